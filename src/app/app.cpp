@@ -1,0 +1,177 @@
+#include "app/app.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/backends.h"
+#include "core/home_game_manager.h"
+#include "core/register.h"
+#include "platform/clock.h"
+#include "platform/draw.h"
+#include "platform/files.h"
+#include "platform/frame_loop.h"
+#include "platform/log.h"
+#include "platform/pack/download.h"
+#include "platform/resources.h"
+#include "platform/scene_manager.h"
+#include "platform/screen.h"
+#include "platform/script.h"
+#include "platform/curl/curl_download.h"
+
+namespace brivo {
+namespace fs = std::filesystem;
+
+std::vector<std::string> DefaultResourceRoots() {
+  return {std::string(BRIVO_SOURCE_DIR) + "/assets", std::string(BRIVO_BINARY_DIR) + "/content/resources"};
+}
+
+std::string DefaultContentUrl() { return "file://" + std::string(BRIVO_BINARY_DIR) + "/content/server/"; }
+
+namespace {
+
+// Fetches the start week's pack before the start scene loads, as a week touch would.
+class StartFetch {
+ public:
+  void Begin(const std::string& scene) {
+    scene_ = scene;
+    HomeGameManager* m = HomeGameManager::instance;
+    if (HomeGameManager::USE_LOCAL_RESOURCES || !HomeGameManager::download_service ||
+        scene == "HomeScreen" || scene == "ProgramScreen" || scene == "WeekSelection") {
+      SceneManager::Get().LoadScene(scene);
+      return;
+    }
+    std::string url = HomeGameManager::content_base_url + "Android/" + PadWeek(HomeGameManager::ActiveWeek);
+    Log::Info("BrivoBundle Downloading from ", url);
+    HomeGameManager::download_service->SetCacheCompression(false);
+    request_ = HomeGameManager::download_service->Fetch(url, 0);
+    (void)m;
+  }
+  // Called every frame; true once the start scene has been requested.
+  void Poll() {
+    if (!request_ || !request_->IsDone()) return;
+    auto req = std::move(request_);
+    if (!req->Error().empty()) {
+      Log::Info("Week pack for the start scene failed: ", req->Error());
+    } else if (HomeGameManager::instance) {
+      HomeGameManager::instance->SetBrivoBundle(req->Pack());
+      Log::Info("Download finished Sucessefully");
+    }
+    SceneManager::Get().LoadScene(scene_);
+  }
+
+ private:
+  std::string scene_;
+  std::shared_ptr<DownloadRequest> request_;
+};
+
+void RegisterAll() {
+  RegisterEngineComponents();
+  RegisterCoreComponents();
+  RegisterBackendComponents();
+}
+
+}  // namespace
+
+int RunApp(const AppOptions& o) {
+  if (!o.data_dir.empty()) files::SetDataFolder(o.data_dir);
+  std::string data = files::DataFolder();
+  Log::SetFile(o.log_file.empty() ? data + "/brivo.log" : o.log_file);
+  Resources::SetRoots(o.resource_roots);
+
+  HomeGameManager::EDITING_MODE = o.setup_mode;
+  HomeGameManager::FAST_MODE = o.fast;
+  HomeGameManager::USE_LOCAL_RESOURCES = o.local_resources;
+  HomeGameManager::content_base_url = o.content_url;
+  if (!HomeGameManager::content_base_url.empty() && HomeGameManager::content_base_url.back() != '/')
+    HomeGameManager::content_base_url += '/';
+  HomeGameManager::start_scene = o.scene;
+  HomeGameManager::start_week = o.week;
+
+  RegisterAll();
+  InstallRecordSource();
+
+  std::unique_ptr<CurlDownloadService> downloads =
+      o.cache_dir.empty() ? std::make_unique<CurlDownloadService>() : std::make_unique<CurlDownloadService>(o.cache_dir);
+  HomeGameManager::download_service = downloads.get();
+
+  bool headless = o.headless;
+  std::unique_ptr<Backend> backend = MakeBackend(o, &headless);
+  if (!backend) return 1;
+
+  std::unique_ptr<ScriptRunner> script;
+  if (!o.script.empty()) {
+    std::ifstream in(o.script);
+    if (!in) {
+      std::fprintf(stderr, "brivo: cannot read script %s\n", o.script.c_str());
+      return 2;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    ScriptError err;
+    auto cmds = ParseScript(ss.str(), &err);
+    if (!cmds) {
+      std::fprintf(stderr, "brivo: %s:%d: %s\n", o.script.c_str(), err.line, err.message.c_str());
+      return 2;
+    }
+    script = std::make_unique<ScriptRunner>(std::move(*cmds));
+  }
+
+  auto& loop = FrameLoop::Get();
+  EngineClock().SetVirtual(headless, 60);
+  if (headless) Screen::SetSize(o.screen_width, o.screen_height);
+
+  std::string pending_shot;
+  if (script) {
+    script->on_screenshot = [&](const std::string& name) { pending_shot = name; };
+    script->on_quit = [&] { loop.RequestQuit(); };
+  }
+  StartFetch start;
+  bool reached_scene = false;
+  int scene_handler = SceneManager::Get().sceneLoaded.Add([&](Scene& s) {
+    if (!o.until_scene.empty() && s.name() == o.until_scene) reached_scene = true;
+  });
+
+  loop.before_frame = [&] {
+    backend->PumpEvents();
+    if (script) script->BeginFrame(EngineClock().NowSeconds());
+    start.Poll();
+  };
+  loop.draw = [&] {
+    backend->Draw();
+    if (!pending_shot.empty()) {
+      fs::create_directories(o.screenshot_dir);
+      backend->Screenshot((fs::path(o.screenshot_dir) / (pending_shot + ".png")).string());
+      pending_shot.clear();
+    }
+  };
+
+  // The first scene holds the manager; it then asks for the home screen (or the start scene).
+  SceneManager::Get().LoadScene("HomeScreen");
+  bool manager_hooked = false;
+  while (!loop.quit_requested()) {
+    loop.Step();
+    if (!manager_hooked && HomeGameManager::instance) {
+      HomeGameManager::instance->before_start_scene = [&](const std::string& s) { start.Begin(s); };
+      manager_hooked = true;
+    }
+    if (headless && o.until_time >= 0 && EngineClock().NowSeconds() >= o.until_time) break;
+    if (reached_scene) break;
+    if (headless && !script && o.until_time < 0 && o.until_scene.empty() && EngineClock().NowSeconds() >= 10) {
+      Log::Info("Headless run without a script or a stop condition: stopping after 10 s");
+      break;
+    }
+  }
+  loop.NotifyQuit();
+  SceneManager::Get().sceneLoaded.Remove(scene_handler);
+  SceneManager::Get().Reset();
+  HomeGameManager::download_service = nullptr;
+  int errors = Log::ErrorCount();
+  if (errors > 0) {
+    std::fprintf(stderr, "brivo: %d unexpected error(s) logged; see the log\n", errors);
+    return 3;
+  }
+  return 0;
+}
+
+}  // namespace brivo

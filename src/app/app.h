@@ -1,0 +1,38 @@
+#pragma once
+// Wiring of the app: settings from the command line, backends, the first scene.
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace brivo {
+
+struct AppOptions {
+  bool headless = false;
+  bool fullscreen = false;
+  bool setup_mode = false;
+  bool fast = false;
+  bool local_resources = false;
+  bool clear_cache = false;
+  std::string content_url;  // base address of the packs, ending in "/"
+  std::string data_dir;
+  std::string cache_dir;
+  std::vector<std::string> resource_roots;
+  std::string scene;  // start at this scene (with week)
+  int week = 0;
+  std::string script;
+  std::string screenshot_dir = ".";
+  double until_time = -1;
+  std::string until_scene;
+  int screen_width = 1920, screen_height = 1080;
+  std::string log_file;
+  std::string partner_url;
+};
+
+// Runs the app; returns the process exit code.
+int RunApp(const AppOptions& options);
+
+// Defaults for a run from the build tree.
+std::vector<std::string> DefaultResourceRoots();
+std::string DefaultContentUrl();
+
+}  // namespace brivo

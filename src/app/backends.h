@@ -1,0 +1,25 @@
+#pragma once
+// The window or headless backend behind the frame loop.
+#include <memory>
+#include <string>
+
+#include "app/app.h"
+
+namespace brivo {
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual void PumpEvents() {}
+  virtual void Draw() {}
+  virtual void Screenshot(const std::string& path) = 0;
+};
+
+// A window, or (headless, or no window possible) an offscreen renderer. Sets *headless
+// when it falls back. Null when nothing can run.
+std::unique_ptr<Backend> MakeBackend(const AppOptions& o, bool* headless);
+
+// Components of the optional libraries (screen fitters, interaction, TCP client, ...).
+void RegisterBackendComponents();
+
+}  // namespace brivo

@@ -1,0 +1,152 @@
+#include "core/home_game_manager.h"
+
+#include "core/week_assets.h"
+#include "platform/files.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/pack/download.h"
+#include "platform/pack/week_pack.h"
+#include "platform/resources.h"
+#include "platform/scene_manager.h"
+#include "platform/screen.h"
+
+namespace brivo {
+
+const std::array<int, 53> HomeGameManager::EMISSIONS2RECORDINGS = {
+    0,  1,  4,  34, 18, 3,  33, 38, 7,  10, 43, 42, 46, 31, 5,  41, 21, 17,
+    19, 39, 13, 14, 11, 2,  8,  47, 51, 22, 52, 6,  15, 9,  23, 25, 27, 48,
+    32, 29, 26, 44, 28, 35, 49, 36, 30, 50, 16, 24, 12, 45, 20, 40, 37};
+
+const std::array<int, 53> HomeGameManager::RECORDINGS2EMISSIONS = {
+    0,  1,  23, 5,  2,  14, 29, 8,  24, 31, 9,  22, 48, 20, 21, 30, 46, 17,
+    4,  18, 50, 16, 27, 32, 47, 33, 38, 34, 40, 37, 44, 13, 36, 6,  3,  41,
+    43, 52, 7,  19, 51, 15, 11, 10, 39, 49, 12, 25, 35, 42, 45, 26, 28};
+
+int HomeGameManager::EmissionOf(int recording) {
+  if (recording < 0 || recording >= static_cast<int>(RECORDINGS2EMISSIONS.size())) return 0;
+  return RECORDINGS2EMISSIONS[static_cast<size_t>(recording)];
+}
+
+int HomeGameManager::RecordingOf(int emission) {
+  if (emission < 0 || emission >= static_cast<int>(EMISSIONS2RECORDINGS.size())) return 0;
+  return EMISSIONS2RECORDINGS[static_cast<size_t>(emission)];
+}
+
+HomeGameManager::HomeGameManager(const HomeGameManager& o) : ComponentOf(o), ClearCache(o.ClearCache) {}
+
+HomeGameManager::~HomeGameManager() {
+  if (instance == this) {
+    instance = nullptr;
+    if (scene_loaded_handler_) SceneManager::Get().sceneLoaded.Remove(scene_loaded_handler_);
+    WeekAssets::Get().ReleaseAll();
+    if (BrivoBundle) BrivoBundle->Unload();
+  }
+}
+
+void HomeGameManager::Awake() {
+  if (instance && instance != this) {
+    // A later scene brought its own manager: the live one stays, this one goes.
+    removed_ = true;
+    enabled = false;
+    SceneManager::Get().Destroy(&object());
+    return;
+  }
+  instance = this;
+  SceneManager::Get().DontDestroyOnLoad(&object());
+}
+
+void HomeGameManager::Start() {
+  if (removed_) return;
+  Log::Info("Start HomeGameManager");
+  Log::Info("Screen Ratio:", static_cast<float>(Screen::width()) / static_cast<float>(Screen::height()));
+
+  music_source = object().GetComponent<AudioSource>();
+  theme_song_instrumental = Resources::LoadAudio("Sounds/theme_song_instrumental");
+
+  Log::Info("DefaultWeek:", main_setup.DefaultWeek);
+  Log::Info("ShowMouse:", main_setup.ShowMouse);
+  Input::Get().cursorVisible = main_setup.ShowMouse;
+
+  scene_loaded_handler_ = SceneManager::Get().sceneLoaded.Add([this](Scene& s) { OnSceneLoaded(s); });
+
+  Log::Info("Reading from folder: ", files::DataFolder());
+  CompletedGames = LoadProgress(ProgressPath());
+
+  if (start_scene.empty()) {
+    LoadSceneWith("HomeScreen", "popup");
+  } else {
+    // As if the child had come here through the screens.
+    int week = start_week > 0 ? start_week : ActiveWeek;
+    ActiveWeek = week;
+    std::string state = "popup";
+    if (start_scene == "Memory") ActiveGameNumber = 1;
+    if (start_scene == "Path") ActiveGameNumber = 2;
+    if (start_scene == "Shuffle") ActiveGameNumber = 3;
+    if (start_scene == "GameSelection" || ActiveGameNumber != 0) state = "intro";
+    if (start_scene == "WeekSelection") state = "sound";
+    if (start_scene == "ProgramScreen") state = "no_popup";
+    scene_options = state;
+    if (before_start_scene)
+      before_start_scene(start_scene);
+    else
+      SceneManager::Get().LoadScene(start_scene);
+  }
+
+  if (ClearCache && download_service) download_service->ClearCache();
+}
+
+void HomeGameManager::Update() {
+  if (removed_) return;
+  ProcessKeys();
+}
+
+std::string HomeGameManager::ProgressPath() const { return files::DataFolder() + "/completed.xml"; }
+
+void HomeGameManager::StartMusic() {
+  if (music_source && !music_source->isPlaying()) {
+    music_source->clip = theme_song_instrumental;
+    music_source->Play();
+  }
+}
+
+void HomeGameManager::StopMusic() {
+  if (music_source && music_source->isPlaying()) music_source->Stop();
+}
+
+void HomeGameManager::ProcessKeys() {
+  auto& in = Input::Get();
+  if (in.GetKeyDown("9")) {
+    ActiveWeek = 1;
+    LoadSceneWith("StickerAlbum", "no_assign,1,no_help");
+  }
+  if (in.GetKeyDown("0")) {
+    ActiveWeek = 1;
+    LoadSceneWith("StickerAlbum", "no_assign,2,no_help");
+  }
+}
+
+void HomeGameManager::LoadSceneWith(const std::string& scene, const std::string& state) {
+  scene_options = state;
+  SceneManager::Get().LoadScene(scene);
+}
+
+void HomeGameManager::SetBrivoBundle(std::shared_ptr<WeekPack> pack) {
+  if (BrivoBundle) {
+    WeekAssets::Get().ReleaseAll();
+    BrivoBundle->Unload();
+  }
+  BrivoBundle = std::move(pack);
+}
+
+bool HomeGameManager::SaveProgress() {
+  try {
+    CompletedGames.saveXml(ProgressPath());
+    return true;
+  } catch (const std::exception& e) {
+    // The progress stays in memory and goes out with the next save.
+    Log::Info("Progress could not be saved: ", e.what());
+    return false;
+  }
+}
+
+}  // namespace brivo

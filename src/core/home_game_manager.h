@@ -1,0 +1,106 @@
+#pragma once
+// The one object that lives for the whole run: settings and week tables, the week being
+// played, the loaded week pack, the sound setting, the theme music and the progress
+// record. It decides which scene comes next (the screen flow).
+#include <array>
+#include <memory>
+#include <string>
+
+#include "core/client_settings.h"
+#include "core/completed_games_data.h"
+#include "core/program_constants.h"
+#include "core/sprite_game.h"
+#include "platform/assets.h"
+#include "platform/audio.h"
+#include "platform/component.h"
+
+namespace brivo {
+
+class WeekPack;
+class DownloadService;
+class Scene;
+
+class HomeGameManager : public ComponentOf<HomeGameManager> {
+ public:
+  static constexpr const char* kTypeName = "HomeGameManager";
+  template <class B>
+  static void Describe(B& b) {
+    b.Field("ClearCache", &HomeGameManager::ClearCache);
+  }
+
+  // Class-wide values.
+  static constexpr int PROGRAM_TOTAL_WEEKS = kProgramTotalWeeks;
+  static constexpr int PROGRAM_GAMES_PER_WEEK = kProgramGamesPerWeek;
+  static inline bool EDITING_MODE = false;
+  static inline bool FAST_MODE = false;
+  static inline bool USE_LOCAL_RESOURCES = false;
+  static const std::array<int, 53> EMISSIONS2RECORDINGS;
+  static const std::array<int, 53> RECORDINGS2EMISSIONS;
+  static inline HomeGameManager* instance = nullptr;
+  static inline int ActiveWeek = 1;
+
+  // Where week packs come from (set by the app); the base address ends in "/".
+  static inline DownloadService* download_service = nullptr;
+  static inline std::string content_base_url;
+
+  // Emission number of a recording number and back; 0 outside the tables.
+  static int EmissionOf(int recording);
+  static int RecordingOf(int emission);
+
+  bool ClearCache = false;
+  std::shared_ptr<WeekPack> BrivoBundle;
+  Ref<SpriteGame> active_game;
+  AudioSource* music_source = nullptr;
+  std::shared_ptr<AudioClip> theme_song_instrumental;
+  int ActiveGameNumber = 0;
+  bool sound_on = true;
+  std::string scene_options;
+  ClientSettings main_setup;
+  CompletedGamesData CompletedGames;
+
+  HomeGameManager() = default;
+  HomeGameManager(const HomeGameManager& o);
+  ~HomeGameManager() override;
+
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+
+  void StartMusic();
+  void StopMusic();
+  void ProcessKeys();
+
+  // Screen flow.
+  void OnSceneLoaded(Scene& scene);
+  void Active_game_OnLoadHomeScreen();
+  void Active_game_OnLoadProgramScreen();
+  void Active_game_OnLoadWeekSelection(bool back);
+  void Active_game_OnLoadGameSelection(bool back);
+  void Active_game_OnGameSelected(int week, int game);
+  void Active_game_OnGameTerminated(bool complete);
+  void Active_game_OnChangeSoundSettings(bool sound_enabled);
+
+  // Replaces the loaded week pack: the old one is unloaded with every asset taken from it.
+  void SetBrivoBundle(std::shared_ptr<WeekPack> pack);
+
+  // Saves the progress record; a failure is logged and the progress stays in memory.
+  bool SaveProgress();
+  std::string ProgressPath() const;
+
+  // A start that opens a given scene and week instead of the home screen (authors, tests):
+  // the start-up runs, then ActiveWeek (and for a game ActiveGameNumber) are set and the
+  // scene loads with the state string it would get in the normal flow.
+  static inline std::string start_scene;
+  static inline int start_week = 0;
+  // Raised once the start scene is ready to load (the app may fetch the week pack first).
+  std::function<void(const std::string& scene)> before_start_scene;
+
+  bool removed() const { return removed_; }
+
+ private:
+  void LoadSceneWith(const std::string& scene, const std::string& state);
+  bool removed_ = false;
+  int scene_loaded_handler_ = 0;
+};
+
+}  // namespace brivo

@@ -1,0 +1,42 @@
+#include "core/register.h"
+
+#include "content/record_sources.h"
+#include "core/home_game_manager.h"
+#include "core/sprite_game_describe.h"
+#include "core/week_assets.h"
+#include "platform/pack/week_pack.h"
+#include "platform/registry.h"
+#include "platform/resources.h"
+
+namespace brivo {
+
+void RegisterCoreComponents() {
+  auto& r = Registry::Get();
+  r.Register<SpriteGame>("");
+  r.Register<HomeGameManager>("");
+}
+
+namespace {
+class ManagerRecordSource : public RecordAssetSource {
+ public:
+  bool UseLocalResources() const override { return HomeGameManager::USE_LOCAL_RESOURCES; }
+  std::optional<std::string> BuiltinText(const std::string& key) override {
+    auto t = Resources::LoadText(key);
+    if (!t) return std::nullopt;
+    return t->text();
+  }
+  std::optional<std::string> PackText(const std::string& name) override {
+    HomeGameManager* m = HomeGameManager::instance;
+    if (!m || !m->BrivoBundle || !m->BrivoBundle->IsLoaded())
+      throw std::runtime_error("No week pack is loaded");
+    return WeekAssets::Get().Text(*m->BrivoBundle, name);
+  }
+};
+}  // namespace
+
+void InstallRecordSource() {
+  static ManagerRecordSource source;
+  SetRecordAssetSource(&source);
+}
+
+}  // namespace brivo

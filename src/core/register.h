@@ -1,0 +1,8 @@
+#pragma once
+
+namespace brivo {
+// Registers the manager and the screen base with the scene-file registry.
+void RegisterCoreComponents();
+// Makes content records come from the built-in resources or the loaded week pack.
+void InstallRecordSource();
+}  // namespace brivo

@@ -1,0 +1,119 @@
+// The screen flow: the manager finds each loaded scene's screen, subscribes to its
+// requests, hands it the state string, and turns game ends into progress and scenes.
+#include <utility>
+
+#include "core/home_game_manager.h"
+#include "platform/log.h"
+#include "platform/scene.h"
+#include "platform/scene_manager.h"
+
+namespace brivo {
+namespace {
+
+struct ScreenEntry {
+  const char* prefix;
+  const char* object;
+};
+// Tested in order; the screen is the SpriteGame on that object.
+constexpr ScreenEntry kScreens[] = {
+    {"Memory", "MemoryGameScript"},       {"Path", "PathGameScript"},
+    {"Shuffle", "ShuffleGameScript"},     {"HomeScreen", "HomeScreenScript"},
+    {"ProgramScreen", "HomeScreenScript"}, {"WeekSelection", "WeekSelectionScript"},
+    {"GameSelection", "GameSelectionScript"},
+};
+
+}  // namespace
+
+void HomeGameManager::OnSceneLoaded(Scene& scene) {
+  Log::Info("Finished loading scene:", scene.name());
+  active_game = nullptr;
+  const ScreenEntry* entry = nullptr;
+  for (auto& e : kScreens)
+    if (scene.name().rfind(e.prefix, 0) == 0) {
+      entry = &e;
+      break;
+    }
+  if (!entry) {
+    // No screen of ours drives this scene (the sticker album is not part of this app).
+    Log::Info("No screen for scene: ", scene.name());
+    return;
+  }
+  SceneObject* holder = SceneManager::Get().Find(entry->object);
+  SpriteGame* screen = holder ? holder->GetComponent<SpriteGame>() : nullptr;
+  if (!screen) {
+    Log::Info("Screen not found in scene ", scene.name(), ": ", entry->object);
+    return;
+  }
+  active_game = screen;
+  Log::Info("active_game:", screen->ToString());
+  StartMusic();
+
+  screen->OnGameTerminated.Add([this](bool c) { Active_game_OnGameTerminated(c); });
+  screen->OnGameSelected.Add([this](int w, int g) { Active_game_OnGameSelected(w, g); });
+  screen->OnLoadHomeScreen.Add([this] { Active_game_OnLoadHomeScreen(); });
+  screen->OnLoadProgramScreen.Add([this] { Active_game_OnLoadProgramScreen(); });
+  screen->OnLoadWeekSelection.Add([this](bool b) { Active_game_OnLoadWeekSelection(b); });
+  screen->OnLoadGameSelection.Add([this](bool b) { Active_game_OnLoadGameSelection(b); });
+  screen->OnChangeSoundSettings.Add([this](bool s) { Active_game_OnChangeSoundSettings(s); });
+
+  Ref<SpriteGame> keep(screen);
+  screen->Initialize(sound_on);
+  if (keep) keep->StartGame();
+  if (keep) keep->Initialize(scene_options);
+}
+
+void HomeGameManager::Active_game_OnLoadHomeScreen() { LoadSceneWith("HomeScreen", "no_popup"); }
+
+void HomeGameManager::Active_game_OnLoadProgramScreen() { LoadSceneWith("ProgramScreen", "no_popup"); }
+
+void HomeGameManager::Active_game_OnLoadWeekSelection(bool back) {
+  LoadSceneWith("WeekSelection", back ? "no_sound" : "sound");
+}
+
+void HomeGameManager::Active_game_OnLoadGameSelection(bool back) {
+  LoadSceneWith("GameSelection", back ? "no_sound" : "intro");
+}
+
+void HomeGameManager::Active_game_OnGameSelected(int week, int game) {
+  Log::Info("Starting game. week:", week, "  game:", game);
+  ActiveWeek = week;
+  ActiveGameNumber = game;
+  static constexpr const char* kGameScenes[] = {"Memory", "Path", "Shuffle"};
+  if (game >= 1 && game <= 3) SceneManager::Get().LoadScene(kGameScenes[game - 1]);
+}
+
+void HomeGameManager::Active_game_OnGameTerminated(bool complete) {
+  Log::Info("Terminating game. week:", ActiveWeek, "  game:", ActiveGameNumber, "  complete:", complete);
+  if (!complete) {
+    LoadSceneWith("GameSelection", "no_sound");
+    return;
+  }
+  int e = EmissionOf(ActiveWeek);
+  if (ActiveWeek < 0 || ActiveWeek > PROGRAM_TOTAL_WEEKS || e < 1 || e > PROGRAM_TOTAL_WEEKS) return;
+  // The progress record is completed to full size at load, so these indexes hold.
+  if (ActiveGameNumber < 1 || ActiveGameNumber > PROGRAM_GAMES_PER_WEEK) {
+    Log::Error("Game ended with no game number: ", ActiveGameNumber);
+    LoadSceneWith("GameSelection", "no_sound");
+    return;
+  }
+  CompletedGames.Weeks[static_cast<size_t>(e - 1)].GamesCompleted[static_cast<size_t>(ActiveGameNumber - 1)] = true;
+  SaveProgress();
+
+  if (!IsWeekComplete(CompletedGames, e)) {
+    LoadSceneWith("GameSelection", "no_sound");
+    return;
+  }
+  bool all = true;
+  for (int w = 1; w <= PROGRAM_TOTAL_WEEKS && all; w++) all = IsWeekComplete(CompletedGames, w);
+  if (!all || CompletedGames.AppCompleted) {
+    LoadSceneWith("GameSelection", "congratulations");
+    return;
+  }
+  LoadSceneWith("WeekSelection", "congratulations");
+  CompletedGames.AppCompleted = true;
+  SaveProgress();
+}
+
+void HomeGameManager::Active_game_OnChangeSoundSettings(bool sound_enabled) { sound_on = sound_enabled; }
+
+}  // namespace brivo

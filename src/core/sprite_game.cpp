@@ -1,0 +1,175 @@
+#include "core/sprite_game.h"
+
+#include <stdexcept>
+
+#include "core/home_game_manager.h"
+#include "core/week_assets.h"
+#include "platform/animation.h"
+#include "platform/audio.h"
+#include "platform/log.h"
+#include "platform/pack/week_pack.h"
+#include "platform/resources.h"
+#include "platform/scene_manager.h"
+#include "platform/screen.h"
+#include "platform/widgets.h"
+
+namespace brivo {
+
+std::string PadWeek(int week) {
+  std::string s = std::to_string(week);
+  if (week >= 0 && s.size() < 2) s = "0" + s;
+  return s;
+}
+
+void SpriteGame::Start() {
+  Log::Info("SpriteGame Screen Ratio:", static_cast<float>(Screen::width()) / static_cast<float>(Screen::height()));
+}
+
+void SpriteGame::OnObjectLandedOnTarget(int moving_id, int target_id) {
+  Log::Info("OnObjectLandedOnTarget object:", moving_id, "  target:", target_id);
+}
+void SpriteGame::OnObjectTouched(SceneObject*, int, int) {}
+void SpriteGame::OnObjectDragStarted(int) {}
+void SpriteGame::OnObjectDragStopped(int) {}
+void SpriteGame::OnObjectFlipStarted(int) {}
+void SpriteGame::OnObjectFlipStopped(int object_id) { Log::Info("OnObjectFlipStopped", object_id); }
+void SpriteGame::StartGame() { Log::Info("SpriteGame StartGame"); }
+void SpriteGame::DataReceived(const std::string&) {}
+
+void SpriteGame::Initialize(bool sound_enabled) {
+  Log::Info("SpriteGame initializing on week:", HomeGameManager::ActiveWeek);
+  game_active = true;
+  sound_on = sound_enabled;
+}
+
+void SpriteGame::Initialize(const std::string& state) {
+  Log::Info("SpriteGame initilizing with parameter:", state);
+}
+
+void SpriteGame::StopGame() {
+  Log::Info("SpriteGame.Stop() invoked");
+  game_active = false;
+  try {
+    SceneObject* fade = SceneManager::Get().Find("FadeOutImage");
+    if (!fade) throw std::runtime_error("FadeOutImage object not found!");
+    auto* anim = fade->GetComponent<Animation>();
+    if (!anim) throw std::runtime_error("FadeOutImage Animation not found!");
+    fade->SetAsLastSibling();
+    anim->Play();
+  } catch (const std::exception& e) {
+    Log::Info("StopGame failed: ", e.what());
+  }
+}
+
+void SpriteGame::LoadHomeScreen() {
+  Log::Info("SpriteGame LoadMainMenu");
+  OnLoadHomeScreen.Raise();
+}
+void SpriteGame::LoadProgramScreen() {
+  Log::Info("SpriteGame LoadProgramScreen");
+  OnLoadProgramScreen.Raise();
+}
+void SpriteGame::LoadWeekSelection(bool back) {
+  Log::Info("SpriteGame LoadWeekSelection");
+  OnLoadWeekSelection.Raise(back);
+}
+void SpriteGame::LoadGameSelection(bool back) {
+  Log::Info("SpriteGame LoadGameSelection");
+  OnLoadGameSelection.Raise(back);
+}
+void SpriteGame::StartGame(int week, int game) { OnGameSelected.Raise(week, game); }
+void SpriteGame::LoadGame(int game) { OnGameSelected.Raise(HomeGameManager::ActiveWeek, game); }
+void SpriteGame::TerminateGame(bool complete) { OnGameTerminated.Raise(complete); }
+void SpriteGame::ChangeSoundSettings(bool sound_enagled) { OnChangeSoundSettings.Raise(sound_enagled); }
+void SpriteGame::SendData(const std::string& data) { OnSendData.Raise(data); }
+
+void SpriteGame::ShowPopUp(const std::string& name) {
+  SceneObject* o = SceneManager::Get().Find(name);
+  if (!o) return;
+  auto* g = o->GetComponent<CanvasGroup>();
+  if (!g) return;
+  g->alpha = 1;
+  g->interactable = true;
+  g->blocksRaycasts = true;
+  o->SetAsLastSibling();
+  if (SceneObject* a = o->Find("AudioSource"))
+    if (auto* src = a->GetComponent<AudioSource>()) src->Play();
+}
+
+void SpriteGame::HidePopUp(const std::string& name) {
+  Log::Info("HidePopUp:", name);
+  SceneObject* o = SceneManager::Get().Find(name);
+  if (!o) return;
+  auto* g = o->GetComponent<CanvasGroup>();
+  if (!g) return;
+  g->alpha = 0;
+  g->interactable = false;
+  g->blocksRaycasts = false;
+  o->SetAsFirstSibling();
+  if (SceneObject* a = o->Find("AudioSource"))
+    if (auto* src = a->GetComponent<AudioSource>()) src->Stop();
+}
+
+void SpriteGame::UIOpenHelp() { ShowPopUp("HelpCanvas"); }
+void SpriteGame::UICloseHelp() { HidePopUp("HelpCanvas"); }
+
+void SpriteGame::UpdateHelp(const std::string& help_text, const std::string& button_text,
+                            std::shared_ptr<AudioClip> sound) {
+  // A help pop-up without its parts fills what it has.
+  SceneObject* help = SceneManager::Get().Find("HelpCanvas");
+  if (!help) return;
+  if (SceneObject* t = help->Find("Text"))
+    if (auto* w = t->GetComponent<Text>()) w->text = help_text;
+  if (SceneObject* t = help->Find("ButtonExitHelp/Text"))
+    if (auto* w = t->GetComponent<Text>()) w->text = button_text;
+  if (SceneObject* a = help->Find("AudioSource"))
+    if (auto* src = a->GetComponent<AudioSource>()) src->clip = std::move(sound);
+}
+
+void SpriteGame::UIGoBack() {
+  Log::Info("UIGoBack");
+  SceneManager::Get().LoadScene("GameSelection");
+}
+
+void SpriteGame::hideImage(SceneObject* target_object) {
+  if (!target_object) return;
+  if (auto* img = target_object->GetComponent<Image>()) img->color.a = 0;
+}
+
+void SpriteGame::showImage(SceneObject* target_object) {
+  if (!target_object) return;
+  if (auto* img = target_object->GetComponent<Image>()) img->color.a = 1;
+}
+
+void SpriteGame::SetSetupMode() { HomeGameManager::EDITING_MODE = true; }
+void SpriteGame::SetPlayMode() { HomeGameManager::EDITING_MODE = false; }
+void SpriteGame::SetAudioEnabled(bool enabled) { AudioListener::SetPause(!enabled); }
+
+namespace {
+WeekPack& LoadedPack() {
+  HomeGameManager* m = HomeGameManager::instance;
+  if (!m || !m->BrivoBundle || !m->BrivoBundle->IsLoaded())
+    throw std::runtime_error("No week pack is loaded");
+  return *m->BrivoBundle;
+}
+std::string LocalKey(const std::string& path, const std::string& name) {
+  return "WeekPacks/" + PadWeek(HomeGameManager::ActiveWeek) + "/" + path + "/" + name;
+}
+}  // namespace
+
+std::shared_ptr<Sprite> SpriteGame::GetBundleSprite(const std::string& path, const std::string& name) {
+  if (HomeGameManager::USE_LOCAL_RESOURCES) return Resources::LoadSprite(LocalKey(path, name));
+  return WeekAssets::Get().Picture(LoadedPack(), name);
+}
+
+std::shared_ptr<VideoClip> SpriteGame::GetBundleVideo(const std::string& path, const std::string& name) {
+  if (HomeGameManager::USE_LOCAL_RESOURCES) return Resources::LoadVideo(LocalKey(path, name));
+  return WeekAssets::Get().Video(LoadedPack(), name);
+}
+
+std::shared_ptr<AudioClip> SpriteGame::GetBundleAudioClip(const std::string& path, const std::string& name) {
+  if (HomeGameManager::USE_LOCAL_RESOURCES) return Resources::LoadAudio(LocalKey(path, name));
+  return WeekAssets::Get().Audio(LoadedPack(), name);
+}
+
+}  // namespace brivo

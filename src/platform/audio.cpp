@@ -1,0 +1,97 @@
+#include "platform/audio.h"
+
+#include "platform/clock.h"
+#include "platform/log.h"
+
+namespace brivo {
+namespace {
+std::unique_ptr<AudioMixer>& MixerSlot() {
+  static std::unique_ptr<AudioMixer> m = std::make_unique<RecordingMixer>();
+  return m;
+}
+}  // namespace
+
+AudioMixer& Mixer() { return *MixerSlot(); }
+void SetMixer(std::unique_ptr<AudioMixer> m) { MixerSlot() = std::move(m); }
+
+double RecordingMixer::PlayedTime(const Voice& v) const {
+  double now = paused_ ? paused_at_ : EngineClock().NowSeconds();
+  return now - v.start - v.paused_total;
+}
+
+int RecordingMixer::Play(const std::shared_ptr<AudioClip>& clip, float, bool loop) {
+  if (!clip || clip->released()) return 0;
+  int id = next_++;
+  voices_.push_back({id, clip, loop, EngineClock().NowSeconds()});
+  records_.push_back({EngineClock().NowSeconds(), "play", clip->key(), id});
+  return id;
+}
+
+void RecordingMixer::Stop(int voice) {
+  for (auto it = voices_.begin(); it != voices_.end(); ++it)
+    if (it->id == voice) {
+      records_.push_back({EngineClock().NowSeconds(), "stop", it->clip->key(), voice});
+      voices_.erase(it);
+      return;
+    }
+}
+
+bool RecordingMixer::IsPlaying(int voice) const {
+  for (auto& v : voices_)
+    if (v.id == voice) return v.loop || PlayedTime(v) < v.clip->length();
+  return false;
+}
+
+void RecordingMixer::SetPaused(bool paused) {
+  if (paused == paused_) return;
+  double now = EngineClock().NowSeconds();
+  if (paused) {
+    paused_at_ = now;
+  } else {
+    for (auto& v : voices_) v.paused_total += now - paused_at_;
+  }
+  paused_ = paused;
+  records_.push_back({now, paused ? "pause" : "resume", "", 0});
+}
+
+void RecordingMixer::Update() {
+  std::erase_if(voices_, [this](const Voice& v) {
+    bool ended = !v.loop && PlayedTime(v) >= v.clip->length();
+    if (ended) records_.push_back({EngineClock().NowSeconds(), "end", v.clip->key(), v.id});
+    return ended;
+  });
+}
+
+std::vector<std::string> RecordingMixer::Played() const {
+  std::vector<std::string> out;
+  for (auto& r : records_)
+    if (r.action == "play") out.push_back(r.clip);
+  return out;
+}
+
+AudioSource::AudioSource(const AudioSource& o)
+    : ComponentOf(o), clip(o.clip), volume(o.volume), loop(o.loop), playOnAwake(o.playOnAwake) {}
+
+AudioSource::~AudioSource() {
+  if (voice_) Mixer().Stop(voice_);
+}
+
+void AudioSource::Awake() {
+  if (playOnAwake) Play();
+}
+
+void AudioSource::Play() {
+  if (voice_) Mixer().Stop(voice_);
+  voice_ = 0;
+  if (!clip) return;
+  voice_ = Mixer().Play(clip, volume, loop);
+}
+
+void AudioSource::Stop() {
+  if (voice_) Mixer().Stop(voice_);
+  voice_ = 0;
+}
+
+bool AudioSource::isPlaying() const { return voice_ && Mixer().IsPlaying(voice_); }
+
+}  // namespace brivo

@@ -1,0 +1,187 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <stdexcept>
+#include <system_error>
+
+namespace brivo::files {
+namespace {
+
+std::mutex g_mutex;
+FaultHook g_fault_hook;
+std::string g_data_folder;
+
+int InjectedFault(FaultPoint point) {
+  FaultHook hook;
+  {
+    std::lock_guard lock(g_mutex);
+    hook = g_fault_hook;
+  }
+  return hook ? hook(point) : 0;
+}
+
+[[noreturn]] void Fail(const std::string& what, const std::string& path, int err) {
+  throw std::runtime_error(what + " " + path + ": " + std::strerror(err));
+}
+
+std::string FolderOf(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// Writes all of data, retrying short writes and interrupted calls; returns 0 or an errno.
+int WriteFully(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+// Creates a new, uniquely named file next to path; the umask applies to its mode.
+int CreateTemp(const std::string& path, std::string& temp_path) {
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp_path = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+void SyncFolder(const std::string& folder, const std::string& path) {
+  int err = InjectedFault(FaultPoint::FsyncDir);
+  if (err == 0) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+      err = errno;
+    } else {
+      if (::fsync(fd) != 0) err = errno;
+      ::close(fd);
+    }
+  }
+  // Some file systems cannot sync a folder at all; the rename has happened either way.
+  if (err != 0 && err != EINVAL && err != ENOTSUP) {
+    Fail("Replaced, but could not sync the folder of", path, err);
+  }
+}
+
+}  // namespace
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+std::optional<std::string> ReadAll(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string out;
+  char buf[64 * 1024];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
+void WriteAtomic(const std::string& path, std::string_view data) {
+  std::string temp;
+  int err = InjectedFault(FaultPoint::Open);
+  int fd = -1;
+  if (err == 0) {
+    fd = CreateTemp(path, temp);
+    if (fd < 0) err = errno;
+  }
+  if (err != 0) Fail("Could not create a temp file for", path, err);
+
+  // From here on every failure removes the temp file and leaves path untouched.
+  auto abandon = [&](const char* what, int e) {
+    if (fd >= 0) ::close(fd);
+    ::unlink(temp.c_str());
+    Fail(what, path, e);
+  };
+
+  struct stat old_st;
+  if (::stat(path.c_str(), &old_st) == 0) ::fchmod(fd, old_st.st_mode & 07777);
+
+  err = InjectedFault(FaultPoint::Write);
+  if (err != 0) {
+    WriteFully(fd, data.data(), data.size() / 2);
+  } else {
+    err = WriteFully(fd, data.data(), data.size());
+  }
+  if (err != 0) abandon("Could not write", err);
+
+  err = InjectedFault(FaultPoint::Fsync);
+  if (err == 0 && ::fsync(fd) != 0) err = errno;
+  if (err != 0) abandon("Could not sync", err);
+
+  int closing = ::close(fd);
+  fd = -1;
+  if (closing != 0) abandon("Could not close", errno);
+
+  err = InjectedFault(FaultPoint::Rename);
+  if (err == 0 && ::rename(temp.c_str(), path.c_str()) != 0) err = errno;
+  if (err != 0) abandon("Could not replace", err);
+
+  SyncFolder(FolderOf(path), path);
+}
+
+std::string DataFolder() {
+  std::string folder;
+  {
+    std::lock_guard lock(g_mutex);
+    folder = g_data_folder;
+  }
+  if (folder.empty()) {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    if (xdg && xdg[0] == '/') {
+      folder = std::string(xdg) + "/brivo";
+    } else if (home && home[0] != '\0') {
+      folder = std::string(home) + "/.local/share/brivo";
+    } else {
+      folder = "brivo-data";  // no home at all: next to the process
+    }
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);  // a failure shows when a file is written
+  return folder;
+}
+
+void SetDataFolder(const std::string& path) {
+  std::lock_guard lock(g_mutex);
+  g_data_folder = path;
+}
+
+void SetFaultHook(FaultHook hook) {
+  std::lock_guard lock(g_mutex);
+  g_fault_hook = std::move(hook);
+}
+
+}  // namespace brivo::files

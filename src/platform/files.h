@@ -1,0 +1,35 @@
+#pragma once
+// Whole-file access and crash-safe replacement of files, plus the writable data folder.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace brivo::files {
+
+// True when something exists at path (a file, or anything else that stat() finds).
+bool Exists(const std::string& path);
+
+// The whole content of the file, or nothing when it cannot be opened or read.
+std::optional<std::string> ReadAll(const std::string& path);
+
+// Replaces the file at path with data so that a crash or a full disk leaves either the old
+// or the new content: a temp file in the same folder is written, flushed and synced, then
+// renamed over path, and the folder is synced. On failure the temp file is removed, the old
+// file is left as it was, and std::runtime_error says what went wrong.
+void WriteAtomic(const std::string& path, std::string_view data);
+
+// The app's writable data folder, created when missing: the folder set with SetDataFolder,
+// else $XDG_DATA_HOME/brivo, else ~/.local/share/brivo.
+std::string DataFolder();
+// Empty restores the default.
+void SetDataFolder(const std::string& path);
+
+// Test seam: before each step of WriteAtomic the hook is asked for an errno to fail that
+// step with (0 lets it run). A Write fault writes the first half of the data before failing,
+// so a partial temp file really exists when the failure is handled.
+enum class FaultPoint { Open, Write, Fsync, Rename, FsyncDir };
+using FaultHook = std::function<int(FaultPoint)>;
+void SetFaultHook(FaultHook hook);  // an empty hook switches injection off
+
+}  // namespace brivo::files

@@ -1,0 +1,148 @@
+#include "platform/frame_loop.h"
+
+#include "platform/animation.h"
+#include "platform/audio.h"
+#include "platform/clock.h"
+#include "platform/draw.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/registry.h"
+#include "platform/routine.h"
+#include "platform/scene_manager.h"
+#include "platform/screen.h"
+#include "platform/widgets.h"
+
+namespace brivo {
+
+FrameLoop& FrameLoop::Get() {
+  static FrameLoop f;
+  return f;
+}
+
+void RegisterEngineComponents() {
+  auto& r = Registry::Get();
+  r.Register<Image>("");
+  r.Register<Text>("");
+  r.Register<CanvasGroup>("");
+  r.Register<Button>("");
+  r.Register<ProgressBar>("");
+  r.Register<TextInput>("");
+  r.Register<GridLayout>("");
+  r.Register<Polyline>("");
+  r.Register<Camera>("");
+  r.Register<AudioSource>("");
+  r.Register<Animator>("");
+  r.Register<Animation>("");
+}
+
+void FrameLoop::HandleInput() {
+  Input& in = Input::Get();
+  DesignFit fit = Screen::Fit();
+  for (auto& e : in.BeginFrame()) {
+    switch (e.type) {
+      case InputEvent::Type::PointerDown: {
+        in.SetPointer(e.screen);
+        in.SetHeld(true);
+        PointerEvent pe{e.screen, fit.ScreenToDesign(e.screen)};
+        SceneObject* target = PickPointerTarget(pe.design);
+        if (!target || !target->GetComponent<TextInput>()) TextInput::ClearFocus();
+        pressed_ = target;
+        if (target) {
+          Ref<SceneObject> keep(target);
+          for (size_t i = 0; i < target->components().size() && keep; i++) {
+            Component* c = target->components()[i].get();
+            if (c->enabled && c->WantsPointer()) c->OnPointerDown(pe);
+          }
+        }
+        break;
+      }
+      case InputEvent::Type::PointerMove: in.SetPointer(e.screen); break;
+      case InputEvent::Type::PointerUp: {
+        in.SetPointer(e.screen);
+        in.SetHeld(false);
+        PointerEvent pe{e.screen, fit.ScreenToDesign(e.screen)};
+        SceneObject* target = pressed_.get();
+        pressed_ = nullptr;
+        if (target) {
+          Ref<SceneObject> keep(target);
+          for (size_t i = 0; i < target->components().size() && keep; i++) {
+            Component* c = target->components()[i].get();
+            if (c->enabled && c->WantsPointer()) c->OnPointerUp(pe);
+          }
+        }
+        break;
+      }
+      case InputEvent::Type::Key: in.AddKeyDown(e.text); break;
+      case InputEvent::Type::Text:
+        if (auto* f = TextInput::Focused()) f->Type(e.text);
+        break;
+      case InputEvent::Type::Backspace:
+        if (auto* f = TextInput::Focused()) f->Backspace();
+        break;
+      case InputEvent::Type::Gyro: in.SetAttitude(e.attitude); break;
+      case InputEvent::Type::Quit: quit_ = true; break;
+    }
+  }
+}
+
+void FrameLoop::RunComponents() {
+  // Snapshot in tree order: what a component adds or destroys this frame takes effect
+  // in the next one, and a component destroyed mid-frame is skipped.
+  std::vector<Ref<Component>> list;
+  struct Collect {
+    static void Go(SceneObject* o, std::vector<Ref<Component>>& out) {
+      if (!o->activeSelf() || o->destroy_pending()) return;
+      for (auto& c : o->components())
+        if (c->enabled) out.emplace_back(c.get());
+      for (auto& ch : o->children()) Go(ch.get(), out);
+    }
+  };
+  SceneManager::Get().ForEachRoot([&](SceneObject* r) { Collect::Go(r, list); });
+  for (auto& r : list) {
+    Component* c = r.get();
+    if (c && !c->started_ && c->awoken_ && c->IsActiveAndEnabled()) {
+      c->started_ = true;
+      c->Start();
+    }
+  }
+  for (auto& r : list) {
+    Component* c = r.get();
+    if (c && c->started_ && c->IsActiveAndEnabled()) c->Update();
+  }
+  for (auto& r : list) {
+    Component* c = r.get();
+    if (c && c->started_ && c->IsActiveAndEnabled()) c->OnGUI();
+  }
+}
+
+void FrameLoop::Step() {
+  EngineClock().BeginFrame();
+  if (before_frame) before_frame();
+  HandleInput();
+  RunComponents();
+  Routines().ResumeDue();
+  SceneManager::Get().EndOfFrame();
+  Mixer().Update();
+  if (draw) draw();
+}
+
+void FrameLoop::NotifyQuit() {
+  SceneManager::Get().ForEachRoot([](SceneObject* r) {
+    for (Component* c : r->GetComponentsInChildren<Component>(true)) c->OnApplicationQuit();
+  });
+}
+
+void FrameLoop::Reset() {
+  SceneManager::Get().Reset();
+  Routines().Clear();
+  Input::Get().Reset();
+  TextInput::ClearFocus();
+  EngineClock().SetVirtual(true, 60);
+  pressed_ = nullptr;
+  quit_ = false;
+  draw = nullptr;
+  before_frame = nullptr;
+  SetMixer(std::make_unique<RecordingMixer>());
+}
+
+}  // namespace brivo

@@ -1,0 +1,41 @@
+#pragma once
+// The frame loop. One frame, in order: input events, Start/Update of the components,
+// routines, deferred destroys and scene load, then drawing.
+#include <functional>
+#include <memory>
+
+#include "platform/ref.h"
+
+namespace brivo {
+
+class SceneObject;
+
+class FrameLoop {
+ public:
+  static FrameLoop& Get();
+
+  // Runs one frame.
+  void Step();
+  // Called at the end of each frame to draw (the renderer) or capture.
+  std::function<void()> draw;
+  // Called at the start of each frame, before its input is handled (the headless
+  // script feeds the frame's events here).
+  std::function<void()> before_frame;
+
+  bool quit_requested() const { return quit_; }
+  void RequestQuit() { quit_ = true; }
+  // Tells every component that the app quits (the TCP client closes its connection).
+  void NotifyQuit();
+
+  void Reset();  // a fresh engine for tests: scenes, routines, input, clock
+
+ private:
+  void HandleInput();
+  void RunComponents();
+  Ref<SceneObject> pressed_;
+  bool quit_ = false;
+};
+
+void RegisterEngineComponents();
+
+}  // namespace brivo

@@ -1,0 +1,27 @@
+#include "platform/input.h"
+
+namespace brivo {
+
+Input& Input::Get() {
+  static Input in;
+  return in;
+}
+
+std::vector<InputEvent> Input::BeginFrame() {
+  keys_down_.clear();
+  auto events = std::move(queue_);
+  queue_.clear();
+  return events;
+}
+
+void Input::Reset() {
+  queue_.clear();
+  pointer_ = {};
+  held_ = false;
+  keys_down_.clear();
+  attitude_ = {0, 0, 0, 1};
+  gyro_enabled_ = false;
+  cursorVisible = true;
+}
+
+}  // namespace brivo

@@ -1,0 +1,156 @@
+#include "platform/script.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <sstream>
+
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/screen.h"
+
+namespace brivo {
+namespace {
+
+bool ParseNumber(const std::string& s, double& out) {
+  const char* b = s.data();
+  const char* e = s.data() + s.size();
+  auto r = std::from_chars(b, e, out);
+  return r.ec == std::errc() && r.ptr == e && std::isfinite(out);
+}
+
+std::vector<std::string> Split(const std::string& line) {
+  std::vector<std::string> out;
+  std::istringstream ss(line);
+  std::string w;
+  while (ss >> w) out.push_back(w);
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, ScriptError* error) {
+  std::vector<ScriptCommand> out;
+  std::istringstream in(text);
+  std::string raw;
+  int lineno = 0;
+  auto fail = [&](const std::string& msg) {
+    if (error) *error = {lineno, msg};
+    return std::nullopt;
+  };
+  while (std::getline(in, raw)) {
+    lineno++;
+    std::string line = raw.substr(0, raw.find('#'));
+    auto words = Split(line);
+    if (words.empty()) continue;
+    if (words.size() < 2) return fail("expected a time and a command");
+    ScriptCommand c;
+    c.line = lineno;
+    if (!ParseNumber(words[0], c.time) || c.time < 0) return fail("bad time '" + words[0] + "'");
+    const std::string& op = words[1];
+    std::vector<std::string> args(words.begin() + 2, words.end());
+    auto points = [&](size_t min_points, size_t max_points) -> bool {
+      if (args.size() % 2 != 0) return false;
+      size_t n = args.size() / 2;
+      if (n < min_points || n > max_points) return false;
+      for (size_t i = 0; i < n; i++) {
+        double x, y;
+        if (!ParseNumber(args[2 * i], x) || !ParseNumber(args[2 * i + 1], y)) return false;
+        c.points.push_back({static_cast<float>(x), static_cast<float>(y)});
+      }
+      return true;
+    };
+    if (op == "tap" || op == "down" || op == "move") {
+      c.op = op == "tap" ? ScriptCommand::Op::Tap : op == "down" ? ScriptCommand::Op::Down : ScriptCommand::Op::Move;
+      if (!points(1, 1)) return fail(op + " needs x y");
+    } else if (op == "drag") {
+      c.op = ScriptCommand::Op::Drag;
+      if (!points(1, 100000)) return fail("drag needs pairs of x y");
+    } else if (op == "up") {
+      c.op = ScriptCommand::Op::Up;
+      if (!points(0, 1)) return fail("up takes nothing or x y");
+    } else if (op == "key" || op == "screenshot" || op == "type") {
+      c.op = op == "key" ? ScriptCommand::Op::Key : op == "type" ? ScriptCommand::Op::Type : ScriptCommand::Op::Screenshot;
+      if (args.size() != 1) return fail(op + " needs one word");
+      c.arg = args[0];
+      if (c.op == ScriptCommand::Op::Screenshot &&
+          c.arg.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_.") != std::string::npos)
+        return fail("a screenshot name uses letters, digits, '-', '_' and '.' only");
+      if (c.op == ScriptCommand::Op::Screenshot && c.arg.find("..") != std::string::npos)
+        return fail("a screenshot name must not contain '..'");
+    } else if (op == "backspace") {
+      c.op = ScriptCommand::Op::Backspace;
+      if (!args.empty()) return fail("backspace takes nothing");
+    } else if (op == "gyro") {
+      c.op = ScriptCommand::Op::Gyro;
+      double q[4];
+      if (args.size() != 4) return fail("gyro needs x y z w");
+      for (int i = 0; i < 4; i++)
+        if (!ParseNumber(args[i], q[i])) return fail("gyro needs x y z w");
+      c.attitude = {static_cast<float>(q[0]), static_cast<float>(q[1]), static_cast<float>(q[2]),
+                    static_cast<float>(q[3])};
+    } else if (op == "quit") {
+      c.op = ScriptCommand::Op::Quit;
+      if (!args.empty()) return fail("quit takes nothing");
+    } else {
+      return fail("unknown command '" + op + "'");
+    }
+    out.push_back(std::move(c));
+  }
+  std::stable_sort(out.begin(), out.end(),
+                   [](const ScriptCommand& a, const ScriptCommand& b) { return a.time < b.time; });
+  return out;
+}
+
+ScriptRunner::ScriptRunner(std::vector<ScriptCommand> commands) : commands_(std::move(commands)) {}
+
+void ScriptRunner::PushPointer(int type, Vec2 design) {
+  InputEvent e;
+  e.type = static_cast<InputEvent::Type>(type);
+  e.screen = Screen::Fit().DesignToScreen(design);
+  Input::Get().Push(e);
+  last_ = design;
+}
+
+void ScriptRunner::BeginFrame(double now) {
+  // One spread pointer step per frame, before new commands of this frame.
+  if (!pending_.empty()) {
+    auto [type, p] = pending_.front();
+    pending_.pop_front();
+    PushPointer(type, p);
+    if (!pending_.empty()) return;
+  }
+  // Tolerance of a microsecond so that "1.4" lands on the frame at 1.4 s.
+  while (next_ < commands_.size() && commands_[next_].time <= now + 1e-6) {
+    const ScriptCommand& c = commands_[next_++];
+    using T = InputEvent::Type;
+    switch (c.op) {
+      case ScriptCommand::Op::Tap:
+        PushPointer(static_cast<int>(T::PointerDown), c.points[0]);
+        pending_.emplace_back(static_cast<int>(T::PointerUp), c.points[0]);
+        return;  // the release comes next frame
+      case ScriptCommand::Op::Down: PushPointer(static_cast<int>(T::PointerDown), c.points[0]); break;
+      case ScriptCommand::Op::Move: PushPointer(static_cast<int>(T::PointerMove), c.points[0]); break;
+      case ScriptCommand::Op::Drag:
+        PushPointer(static_cast<int>(T::PointerMove), c.points[0]);
+        for (size_t i = 1; i < c.points.size(); i++) pending_.emplace_back(static_cast<int>(T::PointerMove), c.points[i]);
+        if (!pending_.empty()) return;
+        break;
+      case ScriptCommand::Op::Up:
+        PushPointer(static_cast<int>(T::PointerUp), c.points.empty() ? last_ : c.points[0]);
+        break;
+      case ScriptCommand::Op::Key: Input::Get().Push({T::Key, {}, c.arg, {}}); break;
+      case ScriptCommand::Op::Type: Input::Get().Push({T::Text, {}, c.arg, {}}); break;
+      case ScriptCommand::Op::Backspace: Input::Get().Push({T::Backspace, {}, "", {}}); break;
+      case ScriptCommand::Op::Gyro: Input::Get().Push({T::Gyro, {}, "", c.attitude}); break;
+      case ScriptCommand::Op::Screenshot:
+        if (on_screenshot) on_screenshot(c.arg);
+        break;
+      case ScriptCommand::Op::Quit:
+        if (on_quit) on_quit();
+        return;
+    }
+  }
+}
+
+}  // namespace brivo

@@ -1,0 +1,61 @@
+#pragma once
+// Headless scripts: one command a line, each starting with its virtual time in seconds;
+// '#' starts a comment. Coordinates are design space (1920 x 1080, origin bottom-left).
+//   0.5 tap 960 540
+//   1.0 down 240.5 668.5
+//   1.1 move 288.5 668.5
+//   1.2 drag 288.5 668.5 384.5 668.5      # held pointer through these points, one per frame
+//   1.5 up
+//   2.0 key 9
+//   2.1 type 07                            # text typed into the focused field
+//   3.0 screenshot week-selection
+//   9.0 quit
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/math.h"
+
+namespace brivo {
+
+struct ScriptCommand {
+  enum class Op { Tap, Down, Move, Drag, Up, Key, Type, Backspace, Screenshot, Gyro, Quit };
+  double time = 0;
+  Op op = Op::Tap;
+  std::vector<Vec2> points;
+  std::string arg;
+  Quat attitude;
+  int line = 0;
+};
+
+struct ScriptError {
+  int line = 0;
+  std::string message;
+};
+
+// Parses a whole script; on the first bad line returns nothing and fills error.
+std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, ScriptError* error);
+
+// Feeds a parsed script into the engine's input queue frame by frame.
+class ScriptRunner {
+ public:
+  explicit ScriptRunner(std::vector<ScriptCommand> commands);
+  // Called at the start of every frame.
+  void BeginFrame(double now);
+  bool Finished() const { return next_ >= commands_.size() && pending_.empty(); }
+
+  std::function<void(const std::string& name)> on_screenshot;
+  std::function<void()> on_quit;
+
+ private:
+  void PushPointer(int type, Vec2 design);
+  std::vector<ScriptCommand> commands_;
+  size_t next_ = 0;
+  // Pointer steps spread over frames (drag points, the release of a tap).
+  std::deque<std::pair<int, Vec2>> pending_;
+  Vec2 last_{960, 540};
+};
+
+}  // namespace brivo

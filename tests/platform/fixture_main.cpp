@@ -1,0 +1,42 @@
+// The app with one extra component, for a run of the whole path: script, input, button,
+// routine, log. Usage: brivo_fixture_app SCRIPT DATA_DIR
+#include "app/app.h"
+#include "platform/clock.h"
+#include "platform/log.h"
+#include "platform/registry.h"
+#include "platform/routine.h"
+#include "platform/widgets.h"
+
+namespace brivo {
+
+class FixtureDelay : public ComponentOf<FixtureDelay> {
+ public:
+  static constexpr const char* kTypeName = "FixtureDelay";
+  template <class B>
+  static void Describe(B& b) {
+    b.Field("Label", &FixtureDelay::label).Op("Touched", &FixtureDelay::Touched);
+  }
+  Ref<Text> label;
+  void Touched() {
+    Log::Info("Fixture touched at ", EngineClock().NowSeconds());
+    StartRoutine(ChangeLater());
+  }
+  Routine ChangeLater() {
+    co_await WaitSeconds(1.0);
+    label->text = "changed";
+    Log::Info("Fixture text: ", label->text, " at ", EngineClock().NowSeconds());
+  }
+};
+
+}  // namespace brivo
+
+int main(int argc, char** argv) {
+  if (argc < 3) return 2;
+  brivo::Registry::Get().Register<brivo::FixtureDelay>("");
+  brivo::AppOptions o;
+  o.headless = true;
+  o.script = argv[1];
+  o.data_dir = argv[2];
+  o.resource_roots = {std::string(BRIVO_SOURCE_DIR) + "/tests/platform/fixture"};
+  return brivo::RunApp(o);
+}

@@ -1,0 +1,46 @@
+// Runs the fixture app headless with a script and reads its log.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+fs::path TempDir(const std::string& name) {
+  fs::path d = fs::temp_directory_path() / ("brivo-" + name + "-" + std::to_string(::getpid()));
+  fs::remove_all(d);
+  fs::create_directories(d);
+  return d;
+}
+
+TEST(FixtureRun, TouchChangesTextOneSecondLater) {
+  fs::path dir = TempDir("fixture");
+  std::ofstream(dir / "script.txt") << "0.5 tap 960 540   # the button at the centre\n2.0 quit\n";
+  std::string cmd = std::string(FIXTURE_APP) + " " + (dir / "script.txt").string() + " " + dir.string() + " 2>/dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::string log = ReadFile(dir / "brivo.log");
+  EXPECT_NE(log.find("Fixture touched at 0.5166666"), std::string::npos) << log;  // released the frame after 0.5
+  EXPECT_NE(log.find("Fixture text: changed at 1.5166666"), std::string::npos) << log;
+}
+
+TEST(FixtureRun, BadScriptLineStopsWithItsNumber) {
+  fs::path dir = TempDir("badscript");
+  std::ofstream(dir / "script.txt") << "0.5 tap 960 540\n1.0 jump\n";
+  std::string cmd = std::string(FIXTURE_APP) + " " + (dir / "script.txt").string() + " " + dir.string() +
+                    " 2>" + (dir / "err.txt").string();
+  int rc = std::system(cmd.c_str());
+  EXPECT_NE(rc, 0);
+  EXPECT_NE(ReadFile(dir / "err.txt").find("script.txt:2: unknown command 'jump'"), std::string::npos);
+}
+
+}  // namespace

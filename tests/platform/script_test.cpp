@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include "platform/input.h"
+#include "platform/script.h"
+#include "platform/screen.h"
+
+namespace brivo {
+namespace {
+
+TEST(Script, ParsesEveryCommandAndSortsByTime) {
+  ScriptError err;
+  auto s = ParseScript(R"(# a comment line
+0.5 tap 960 540        # press and release
+1.2 drag 288.5 668.5 384.5 668.5 384.5 620.5
+1.0 down 240.5 668.5
+1.1 move 288.5 668.5
+1.5 up
+2.0 key 9
+2.5 type 07
+3.0 screenshot week-selection
+9.0 quit
+)", &err);
+  ASSERT_TRUE(s) << err.line << ": " << err.message;
+  ASSERT_EQ(s->size(), 9u);
+  EXPECT_EQ((*s)[0].op, ScriptCommand::Op::Tap);
+  EXPECT_EQ((*s)[1].op, ScriptCommand::Op::Down);
+  EXPECT_EQ((*s)[3].op, ScriptCommand::Op::Drag);
+  EXPECT_EQ((*s)[3].points.size(), 3u);
+  EXPECT_EQ((*s)[6].arg, "07");
+  EXPECT_EQ((*s)[8].op, ScriptCommand::Op::Quit);
+}
+
+TEST(Script, BadLinesNameTheirLine) {
+  struct Case {
+    const char* text;
+    int line;
+  } cases[] = {{"0.5 tap 960\n", 1},          {"\n\nx tap 1 2\n", 3}, {"1 fly 1 2\n", 1},
+               {"1 drag 1 2 3\n", 1},          {"-1 up\n", 1},        {"1 screenshot ../x\n", 1},
+               {"1 screenshot a/b\n", 1},      {"1 key\n", 1},        {"1 tap nan 2\n", 1},
+               {"1 quit now\n", 1}};
+  for (auto& c : cases) {
+    ScriptError err;
+    EXPECT_FALSE(ParseScript(c.text, &err)) << c.text;
+    EXPECT_EQ(err.line, c.line) << c.text;
+  }
+}
+
+TEST(Script, TapReleasesOnTheNextFrameAndDragMovesOncePerFrame) {
+  Screen::SetSize(1920, 1080);
+  Input::Get().Reset();
+  auto s = ParseScript("0 tap 100 200\n0 drag 1 1 2 2 3 3\n", nullptr);
+  ScriptRunner run(std::move(*s));
+  std::vector<std::vector<InputEvent::Type>> frames;
+  for (int f = 0; f < 5; f++) {
+    run.BeginFrame(f / 60.0);
+    std::vector<InputEvent::Type> types;
+    for (auto& e : Input::Get().BeginFrame()) types.push_back(e.type);
+    frames.push_back(types);
+  }
+  using T = InputEvent::Type;
+  EXPECT_EQ(frames[0], (std::vector<T>{T::PointerDown}));
+  EXPECT_EQ(frames[1], (std::vector<T>{T::PointerUp, T::PointerMove}));
+  EXPECT_EQ(frames[2], (std::vector<T>{T::PointerMove}));
+  EXPECT_EQ(frames[3], (std::vector<T>{T::PointerMove}));
+  EXPECT_TRUE(frames[4].empty());
+  EXPECT_TRUE(run.Finished());
+}
+
+}  // namespace
+}  // namespace brivo

@@ -1,0 +1,31 @@
+#pragma once
+// A fresh engine per test, on the virtual clock.
+#include <gtest/gtest.h>
+
+#include "platform/clock.h"
+#include "platform/frame_loop.h"
+#include "platform/scene_manager.h"
+
+namespace brivo::test {
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterEngineComponents();
+    FrameLoop::Get().Reset();
+  }
+  void TearDown() override { FrameLoop::Get().Reset(); }
+
+  Scene& NewScene(const std::string& name = "Test") {
+    return SceneManager::Get().SetActiveScene(std::make_unique<Scene>(name));
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; i++) FrameLoop::Get().Step();
+  }
+  // Steps until the engine clock reaches t seconds.
+  void RunUntil(double t) {
+    while (EngineClock().NowSeconds() + 1e-9 < t) FrameLoop::Get().Step();
+  }
+};
+
+}  // namespace brivo::test
