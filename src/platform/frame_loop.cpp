@@ -10,6 +10,7 @@
 #include "platform/routine.h"
 #include "platform/scene_manager.h"
 #include "platform/screen.h"
+#include "platform/video_player.h"
 #include "platform/widgets.h"
 
 namespace brivo {
@@ -33,6 +34,7 @@ void RegisterEngineComponents() {
   r.Register<AudioSource>("");
   r.Register<Animator>("");
   r.Register<Animation>("");
+  r.Register<VideoPlayer>("");
 }
 
 void FrameLoop::HandleInput() {

@@ -1,0 +1,173 @@
+#include "platform/video_player.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "platform/clock.h"
+#include "platform/log.h"
+#include "platform/object.h"
+#include "platform/widgets.h"
+
+namespace brivo {
+namespace {
+
+VideoPlayer::Factory& FactorySlot() {
+  static VideoPlayer::Factory f;
+  return f;
+}
+
+class TimingBackend : public VideoBackend {
+ public:
+  bool SetClip(const std::shared_ptr<VideoClip>& clip, std::string* error) override {
+    if (!clip || clip->synthetic_length <= 0) {
+      if (error) *error = "no decoder for this clip";
+      return false;
+    }
+    length_ = clip->synthetic_length;
+    fps_ = clip->synthetic_fps > 0 ? clip->synthetic_fps : 30;
+    Stop();
+    return true;
+  }
+  void Prepare() override { prepared_ = true; }
+  void Play() override {
+    if (state_ == State::Playing) return;
+    if (state_ != State::Paused) time_ = 0;
+    state_ = State::Playing;
+    prepared_ = true;
+    last_.reset();
+  }
+  void Pause() override {
+    if (state_ == State::Playing) state_ = State::Paused;
+    prepared_ = true;
+  }
+  void Stop() override {
+    state_ = State::Stopped;
+    time_ = 0;
+    prepared_ = false;
+  }
+  bool IsPlaying() const override { return state_ == State::Playing; }
+  bool IsPrepared() const override { return prepared_; }
+  int64_t FrameIndex() const override { return static_cast<int64_t>(std::floor(time_ * fps_ + 1e-9)); }
+  void SetFrameIndex(int64_t i) override {
+    time_ = std::clamp(static_cast<double>(i) / fps_, 0.0, length_);
+    if (state_ == State::Stopped) state_ = State::Paused;
+  }
+  double Time() const override { return time_; }
+  double Length() const override { return length_; }
+  void SetAudioMute(int, bool m) override { muted_ = m; }
+  bool AudioMuted(int) const override { return muted_; }
+  Step Update(double now) override {
+    Step s;
+    if (state_ == State::Playing) {
+      // A clip just started or resumed begins counting at this update.
+      if (last_) {
+        int64_t before = FrameIndex();
+        time_ += now - *last_;
+        if (time_ >= length_) {
+          time_ = length_;
+          state_ = State::Ended;
+          s.reached_end = true;
+        }
+        s.frame_changed = FrameIndex() != before;
+      }
+      last_ = now;
+    } else {
+      last_.reset();
+    }
+    return s;
+  }
+  bool CurrentPicture(Pixels&) const override { return false; }
+
+ private:
+  enum class State { Stopped, Paused, Playing, Ended };
+  State state_ = State::Stopped;
+  bool prepared_ = false;
+  bool muted_ = false;
+  double length_ = 0, fps_ = 30, time_ = 0;
+  std::optional<double> last_;
+};
+
+}  // namespace
+
+std::unique_ptr<VideoBackend> MakeTimingVideoBackend() { return std::make_unique<TimingBackend>(); }
+
+void VideoPlayer::SetBackendFactory(Factory f) { FactorySlot() = std::move(f); }
+
+VideoPlayer::VideoPlayer(const VideoPlayer& o)
+    : ComponentOf(o), clip_field(o.clip_field), render_texture_size(o.render_texture_size) {}
+
+VideoPlayer::~VideoPlayer() = default;
+
+void VideoPlayer::Awake() {
+  if (render_texture_size.x > 0 && render_texture_size.y > 0 && !targetTexture)
+    targetTexture = std::make_shared<RenderTexture>(object().name() + "/RenderTexture",
+                                                    static_cast<int>(render_texture_size.x),
+                                                    static_cast<int>(render_texture_size.y));
+  if (clip_field && !clip_) SetClip(clip_field);
+}
+
+void VideoPlayer::SetClip(std::shared_ptr<VideoClip> c) {
+  clip_ = std::move(c);
+  backend_.reset();
+  if (!clip_ || clip_->released()) return;
+  std::unique_ptr<VideoBackend> b;
+  if (clip_->synthetic_length > 0 || !FactorySlot())
+    b = MakeTimingVideoBackend();
+  else
+    b = FactorySlot()();
+  std::string error;
+  if (!b->SetClip(clip_, &error)) {
+    Log::Info("Video clip could not be opened: ", clip_->key(), " (", error, ")");
+    return;
+  }
+  backend_ = std::move(b);
+}
+
+void VideoPlayer::Prepare() {
+  if (backend_) backend_->Prepare();
+}
+void VideoPlayer::Play() {
+  if (backend_) backend_->Play();
+}
+void VideoPlayer::Pause() {
+  if (backend_) backend_->Pause();
+}
+void VideoPlayer::Stop() {
+  if (backend_) backend_->Stop();
+}
+bool VideoPlayer::isPlaying() const { return backend_ && backend_->IsPlaying(); }
+bool VideoPlayer::isPrepared() const { return backend_ && backend_->IsPrepared(); }
+int64_t VideoPlayer::frame() const { return backend_ ? backend_->FrameIndex() : -1; }
+void VideoPlayer::SetFrame(int64_t f) {
+  if (backend_) backend_->SetFrameIndex(f);
+}
+double VideoPlayer::time() const { return backend_ ? backend_->Time() : 0; }
+double VideoPlayer::length() const { return backend_ ? backend_->Length() : 0; }
+void VideoPlayer::SetDirectAudioMute(int track, bool mute) {
+  if (backend_) backend_->SetAudioMute(track, mute);
+}
+bool VideoPlayer::GetDirectAudioMute(int track) const { return backend_ && backend_->AudioMuted(track); }
+
+void VideoPlayer::ShowPicture() {
+  Pixels p;
+  if (!backend_->CurrentPicture(p)) return;
+  if (!targetTexture) {
+    targetTexture = std::make_shared<RenderTexture>(object().name() + "/Picture", p.width, p.height);
+  }
+  targetTexture->Upload(std::move(p));
+  if (auto* img = object().GetComponent<Image>(); img && img->sprite != targetTexture) img->sprite = targetTexture;
+}
+
+void VideoPlayer::Update() {
+  if (!backend_) return;
+  auto step = backend_->Update(EngineClock().NowSeconds());
+  if (step.frame_changed) ShowPicture();
+  if (step.reached_end) {
+    Ref<VideoPlayer> self(this);
+    loopPointReached.Raise(this);
+    if (!self) return;
+  }
+}
+
+}  // namespace brivo
