@@ -1,0 +1,140 @@
+#include "screens/home_screen.h"
+
+#include <stdexcept>
+
+#include "core/home_game_manager.h"
+#include "platform/log.h"
+#include "platform/resources.h"
+#include "platform/scene_manager.h"
+#include "platform/widgets.h"
+
+namespace brivo {
+
+// ---- HomeScreen ---------------------------------------------------------------------
+
+void HomeScreen::Awake() {
+  Log::Info("HomeScreen Start");
+  audio_source = object().GetComponent<AudioSource>();
+  sound_intro = Resources::LoadAudio("HomeScreen/home_intro");
+}
+
+void HomeScreen::Initialize(const std::string& state) {
+  Log::Info("HomeScreen Initialize");
+  if (state == "popup") {
+    StartRoutine(RunIntro(), "HomeScreen.RunIntro");
+  } else {
+    if (IntroSection) IntroSection->SetActive(false);
+    if (HomeGameManager::instance) HomeGameManager::instance->StartMusic();
+  }
+}
+
+Routine HomeScreen::RunIntro() {
+  auto play_intro = [this] {
+    if (audio_source) {
+      audio_source->clip = sound_intro;
+      audio_source->Play();
+    }
+  };
+  if (!HomeGameManager::FAST_MODE) {
+    co_await WaitSeconds(3.0);
+    if (BrivoChannelLogo) BrivoChannelLogo->SetActive(false);
+    play_intro();
+    co_await WaitSeconds(6.0);
+  } else {
+    play_intro();
+  }
+  if (IntroSection) IntroSection->SetActive(false);
+  if (HomeGameManager::instance) HomeGameManager::instance->StartMusic();
+}
+
+// ---- MainMenuScript -----------------------------------------------------------------
+
+void MainMenuScript::Initialize(const std::string& state) {
+  Log::Info(" -------- Main Menu --------");
+  try {
+    bool show_popup = state == "popup";
+    Log::Info("show_popup:", show_popup);
+    if (show_popup)
+      UIOpenHelp();
+    else
+      UICloseHelp();
+    UpdateSoundButton();
+  } catch (...) {
+    // The menu works without its help pop-up or sound button.
+  }
+}
+
+void MainMenuScript::Start() {
+  SpriteGame::Start();
+  if (HomeGameManager* m = HomeGameManager::instance) {
+    sound_on = m->sound_on;
+    game_active = true;
+    if (m->active_game.get() != this)
+      OnChangeSoundSettings.Add([](bool on) {
+        if (HomeGameManager::instance) HomeGameManager::instance->Active_game_OnChangeSoundSettings(on);
+      });
+  }
+  UpdateSoundButton();
+}
+
+void MainMenuScript::ToggleSound() {
+  sound_on = !sound_on;
+  UpdateSoundButton();
+  OnChangeSoundSettings.Raise(sound_on);
+}
+
+void MainMenuScript::UpdateSoundButton() {
+  // The pause follows the setting even when the button is missing from the scene.
+  AudioListener::SetPause(!sound_on);
+  SceneObject* button = SceneManager::Get().Find("ButtonMute");
+  if (!button) return;
+  auto* img = button->GetComponent<Image>();
+  if (!img) return;
+  img->sprite = Resources::LoadSprite(std::string("UI/Buttons/") + (sound_on ? "button_sound" : "button_no_sound"));
+}
+
+void MainMenuScript::LoadGameSelectScreen() { SceneManager::Get().LoadScene("PlayMenu"); }
+void MainMenuScript::LoadProgramScreen() { SceneManager::Get().LoadScene("Program"); }
+
+// ---- ProgramMenuScript --------------------------------------------------------------
+
+void ProgramMenuScript::Start() {
+  SpriteGame::Start();
+  UpdateImage();
+}
+
+void ProgramMenuScript::NextImage() {
+  if (current_image < MAX_IMAGES) current_image++;
+  UpdateImage();
+}
+
+void ProgramMenuScript::PreviousImage() {
+  if (current_image > 1) current_image--;
+  UpdateImage();
+}
+
+void ProgramMenuScript::UpdateImage() {
+  try {
+    SceneObject* o = SceneManager::Get().Find("ImageArea/Image");
+    if (!o) throw std::runtime_error("Image object not found");
+    std::string key = "ProgramMenu/Images/" + std::to_string(current_image);
+    auto sprite = Resources::LoadSprite(key);
+    if (!sprite) throw std::runtime_error("Background Sprite not found:" + key);
+    if (auto* img = o->GetComponent<Image>()) img->sprite = sprite;
+    auto enable = [](const char* name, bool on) {
+      if (SceneObject* b = SceneManager::Get().Find(name))
+        if (auto* btn = b->GetComponent<Button>()) btn->interactable = on;
+    };
+    enable("ButtonPreviousImage", current_image > 1);
+    enable("ButtonNextImage", current_image < MAX_IMAGES);
+  } catch (const std::exception& e) {
+    Log::Info(e.what());
+  }
+}
+
+void ProgramMenuScript::OpenBrivoWebpage() {
+  Log::Info("Opening partner page: ", partner_url);
+  if (!open_url || !open_url(partner_url)) Log::Info("The partner page could not be opened: ", partner_url);
+}
+
+}  // namespace brivo

@@ -1,0 +1,18 @@
+#include "core/sprite_game.h"
+#include "platform/registry.h"
+#include "screens/game_selection.h"
+#include "screens/home_screen.h"
+#include "screens/week_selection.h"
+
+namespace brivo {
+
+void RegisterScreenComponents() {
+  auto& r = Registry::Get();
+  r.Register<HomeScreen>("SpriteGame");
+  r.Register<MainMenuScript>("SpriteGame");
+  r.Register<ProgramMenuScript>("SpriteGame");
+  r.Register<WeekSelectionScript>("SpriteGame");
+  r.Register<GameSelectionScript>("SpriteGame");
+}
+
+}  // namespace brivo

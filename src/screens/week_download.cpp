@@ -1,0 +1,67 @@
+// The week-pack download of the week selection: a delayed progress box, progress lines
+// every half second, an error box, and the pack handed to the manager.
+#include "core/home_game_manager.h"
+#include "platform/log.h"
+#include "platform/pack/week_pack.h"
+#include "screens/week_selection.h"
+
+namespace brivo {
+
+Routine WeekSelectionScript::LoadBrivoBundle(int week_number) {
+  int generation = ++fetch_generation_;
+  StartRoutine(ActivateDownloadBox(), "WeekSelectionScript.ActivateDownloadBox");
+  Log::Info("LoadBrivoBundle Week:", week_number);
+  DownloadService* service = HomeGameManager::download_service;
+  if (!service) {
+    Log::Error("No download service: the week pack cannot be fetched");
+    co_return;
+  }
+  service->SetCacheCompression(false);
+  std::string url = HomeGameManager::content_base_url + "Android/" + PadWeek(week_number);
+  Log::Info("BrivoBundle Downloading from ", url);
+  std::shared_ptr<DownloadRequest> request = service->Fetch(url, 0);
+  bundle_downloading = true;
+  current_request_ = request;
+  StartRoutine(DownloadProgress(request), "WeekSelectionScript.DownloadProgress");
+  while (!request->IsDone()) co_await NextFrame();
+
+  if (generation != fetch_generation_) {
+    // A later touch started another fetch: its week is the active one, this pack is not used.
+    Log::Info("Download superseded: week ", week_number);
+    co_return;
+  }
+  bundle_downloading = false;
+  current_request_.reset();
+  std::string error = request->Error();
+  std::shared_ptr<WeekPack> pack = error.empty() ? request->Pack() : nullptr;
+  if (error.empty() && !pack) error = "The week pack arrived empty.";
+  if (!error.empty()) {
+    Log::Info(error);
+    if (DownloadBox) DownloadBox->SetActive(false);
+    if (DownloadErrorBox) DownloadErrorBox->SetActive(true);
+    co_return;
+  }
+  if (HomeGameManager* m = HomeGameManager::instance) m->SetBrivoBundle(pack);
+  Log::Info("Download finished Sucessefully");
+  LoadGameSelection(false);
+}
+
+Routine WeekSelectionScript::ActivateDownloadBox() {
+  co_await WaitSeconds(0.25);
+  if (bundle_downloading && DownloadBox) DownloadBox->SetActive(true);
+}
+
+Routine WeekSelectionScript::DownloadProgress(std::shared_ptr<DownloadRequest> request) {
+  while (bundle_downloading && request == current_request_) {
+    float p = request->Progress();
+    if (DownloadProgressSlider) DownloadProgressSlider->value = p;
+    Log::Info("Downloading : ", p * 100, "%");
+    co_await WaitSeconds(0.5);
+  }
+}
+
+void WeekSelectionScript::CloseDownloadError() {
+  if (DownloadErrorBox) DownloadErrorBox->SetActive(false);
+}
+
+}  // namespace brivo

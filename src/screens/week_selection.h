@@ -1,0 +1,86 @@
+#pragma once
+// The week selection: 52 weeks six to a page with their stars, the download of a touched
+// week's pack, and the diploma after the whole programme.
+#include <array>
+#include <memory>
+
+#include "core/sprite_game.h"
+#include "platform/animation.h"
+#include "platform/audio.h"
+#include "platform/pack/download.h"
+#include "platform/video_player.h"
+#include "platform/widgets.h"
+
+namespace brivo {
+
+class WeekSelectionScript : public ComponentOf<WeekSelectionScript, SpriteGame> {
+ public:
+  static constexpr const char* kTypeName = "WeekSelectionScript";
+  template <class B>
+  static void Describe(B& b) {
+    b.Field("Weeks", &WeekSelectionScript::Weeks)
+        .Field("WeekGroupIndicator", &WeekSelectionScript::WeekGroupIndicator)
+        .Field("VideoPlayerCongratulations", &WeekSelectionScript::VideoPlayerCongratulations)
+        .Field("AnimatorCongratulations", &WeekSelectionScript::AnimatorCongratulations)
+        .Field("VictorySection", &WeekSelectionScript::VictorySection)
+        .Field("ShowDiplomaButton", &WeekSelectionScript::ShowDiplomaButton)
+        .Field("DiplomaButton", &WeekSelectionScript::DiplomaButton)
+        .Field("DownloadBox", &WeekSelectionScript::DownloadBox)
+        .Field("DownloadErrorBox", &WeekSelectionScript::DownloadErrorBox)
+        .Field("DownloadProgressSlider", &WeekSelectionScript::DownloadProgressSlider)
+        .Op("MoveLeft", &WeekSelectionScript::MoveLeft)
+        .Op("MoveRight", &WeekSelectionScript::MoveRight)
+        .Op("ShowDiploma", &WeekSelectionScript::ShowDiploma)
+        .Op("HideDiploma", &WeekSelectionScript::HideDiploma)
+        .Op("CloseDownloadError", &WeekSelectionScript::CloseDownloadError);
+  }
+  static constexpr int WEEKS_PER_PAGE = 6;
+
+  std::array<Ref<SceneObject>, 6> Weeks;
+  Ref<SceneObject> WeekGroupIndicator;
+  Ref<VideoPlayer> VideoPlayerCongratulations;
+  Ref<Animator> AnimatorCongratulations;
+  Ref<SceneObject> VictorySection;
+  Ref<SceneObject> ShowDiplomaButton;
+  Ref<Button> DiplomaButton;
+  std::shared_ptr<AudioClip> sound_select_episode;
+  AudioSource* audio_source = nullptr;
+  std::shared_ptr<Sprite> blue_star, yellow_star, progress_on, progress_off;
+  int32_t _base_week = 0;
+
+  // Week-pack download.
+  Ref<SceneObject> DownloadBox;
+  Ref<SceneObject> DownloadErrorBox;
+  Ref<ProgressBar> DownloadProgressSlider;
+  bool bundle_downloading = false;
+
+  using SpriteGame::Initialize;
+  using SpriteGame::StartGame;
+  void StartGame() override;
+  void Initialize(const std::string& state) override;
+  void OnObjectTouched(SceneObject* target, int option_id, int group_id) override;
+  void Start() override {}  // the first frame does nothing here
+
+  void MoveLeft();
+  void MoveRight();
+  void ShowDiploma();
+  void HideDiploma();
+  int GetLastAvailableProgram() const { return 52; }
+  int FindBaseWeek() const;
+  void loadWeekGroupData();
+  void OnVideoEnded(VideoPlayer* source);
+  Routine EnableHideDiploma();
+
+  Routine LoadBrivoBundle(int week_number);
+  Routine ActivateDownloadBox();
+  Routine DownloadProgress(std::shared_ptr<DownloadRequest> request);
+  void CloseDownloadError();
+
+ private:
+  int fetch_generation_ = 0;  // the latest touch's fetch; older results are dropped
+  std::shared_ptr<DownloadRequest> current_request_;
+};
+
+void RegisterScreenComponents();
+
+}  // namespace brivo

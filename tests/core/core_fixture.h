@@ -1,0 +1,51 @@
+#pragma once
+// A live manager in a temp data folder, on the virtual clock.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/home_game_manager.h"
+#include "core/register.h"
+#include "platform/files.h"
+#include "platform/frame_loop.h"
+#include "platform/log.h"
+#include "platform/resources.h"
+#include "platform/scene_manager.h"
+
+namespace brivo::test {
+
+class ManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterEngineComponents();
+    RegisterCoreComponents();
+    FrameLoop::Get().Reset();
+    dir_ = std::filesystem::temp_directory_path() /
+           ("brivo-core-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_ / "data");
+    std::filesystem::create_directories(dir_ / "res/scenes");
+    files::SetDataFolder((dir_ / "data").string());
+    Resources::SetRoots({(dir_ / "res").string()});
+    HomeGameManager::ActiveWeek = 1;
+    HomeGameManager::start_scene.clear();
+  }
+  void TearDown() override {
+    FrameLoop::Get().Reset();
+    files::SetDataFolder("");
+    std::filesystem::remove_all(dir_);
+  }
+  // A scene holding the manager; the manager's start-up runs on the first frame.
+  HomeGameManager* StartManager() {
+    Scene& s = SceneManager::Get().SetActiveScene(std::make_unique<Scene>("Boot"));
+    auto* o = s.AddRoot(std::make_unique<SceneObject>("GameManager"));
+    o->AddComponent<AudioSource>();
+    auto* m = o->AddComponent<HomeGameManager>();
+    FrameLoop::Get().Step();
+    return m;
+  }
+  std::string Pending() const { return SceneManager::Get().PendingLoad(); }
+  std::filesystem::path dir_;
+};
+
+}  // namespace brivo::test

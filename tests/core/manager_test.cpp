@@ -1,0 +1,83 @@
+#include <fstream>
+
+#include "core_fixture.h"
+#include "platform/input.h"
+
+namespace brivo {
+namespace {
+
+using test::ManagerTest;
+
+TEST(ManagerTables, AreInverseAndMapZeroToZero) {
+  for (int e = 0; e <= 52; e++)
+    EXPECT_EQ(HomeGameManager::RECORDINGS2EMISSIONS[HomeGameManager::EMISSIONS2RECORDINGS[e]], e) << e;
+  EXPECT_EQ(HomeGameManager::EMISSIONS2RECORDINGS[0], 0);
+  EXPECT_EQ(HomeGameManager::EmissionOf(53), 0);
+  EXPECT_EQ(HomeGameManager::EmissionOf(-1), 0);
+}
+
+TEST_F(ManagerTest, StartUpReadsProgressAndAsksForTheHomeScreen) {
+  LogCapture log;
+  HomeGameManager* m = StartManager();
+  ASSERT_EQ(HomeGameManager::instance, m);
+  EXPECT_EQ(m->scene_options, "popup");
+  EXPECT_TRUE(log.Contains("Scene could not be loaded: HomeScreen")) << "asked for at the end of the first frame";
+  EXPECT_TRUE(files::Exists((dir_ / "data/completed.xml").string())) << "a fresh record is written";
+  EXPECT_EQ(m->CompletedGames.Weeks.size(), 52u);
+  auto lines = log.Lines();
+  std::vector<std::string> labels = {"Start HomeGameManager", "Screen Ratio:1.7777778", "DefaultWeek:1",
+                                     "ShowMouse:True", "Reading from folder: "};
+  size_t at = 0;
+  for (auto& l : lines)
+    if (at < labels.size() && l.rfind(labels[at], 0) == 0) at++;
+  EXPECT_EQ(at, labels.size()) << "start-up lines in order";
+}
+
+TEST_F(ManagerTest, SecondManagerRemovesItselfAndLeavesTheFirstAlone) {
+  HomeGameManager* first = StartManager();
+  first->ActiveGameNumber = 2;
+  first->sound_on = false;
+  Scene& s = SceneManager::Get().SetActiveScene(std::make_unique<Scene>("HomeScreen"));
+  auto* o = s.AddRoot(std::make_unique<SceneObject>("GameManager"));
+  auto* second = o->AddComponent<HomeGameManager>();
+  Ref<SceneObject> second_obj(o);
+  EXPECT_TRUE(second->removed());
+  FrameLoop::Get().Step();
+  EXPECT_FALSE(second_obj) << "its scene object is gone";
+  EXPECT_EQ(HomeGameManager::instance, first);
+  EXPECT_EQ(first->ActiveGameNumber, 2);
+  EXPECT_FALSE(first->sound_on);
+}
+
+TEST_F(ManagerTest, ShortcutKeysAskForTheStickerAlbum) {
+  HomeGameManager* m = StartManager();
+  FrameLoop::Get().Step();  // the home screen request is handled (no such scene here)
+  HomeGameManager::ActiveWeek = 17;
+  Input::Get().Push({InputEvent::Type::Key, {}, "9", {}});
+  Input::Get().Push({InputEvent::Type::Key, {}, "0", {}});
+  LogCapture log;
+  FrameLoop::Get().Step();
+  EXPECT_EQ(HomeGameManager::ActiveWeek, 1);
+  EXPECT_EQ(m->scene_options, "no_assign,2,no_help") << "the second key's state stays";
+  EXPECT_TRUE(log.Contains("Scene could not be loaded: StickerAlbum")) << "the child stays where they were";
+}
+
+TEST_F(ManagerTest, BrokenProgressFileIsKeptAsideAndShortOneIsCompleted) {
+  std::ofstream(dir_ / "data/completed.xml") << "not xml at all";
+  HomeGameManager* m = StartManager();
+  EXPECT_TRUE(files::Exists((dir_ / "data/completed.xml.broken").string()));
+  EXPECT_EQ(m->CompletedGames.Weeks.size(), 52u);
+  SceneManager::Get().Reset();
+
+  CompletedGamesData short_file;
+  short_file.Weeks.resize(3);
+  short_file.Weeks[1].GamesCompleted = {true};
+  short_file.saveXml((dir_ / "data/completed.xml").string());
+  m = StartManager();
+  ASSERT_EQ(m->CompletedGames.Weeks.size(), 52u);
+  EXPECT_EQ(m->CompletedGames.Weeks[1].GamesCompleted, (std::vector<bool>{true, false, false}));
+  EXPECT_EQ(m->CompletedGames.Weeks[51].Week, 52);
+}
+
+}  // namespace
+}  // namespace brivo
