@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <sstream>
 
 #include "platform/clock.h"
 #include "platform/log.h"
@@ -17,15 +18,25 @@ VideoPlayer::Factory& FactorySlot() {
   return f;
 }
 
+// Test clips stored as files: the text "synthetic-clip LENGTH FPS".
+bool ParseSyntheticClip(const Bytes& b, double* len, double* fps) {
+  static const std::string kTag = "synthetic-clip ";
+  if (!b || b->compare(0, kTag.size(), kTag) != 0) return false;
+  std::istringstream in(b->substr(kTag.size()));
+  return static_cast<bool>(in >> *len >> *fps);
+}
+
 class TimingBackend : public VideoBackend {
  public:
   bool SetClip(const std::shared_ptr<VideoClip>& clip, std::string* error) override {
-    if (!clip || clip->synthetic_length <= 0) {
+    double len = clip ? clip->synthetic_length : 0, fps = clip ? clip->synthetic_fps : 0;
+    if (clip && len <= 0) ParseSyntheticClip(clip->bytes(), &len, &fps);
+    if (len <= 0) {
       if (error) *error = "no decoder for this clip";
       return false;
     }
-    length_ = clip->synthetic_length;
-    fps_ = clip->synthetic_fps > 0 ? clip->synthetic_fps : 30;
+    length_ = len;
+    fps_ = fps > 0 ? fps : 30;
     Stop();
     return true;
   }
@@ -112,7 +123,8 @@ void VideoPlayer::SetClip(std::shared_ptr<VideoClip> c) {
   backend_.reset();
   if (!clip_ || clip_->released()) return;
   std::unique_ptr<VideoBackend> b;
-  if (clip_->synthetic_length > 0 || !FactorySlot())
+  double len = 0, fps = 0;
+  if (clip_->synthetic_length > 0 || ParseSyntheticClip(clip_->bytes(), &len, &fps) || !FactorySlot())
     b = MakeTimingVideoBackend();
   else
     b = FactorySlot()();

@@ -40,8 +40,8 @@ class VideoBackend {
   virtual bool CurrentPicture(Pixels& out) const = 0;
 };
 
-// The backend for clips without a file (synthetic_length / synthetic_fps): exact timing,
-// no pictures, no sound.
+// The backend for clips made for tests (synthetic_length / synthetic_fps, or a file holding
+// the text "synthetic-clip LENGTH FPS"): exact timing, no pictures, no sound.
 std::unique_ptr<VideoBackend> MakeTimingVideoBackend();
 
 class VideoPlayer : public ComponentOf<VideoPlayer> {

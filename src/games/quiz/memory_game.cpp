@@ -1,0 +1,202 @@
+#include "games/quiz/memory_game.h"
+
+#include <stdexcept>
+
+#include "core/home_game_manager.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/registry.h"
+#include "platform/resources.h"
+#include "platform/text.h"
+
+namespace brivo {
+
+void RegisterQuizComponents() { Registry::Get().Register<MemoryGame>("SpriteGame"); }
+
+void MemoryGame::StartGame() {
+  Log::Info("Go go Memory Game");
+  if (Configuration) Configuration->SetActive(HomeGameManager::EDITING_MODE);
+  try {
+    audio_source = object().GetComponent<AudioSource>();
+    if (!audio_source) throw std::runtime_error("MemoryGame has no AudioSource");
+    correct_answer_background = Resources::LoadSprite("Memory/question_background_green");
+    wrong_answer_background = Resources::LoadSprite("Memory/question_background_red");
+    loadWeekData(HomeGameManager::ActiveWeek);
+  } catch (const std::exception& e) {
+    Log::Info(e.what());
+  }
+}
+
+void MemoryGame::loadWeekData(int32_t week) {
+  HomeGameManager::ActiveWeek = week;
+  std::string nn = PadWeek(week);
+  setup = MemoryGameSetup::loadXml("WeekPacks/" + nn + "/Memory", "memory_" + nn);
+  if (!setup) {
+    Log::Info("CONFIGURATION FILE NOT FOUND!");
+    setup = MemoryGameSetup{};
+  }
+  if (setup->Options.size() < static_cast<size_t>(TOTAL_OPTIONS))
+    throw std::runtime_error("Memory record has only " + std::to_string(setup->Options.size()) + " options");
+  if (TextWeekNumber) TextWeekNumber->text = nn;
+  if (VideoPlayerQuestion && VideoPlayerQuestion->targetTexture) VideoPlayerQuestion->targetTexture->Clear();
+  if (IntroGroup) IntroGroup->SetActive(true);
+  if (!QuestionText || !QuestionCanvas) throw std::runtime_error("MemoryGame: question text widgets are not set");
+  QuestionText->text = ToUpperText(setup->Question.Text);
+  QuestionCanvas->alpha = 0;
+  for (size_t i = 0; i < static_cast<size_t>(TOTAL_OPTIONS); i++) {
+    if (!OptionText[i] || !OptionCanvas[i]) throw std::runtime_error("MemoryGame: option widgets are not set");
+    OptionText[i]->text = ToUpperText(setup->Options[i].Text);
+    OptionCanvas[i]->alpha = 0;
+    _selected_option[i] = false;
+  }
+  _question_current_step = 0;
+  _current_state = MemoryGameStates::GAME_INTRO;
+  game_active = true;
+  InitializeVideoPlayer(VideoPlayerQuestion.get(), "pergunta");
+  StartVideoPlayer(VideoPlayerQuestion.get());
+  StartRoutine(InitializeVideos(), "MemoryGame.InitializeVideos");
+}
+
+void MemoryGame::Start() {
+  SpriteGame::Start();
+  StartVideoPlayer(VideoPlayerQuestion.get());
+  StartRoutine(EnableAnimation(), "MemoryGame.EnableAnimation");
+  if (HomeGameManager::instance) HomeGameManager::instance->StopMusic();
+}
+
+void MemoryGame::StartQuestion() {
+  if (IntroGroup) IntroGroup->SetActive(false);
+  _current_state = MemoryGameStates::ASKING_QUESTION;
+  if (audio_source) audio_source->Stop();
+  StartVideoPlayer(VideoPlayerQuestion.get());
+  StartRoutine(EnableAnimation(), "MemoryGame.EnableAnimation");
+  std::string line(50, '%');
+  Log::Info(line);
+  Log::Info("%%%%%%%%%%%%%%%% TIMER RESET %%%%%%%%%%%%%%%%%%%%%");
+  Log::Info(line);
+  timer.Restart();
+}
+
+void MemoryGame::Update() {
+  IntroStillStep();
+  EndOfClipCheck();
+  RevealStep();
+}
+
+void MemoryGame::RevealStep() {
+  if (game_won || _question_current_step >= TOTAL_OPTIONS + 1 || !setup) return;
+  int s = _question_current_step;
+  double t = timer.ElapsedSeconds();
+  MemoryGameElement& next = s == 0 ? setup->Question : setup->Options[static_cast<size_t>(s - 1)];
+  if (Input::Get().GetKeyDown("space")) {
+    next.DisplayTime = t;
+    if (s == 0)
+      Log::Info("setup.Question.DisplayTime = ", t);
+    else
+      Log::Info("setup.Options[_question_current_step-1].DisplayTime = ", t);
+  }
+  if (t >= next.DisplayTime) {
+    if (s == 0) {
+      Log::Info("Show question.");
+      QuestionCanvas->alpha = 1;
+    } else {
+      Log::Info("Show option ", s);
+      OptionCanvas[static_cast<size_t>(s - 1)]->alpha = 1;
+    }
+    _question_current_step = s + 1;
+  }
+}
+
+void MemoryGame::OnObjectTouched(SceneObject*, int option_id, int group_id) {
+  Log::Info("OnObjectTouched: ID:", option_id, "  GROUP:", group_id);
+  if (!game_active || !animation_ready) return;
+  if (option_id < 1 || option_id > TOTAL_OPTIONS) return;
+  if (_selected_option[static_cast<size_t>(option_id - 1)]) return;
+  bool all_visible = _question_current_step >= TOTAL_OPTIONS + 1;
+  if (_current_state == MemoryGameStates::AWAITING_ANSWER ||
+      (_current_state == MemoryGameStates::ASKING_QUESTION && all_visible))
+    StartRoutine(ProcessAnswer(option_id), "MemoryGame.ProcessAnswer");
+}
+
+Routine MemoryGame::ProcessAnswer(int option_id) {
+  Log::Info("--------ProcessAnswer--------");
+  SetAnimationFlag(true);
+  animation_ready = false;
+  co_await NextFrame();
+  size_t i = static_cast<size_t>(option_id - 1);
+  _selected_option[i] = true;
+  VideoPlayer* feedback;
+  if (setup && option_id == setup->CorrectOptionNumber) {
+    feedback = VideoPlayerCorrect.get();
+    _current_state = MemoryGameStates::FEEDBACK_CORRECT;
+    if (OptionImage[i]) OptionImage[i]->sprite = correct_answer_background;
+    game_won = true;
+    game_active = false;
+  } else {
+    feedback = VideoPlayerWrong[static_cast<size_t>(_incorrect_answers % (TOTAL_OPTIONS - 1))].get();
+    _current_state = MemoryGameStates::FEEDBACK_WRONG;
+    _incorrect_answers++;
+    if (OptionImage[i]) OptionImage[i]->sprite = wrong_answer_background;
+  }
+  // An answer given before the feedback clips were placed gets its clip now; one that
+  // cannot be found counts as ended, so the child is never left without a way on.
+  if (feedback && !feedback->HasClip()) InitializeVideoPlayer(feedback, ClipNameOf(feedback), true);
+  if (!feedback || !feedback->HasClip()) {
+    Log::Info("Feedback clip missing: the answer moves on at once");
+    OnVideoEnded(feedback);
+    co_return;
+  }
+  StartVideoPlayer(feedback);
+  StartRoutine(EnableAnimation(), "MemoryGame.EnableAnimation");
+}
+
+void MemoryGame::OnVideoEnded(VideoPlayer*) {
+  Log::Info("OnVideoEnded");
+  switch (_current_state) {
+    case MemoryGameStates::ASKING_QUESTION:
+    case MemoryGameStates::AWAITING_ANSWER:
+    case MemoryGameStates::FEEDBACK_WRONG:
+      StartVideoPlayer(VideoPlayerLoop[static_cast<size_t>(loop_count % 2)].get());
+      loop_count++;
+      _current_state = MemoryGameStates::AWAITING_ANSWER;
+      break;
+    case MemoryGameStates::FEEDBACK_CORRECT:
+      // The check fires on every frame of the correct clip's last moment: end once.
+      if (!end_started_) {
+        end_started_ = true;
+        StartRoutine(EndGame(), "MemoryGame.EndGame");
+      }
+      break;
+    case MemoryGameStates::GAME_INTRO: break;
+  }
+  StartRoutine(EnableAnimation(), "MemoryGame.EnableAnimation");
+}
+
+Routine MemoryGame::EndGame() {
+  Log::Info("BAM! End game!");
+  co_await WaitSeconds(1.0);
+  TerminateGame(true);
+}
+
+void MemoryGame::ClickLoadWeekData() {
+  int week = TextWeekNumber ? ParseIntOrZero(TextWeekNumber->text) : 0;
+  try {
+    loadWeekData(week);
+  } catch (const std::exception& e) {
+    Log::Info(e.what());
+  }
+}
+
+void MemoryGame::ClickSaveWeekData() {
+  int week = TextWeekNumber ? ParseIntOrZero(TextWeekNumber->text) : 0;
+  std::string file = "memory_" + PadWeek(week) + ".xml";
+  if (!setup) return;
+  try {
+    setup->saveXml(file);
+    Log::Info("Saved ", file);
+  } catch (const std::exception& e) {
+    Log::Info("Could not save ", file, ": ", e.what());
+  }
+}
+
+}  // namespace brivo

@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/home_game_manager.h"
+#include "core/register.h"
+#include "games/quiz/memory_game.h"
+#include "platform/frame_loop.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/resources.h"
+#include "platform/scene_manager.h"
+
+namespace brivo {
+namespace {
+namespace fs = std::filesystem;
+
+class QuizTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterEngineComponents();
+    RegisterCoreComponents();
+    RegisterQuizComponents();
+    InstallRecordSource();
+    FrameLoop::Get().Reset();
+    root_ = fs::temp_directory_path() / ("brivo-quiz-" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "WeekPacks/07/Memory");
+    Resources::SetRoots({root_.string()});
+    HomeGameManager::USE_LOCAL_RESOURCES = true;
+    HomeGameManager::ActiveWeek = 7;
+    Clip("pergunta", 4.0);
+    Clip("loop", 2.0);
+    Clip("certo", 2.0);
+    for (int i = 1; i <= 3; i++) Clip("errado" + std::to_string(i), 1.5);
+  }
+  void TearDown() override {
+    FrameLoop::Get().Reset();
+    HomeGameManager::USE_LOCAL_RESOURCES = false;
+    fs::remove_all(root_);
+  }
+  void Clip(const std::string& name, double len) {
+    std::ofstream(root_ / "WeekPacks/07/Memory" / (name + ".mp4")) << "synthetic-clip " << len << " 30";
+  }
+  void Record(int correct, std::vector<double> times) {
+    MemoryGameSetup s;
+    s.Question = {times[0], "Que animal mia?"};
+    for (int i = 0; i < 4; i++) s.Options[static_cast<size_t>(i)] = {times[static_cast<size_t>(i + 1)], "opção " + std::to_string(i + 1)};
+    s.CorrectOptionNumber = correct;
+    s.saveXml((root_ / "WeekPacks/07/Memory/memory_07.xml").string());
+    Resources::ClearCache();
+  }
+  VideoPlayer* Player(Scene& s, const std::string& name) {
+    auto* o = s.AddRoot(std::make_unique<SceneObject>(name));
+    return o->AddComponent<VideoPlayer>();
+  }
+  MemoryGame* MakeGame() {
+    Scene& s = SceneManager::Get().SetActiveScene(std::make_unique<Scene>("Memory"));
+    auto* holder = s.AddRoot(std::make_unique<SceneObject>("MemoryGameScript"));
+    holder->AddComponent<AudioSource>();
+    auto* g = holder->AddComponent<MemoryGame>();
+    g->IntroGroup = s.AddRoot(std::make_unique<SceneObject>("Intro"));
+    auto* q = s.AddRoot(std::make_unique<SceneObject>("Question"));
+    g->QuestionText = q->AddComponent<Text>();
+    g->QuestionCanvas = q->AddComponent<CanvasGroup>();
+    for (size_t i = 0; i < 4; i++) {
+      auto* o = s.AddRoot(std::make_unique<SceneObject>("Option" + std::to_string(i + 1)));
+      g->OptionText[i] = o->AddComponent<Text>();
+      g->OptionCanvas[i] = o->AddComponent<CanvasGroup>();
+      g->OptionImage[i] = o->AddComponent<Image>();
+    }
+    g->VideoPlayerQuestion = Player(s, "Question player");
+    g->VideoPlayerLoop = {Player(s, "Loop 1"), Player(s, "Loop 2")};
+    g->VideoPlayerCorrect = Player(s, "Correct");
+    g->VideoPlayerWrong = {Player(s, "Wrong 1"), Player(s, "Wrong 2"), Player(s, "Wrong 3")};
+    g->ScreenAnimator = holder->AddComponent<Animator>();
+    g->OnGameTerminated.Add([this](bool) {
+      terminations_++;
+      terminated_at_ = EngineClock().NowSeconds();
+    });
+    g->Initialize(true);
+    g->StartGame();
+    g->Initialize(std::string("intro"));
+    return g;
+  }
+  void Step() { FrameLoop::Get().Step(); }
+  void RunUntil(double t) {
+    while (EngineClock().NowSeconds() + 1e-9 < t) Step();
+  }
+  void RunWhile(const std::function<bool()>& cond, double limit = 60) {
+    double until = EngineClock().NowSeconds() + limit;
+    while (cond() && EngineClock().NowSeconds() < until) Step();
+  }
+  int Visible(MemoryGame* g) {
+    int n = g->QuestionCanvas->alpha == 1;
+    for (auto& c : g->OptionCanvas) n += c->alpha == 1;
+    return n;
+  }
+  fs::path root_;
+  int terminations_ = 0;
+  double terminated_at_ = -1;
+};
+
+TEST_F(QuizTest, IntroHoldsTheStillThenTextsAppearAtTheirTimesOnePerFrame) {
+  Record(2, {0.5, 1.0, 1.0, 2.0, 3.0});
+  MemoryGame* g = MakeGame();
+  RunUntil(3);
+  EXPECT_EQ(g->_current_state, MemoryGameStates::GAME_INTRO);
+  EXPECT_EQ(g->VideoPlayerQuestion->frame(), 1) << "the intro shows the question clip's second frame";
+  EXPECT_FALSE(g->VideoPlayerQuestion->isPlaying());
+  EXPECT_EQ(Visible(g), 0);
+  EXPECT_EQ(g->QuestionText->text, "QUE ANIMAL MIA?");
+  EXPECT_EQ(g->OptionText[2]->text, "OPÇÃO 3");
+
+  g->StartQuestion();
+  double start = EngineClock().NowSeconds();
+  RunUntil(start + 1.0);
+  int at_one = Visible(g);
+  Step();
+  EXPECT_EQ(at_one + 1, Visible(g)) << "two texts due together appear on successive frames";
+  RunUntil(start + 3.1);
+  EXPECT_EQ(Visible(g), 5);
+  EXPECT_TRUE(g->VideoPlayerQuestion->isPlaying());
+}
+
+TEST_F(QuizTest, TouchesWaitForAllOptionsOrTheQuestionEndAndATriedOptionIsRefused) {
+  Record(2, {0.5, 1.0, 1.5, 2.0, 9.0});  // option 4 appears after the clip ended
+  MemoryGame* g = MakeGame();
+  RunUntil(0.5);
+  g->StartQuestion();
+  double start = EngineClock().NowSeconds();
+  RunUntil(start + 2.5);
+  g->OnObjectTouched(nullptr, 1, 0);
+  Step();
+  Step();
+  EXPECT_EQ(g->_current_state, MemoryGameStates::ASKING_QUESTION) << "ignored while options are hidden";
+  RunWhile([&] { return g->_current_state != MemoryGameStates::AWAITING_ANSWER; });
+  RunWhile([&] { return !g->animation_ready; });
+  g->OnObjectTouched(nullptr, 1, 0);
+  Step();
+  Step();
+  EXPECT_EQ(g->_current_state, MemoryGameStates::FEEDBACK_WRONG);
+  RunWhile([&] { return g->_current_state != MemoryGameStates::AWAITING_ANSWER; });
+  RunWhile([&] { return !g->animation_ready; });
+  g->OnObjectTouched(nullptr, 1, 0);
+  Step();
+  Step();
+  EXPECT_EQ(g->_current_state, MemoryGameStates::AWAITING_ANSWER) << "a tried option is refused";
+}
+
+TEST_F(QuizTest, WrongPlayersRotateAndLoopsAlternate) {
+  Record(0, {0.1, 0.2, 0.3, 0.4, 0.5});  // no right option
+  MemoryGame* g = MakeGame();
+  RunUntil(8);  // every clip placed
+  g->StartQuestion();
+  std::vector<std::string> feedback, loops;
+  for (int opt = 1; opt <= 4; opt++) {
+    RunWhile([&] { return g->_current_state != MemoryGameStates::AWAITING_ANSWER || !g->animation_ready; });
+    loops.push_back(g->current_video_player ? g->current_video_player->object().name() : "-");
+    g->OnObjectTouched(nullptr, opt, 0);
+    RunWhile([&] { return g->_current_state != MemoryGameStates::FEEDBACK_WRONG; });
+    RunUntil(EngineClock().NowSeconds() + 0.35);  // the swap shows the new player after 0.3 s
+    feedback.push_back(g->current_video_player->object().name());
+  }
+  EXPECT_EQ(feedback, (std::vector<std::string>{"Wrong 1", "Wrong 2", "Wrong 3", "Wrong 1"}));
+  EXPECT_EQ(g->_incorrect_answers, 4);
+  EXPECT_EQ(loops[0], "Loop 1");
+  for (size_t i = 1; i < loops.size(); i++) EXPECT_NE(loops[i], loops[i - 1]) << "the two loop players take turns";
+}
+
+TEST_F(QuizTest, ClipChangeOverlapsAndTheGateReopensAfterTheTransition) {
+  Record(1, {0.1, 0.2, 0.3, 0.4, 0.5});
+  MemoryGame* g = MakeGame();
+  RunUntil(8);
+  LogCapture log;
+  g->StartQuestion();
+  RunUntil(EngineClock().NowSeconds() + 0.4);
+  EXPECT_TRUE(log.Contains("Reboot time!")) << "the question clip asked for again";
+  EXPECT_FALSE(log.Contains("Goto frame 1 ")) << "the question clip continues, it is not restarted";
+  // The question clip is 4 s long: the check fires 0.3 s before its end.
+  RunWhile([&] { return g->animation_ready; });
+  double e = EngineClock().NowSeconds();
+  VideoPlayer* question = g->VideoPlayerQuestion.get();
+  EXPECT_NEAR(question->time(), 3.7, 1.0 / 30);
+  EXPECT_TRUE(g->ScreenAnimator->GetBool("StartAnimation"));
+  EXPECT_EQ(g->current_video_player.get(), question) << "the old clip stays on screen during the overlap";
+  EXPECT_TRUE(g->VideoPlayerLoop[0]->isPlaying()) << "the new one already plays, hidden";
+  RunUntil(e + 0.18 + 1e-6);
+  EXPECT_FALSE(g->ScreenAnimator->GetBool("StartAnimation"));
+  RunUntil(e + 0.3 + 1e-6);
+  EXPECT_EQ(g->current_video_player.get(), g->VideoPlayerLoop[0].get());
+  EXPECT_EQ(question->object().localScale.x, 0);
+  EXPECT_FALSE(g->animation_ready);
+  RunUntil(e + 0.36 + 1.0 / 60);
+  EXPECT_TRUE(g->animation_ready);
+}
+
+TEST_F(QuizTest, RightAnswerEndsTheGameOnce) {
+  Record(3, {0.1, 0.2, 0.3, 0.4, 0.5});
+  MemoryGame* g = MakeGame();
+  RunUntil(8);
+  g->StartQuestion();
+  RunUntil(EngineClock().NowSeconds() + 1);
+  LogCapture log;
+  g->OnObjectTouched(nullptr, 3, 0);
+  RunUntil(EngineClock().NowSeconds() + 6);
+  EXPECT_EQ(g->_current_state, MemoryGameStates::FEEDBACK_CORRECT);
+  EXPECT_EQ(terminations_, 1);
+  EXPECT_EQ(log.Count("BAM! End game!"), 1);
+  EXPECT_GT(log.Count(std::string(49, '#')), 1) << "the check fired more than once, the end ran once";
+}
+
+TEST_F(QuizTest, EarlyAnswerGetsItsFeedbackClipAtOnceAndEnds) {
+  Record(1, {0.0, 0.0, 0.0, 0.0, 0.0});
+  MemoryGame* g = MakeGame();
+  g->StartQuestion();
+  RunUntil(0.5);  // all visible, clips for feedback not placed yet (they come 4 s on)
+  EXPECT_FALSE(g->VideoPlayerCorrect->HasClip());
+  g->OnObjectTouched(nullptr, 1, 0);
+  RunUntil(6);
+  EXPECT_EQ(terminations_, 1);
+}
+
+TEST_F(QuizTest, MissingFeedbackClipCountsAsEnded) {
+  fs::remove(root_ / "WeekPacks/07/Memory/certo.mp4");
+  Record(1, {0.0, 0.0, 0.0, 0.0, 0.0});
+  MemoryGame* g = MakeGame();
+  g->StartQuestion();
+  RunUntil(0.5);
+  g->OnObjectTouched(nullptr, 1, 0);
+  RunUntil(3);
+  EXPECT_EQ(terminations_, 1);
+}
+
+TEST_F(QuizTest, MissingRecordFallsBackToBananasAndThreeDigitNames) {
+  LogCapture log;
+  MemoryGame* g = MakeGame();
+  EXPECT_TRUE(log.Contains("CONFIGURATION FILE NOT FOUND!"));
+  EXPECT_EQ(g->QuestionText->text, "BANANAS");
+  EXPECT_EQ(g->setup->CorrectOptionNumber, 0);
+  HomeGameManager::ActiveWeek = 100;
+  LogCapture log2;
+  g->loadWeekData(100);
+  EXPECT_TRUE(log2.Contains("Loading from Resources:WeekPacks/100/Memory/memory_100"));
+}
+
+TEST_F(QuizTest, SpaceKeyRecordsDisplayTimes) {
+  Record(1, {50, 50, 50, 50, 50});
+  MemoryGame* g = MakeGame();
+  g->StartQuestion();
+  RunUntil(EngineClock().NowSeconds() + 1.0);
+  Input::Get().Push({InputEvent::Type::Key, {}, "space", {}});
+  Step();
+  EXPECT_NEAR(g->setup->Question.DisplayTime, 1.0 + 1.0 / 60, 1e-6);
+  EXPECT_EQ(g->QuestionCanvas->alpha, 1) << "shown in the same frame";
+}
+
+}  // namespace
+}  // namespace brivo
