@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "games/maze/path_game_setup.h"
+#include "games/pictures/shuffle_game_setup.h"
+#include "games/quiz/memory_game_setup.h"
+#include "screens/game_selection_setup.h"
+#include "week_validator.h"
+
+namespace brivo {
+namespace {
+namespace fs = std::filesystem;
+
+// A complete, valid week 07 in a folder; each test breaks one thing.
+class ValidatorTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("brivo-validate-" + std::to_string(::getpid())) / "07";
+    fs::remove_all(dir_.parent_path());
+    for (auto sub : {"Path", "Memory", "Shuffle"}) fs::create_directories(dir_ / sub);
+    week_.Title = "O gato";
+    week_.Actor = "host_ana";
+    path_.PathStart = {0, 0};
+    path_.PathEnd = {{5, 0}, {0, 3}, {2, 2}, {3, 3}};
+    path_.MazeLines.assign(13, std::string(31, ' '));
+    path_.MazeLines[0] = "S####E";
+    path_.MazeLines[1] = "#";
+    path_.MazeLines[2] = "#";
+    path_.MazeLines[3] = "E";
+    memory_.CorrectOptionNumber = 2;
+    shuffle_.FinalAudio = "final_1";
+    for (size_t i = 0; i < 12; i++) shuffle_.Options[i] = ShuffleOption("pic_" + std::to_string(i), i < 4);
+    for (auto n : {"background", "image_1", "image_2", "image_3", "image_4", "image_5"}) Touch("Path/" + std::string(n) + ".png");
+    Touch("Path/path_description_07.ogg");
+    for (auto n : {"pergunta", "loop", "certo", "errado1", "errado2", "errado3"}) Touch("Memory/" + std::string(n) + ".mp4");
+    for (size_t i = 0; i < 12; i++) Touch("Shuffle/pic_" + std::to_string(i) + ".png");
+    Touch("Shuffle/shuffle_description_07.ogg");
+  }
+  void TearDown() override { fs::remove_all(dir_.parent_path()); }
+  void Touch(const std::string& rel) { std::ofstream(dir_ / rel) << "x"; }
+  ValidationReport Run() {
+    week_.saveXml((dir_ / "week_07.xml").string());
+    path_.saveXml((dir_ / "Path/path_07.xml").string());
+    memory_.saveXml((dir_ / "Memory/memory_07.xml").string());
+    shuffle_.saveXml((dir_ / "Shuffle/shuffle_07.xml").string());
+    auto c = OpenWeekFolder(dir_.string());
+    return ValidateWeek(7, *c, [](const std::string& key, AssetKind) { return key != "Shuffle/meh"; });
+  }
+  bool HasError(const ValidationReport& r, const std::string& part) {
+    for (auto& e : r.errors)
+      if (e.find(part) != std::string::npos) return true;
+    return false;
+  }
+  fs::path dir_;
+  GameSelectionSetup week_;
+  PathGameSetup path_;
+  MemoryGameSetup memory_;
+  ShuffleGameSetup shuffle_;
+};
+
+TEST_F(ValidatorTest, AGoodWeekPasses) {
+  auto r = Run();
+  EXPECT_TRUE(r.ok()) << (r.errors.empty() ? "" : r.errors[0]);
+}
+
+TEST_F(ValidatorTest, EachFaultIsReported) {
+  struct Case {
+    const char* what;
+    std::function<void(ValidatorTest&)> breakit;
+    const char* expect;
+  } cases[] = {
+      {"unreachable exit", [](ValidatorTest& t) { t.path_.MazeLines[0] = "S### E"; }, "correct exit cannot be reached"},
+      {"exit outside", [](ValidatorTest& t) { t.path_.PathEnd[2] = {40, 2}; }, "outside the grid"},
+      {"three correct pictures", [](ValidatorTest& t) { t.shuffle_.Options[3].Correct = false; }, "3 correct options, not 4"},
+      {"bad correct option", [](ValidatorTest& t) { t.memory_.CorrectOptionNumber = 5; }, "CorrectOptionNumber 5"},
+      {"closing sound", [](ValidatorTest& t) { t.shuffle_.FinalAudio = "meh"; }, "closing sound Shuffle/meh"},
+      {"missing clip", [](ValidatorTest& t) { fs::remove(t.dir_ / "Memory/certo.mp4"); }, "video 'certo' is missing"},
+      {"missing picture", [](ValidatorTest& t) { fs::remove(t.dir_ / "Shuffle/pic_5.png"); }, "picture 'pic_5' is missing"},
+      {"duplicate name", [](ValidatorTest& t) { t.Touch("Memory/pic_1.png"); }, "two assets share a name"},
+  };
+  for (auto& c : cases) {
+    SetUp();
+    c.breakit(*this);
+    auto r = Run();
+    EXPECT_TRUE(HasError(r, c.expect)) << c.what << ": " << (r.errors.empty() ? "(no error)" : r.errors[0]);
+  }
+}
+
+TEST_F(ValidatorTest, UnparseableRecordIsAnError) {
+  Run();
+  std::ofstream(dir_ / "Memory/memory_07.xml") << "<MemoryGameSetup><CorrectOptionNumber>two</CorrectOptionNumber>";
+  auto c = OpenWeekFolder(dir_.string());
+  auto r = ValidateWeek(7, *c, nullptr);
+  EXPECT_TRUE(HasError(r, "memory_07 does not read as MemoryGameSetup"));
+}
+
+}  // namespace
+}  // namespace brivo
