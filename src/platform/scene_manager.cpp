@@ -61,7 +61,11 @@ Scene& SceneManager::SetActiveScene(std::unique_ptr<Scene> s) {
   active_.reset();  // the old scene's objects, components and routines end here
   active_ = std::move(s);
   active_->SetLive(true);
-  for (size_t i = 0; i < active_->RootCount(); i++) Awaken(active_->Root(i));
+  // A root may move itself to the persistent scene while it wakes: walk a snapshot.
+  std::vector<Ref<SceneObject>> roots;
+  for (auto& r : active_->roots()) roots.emplace_back(r.get());
+  for (auto& r : roots)
+    if (r) Awaken(r.get());
   Log::Info("Scene loaded: ", active_->name());
   sceneLoaded.Raise(*active_);
   return *active_;

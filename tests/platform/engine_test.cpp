@@ -125,6 +125,28 @@ TEST_F(EngineTest, SceneLoadIsDeferredAndHandlerFinishesFirst) {
   (void)seen;
 }
 
+class MovesToPersistent : public ComponentOf<MovesToPersistent> {
+ public:
+  static constexpr const char* kTypeName = "MovesToPersistent";
+  template <class B>
+  static void Describe(B&) {}
+  bool woke = false;
+  void Awake() override {
+    woke = true;
+    SceneManager::Get().DontDestroyOnLoad(&object());
+  }
+};
+
+TEST_F(EngineTest, EveryRootWakesEvenWhenOneMovesToThePersistentScene) {
+  auto s = std::make_unique<Scene>("A");
+  auto* a = s->AddRoot(std::make_unique<SceneObject>("A"))->AddComponent<MovesToPersistent>();
+  auto* b = s->AddRoot(std::make_unique<SceneObject>("B"))->AddComponent<MovesToPersistent>();
+  SceneManager::Get().SetActiveScene(std::move(s));
+  EXPECT_TRUE(a->woke);
+  EXPECT_TRUE(b->woke);
+  EXPECT_EQ(SceneManager::Get().PersistentScene().RootCount(), 2u);
+}
+
 TEST_F(EngineTest, FindCloneDestroyAndSiblingOrder) {
   Scene& s = NewScene();
   auto* root = s.AddRoot(std::make_unique<SceneObject>("Canvas"));

@@ -1,0 +1,163 @@
+#include "platform/curl/curl_download.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "platform/log.h"
+
+namespace brivo {
+namespace {
+
+class CurlRequest : public DownloadRequest {
+ public:
+  CurlRequest(std::string url, uint32_t version) : url_(std::move(url)), version_(version) {}
+
+  bool IsDone() const override { return done_.load(std::memory_order_acquire); }
+  float Progress() const override { return progress_.load(); }
+  std::string Error() const override {
+    std::lock_guard lock(mu_);
+    return error_;
+  }
+  std::shared_ptr<WeekPack> Pack() const override {
+    std::lock_guard lock(mu_);
+    return pack_;
+  }
+
+  const std::string& url() const { return url_; }
+  uint32_t version() const { return version_; }
+  void SetProgress(float p) { progress_.store(p); }
+  void Finish(std::shared_ptr<WeekPack> pack, std::string error) {
+    {
+      std::lock_guard lock(mu_);
+      pack_ = std::move(pack);
+      error_ = std::move(error);
+    }
+    progress_.store(1.0f);
+    done_.store(true, std::memory_order_release);
+  }
+
+ private:
+  const std::string url_;
+  const uint32_t version_;
+  std::atomic<bool> done_{false};
+  std::atomic<float> progress_{0.0f};
+  mutable std::mutex mu_;
+  std::string error_;
+  std::shared_ptr<WeekPack> pack_;
+};
+
+// "https://host/base/Android/07?x" -> "07".
+std::string PackNameFromAddress(const std::string& url) {
+  std::string path = url.substr(0, url.find_first_of("?#"));
+  while (!path.empty() && path.back() == '/') path.pop_back();
+  auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+constexpr const char* kCancelled = "The download was cancelled.";
+
+}  // namespace
+
+struct CurlDownloadService::Impl {
+  explicit Impl(std::string folder, TransferSettings s)
+      : cache(std::move(folder)), settings(std::move(s)) {}
+
+  void Run(CurlRequest& request);
+  void Loop();
+
+  PackCache cache;
+  const TransferSettings settings;
+  std::atomic<bool> compression{false};
+  std::atomic<bool> stop{false};
+  std::mutex mu;
+  std::condition_variable wake;
+  std::deque<std::shared_ptr<CurlRequest>> queue;
+  std::thread worker;
+};
+
+void CurlDownloadService::Impl::Loop() {
+  for (;;) {
+    std::shared_ptr<CurlRequest> request;
+    {
+      std::unique_lock lock(mu);
+      wake.wait(lock, [&] { return stop.load() || !queue.empty(); });
+      if (stop.load()) break;
+      request = std::move(queue.front());
+      queue.pop_front();
+    }
+    Run(*request);
+  }
+  std::lock_guard lock(mu);
+  for (auto& request : queue) request->Finish(nullptr, kCancelled);
+  queue.clear();
+}
+
+void CurlDownloadService::Impl::Run(CurlRequest& request) {
+  const std::string& url = request.url();
+  const uint32_t version = request.version();
+  const std::string name = PackNameFromAddress(url);
+  if (!IsFetchableAddress(url)) {
+    request.Finish(nullptr,
+                   "The content address is not supported (only https, http and file addresses).");
+    return;
+  }
+  std::string dropped;
+  if (auto pack = cache.OpenCached(url, version, name, &dropped)) {
+    request.Finish(std::move(pack), {});
+    return;
+  }
+  if (!dropped.empty()) Log::Info("Cached week pack dropped, fetching it again: ", dropped);
+
+  PackCache::Temp temp;
+  std::string error;
+  if (!cache.CreateTemp(url, version, &temp, &error)) {
+    request.Finish(nullptr, error);
+    return;
+  }
+  TransferResult result = TransferToFile(url, temp.fd, settings, stop,
+                                         [&request](float p) { request.SetProgress(p); });
+  if (!result.error.empty()) {
+    cache.Discard(&temp);
+    Log::Info("Download failed: ", url, ": ", result.detail);
+    request.Finish(nullptr, result.error);
+    return;
+  }
+  auto pack = cache.Commit(&temp, url, version, name, &error);
+  if (pack) error.clear();
+  request.Finish(std::move(pack), std::move(error));
+}
+
+CurlDownloadService::CurlDownloadService(std::string cache_folder, TransferSettings settings)
+    : impl_(std::make_unique<Impl>(std::move(cache_folder), std::move(settings))) {
+  impl_->worker = std::thread([impl = impl_.get()] { impl->Loop(); });
+}
+
+CurlDownloadService::~CurlDownloadService() {
+  {
+    std::lock_guard lock(impl_->mu);
+    impl_->stop.store(true);
+  }
+  impl_->wake.notify_all();
+  impl_->worker.join();
+}
+
+std::shared_ptr<DownloadRequest> CurlDownloadService::Fetch(const std::string& url,
+                                                            uint32_t version) {
+  auto request = std::make_shared<CurlRequest>(url, version);
+  {
+    std::lock_guard lock(impl_->mu);
+    impl_->queue.push_back(request);
+  }
+  impl_->wake.notify_one();
+  return request;
+}
+
+void CurlDownloadService::SetCacheCompression(bool on) { impl_->compression.store(on); }
+bool CurlDownloadService::CacheCompression() const { return impl_->compression.load(); }
+void CurlDownloadService::ClearCache() { impl_->cache.Clear(); }
+const std::string& CurlDownloadService::CacheFolder() const { return impl_->cache.Folder(); }
+
+}  // namespace brivo

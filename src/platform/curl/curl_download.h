@@ -1,0 +1,36 @@
+#pragma once
+// The download service on libcurl. One worker thread takes fetches in order: a pack in the
+// cache is opened from there; otherwise it is transferred into a partial file, checked and
+// only then given its cache name. The destructor cancels what is running and joins.
+#include <memory>
+#include <string>
+
+#include "platform/curl/curl_transfer.h"
+#include "platform/curl/pack_cache.h"
+#include "platform/pack/download.h"
+
+namespace brivo {
+
+class CurlDownloadService : public DownloadService {
+ public:
+  explicit CurlDownloadService(std::string cache_folder = DefaultCacheFolder(),
+                               TransferSettings settings = {});
+  ~CurlDownloadService() override;
+  CurlDownloadService(const CurlDownloadService&) = delete;
+  CurlDownloadService& operator=(const CurlDownloadService&) = delete;
+
+  std::shared_ptr<DownloadRequest> Fetch(const std::string& url, uint32_t version) override;
+  // Packs are built with stored (uncompressed) entries, so the cache keeps them as they
+  // arrive either way; the switch is kept for callers that set it.
+  void SetCacheCompression(bool on) override;
+  bool CacheCompression() const;
+  void ClearCache() override;
+
+  const std::string& CacheFolder() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace brivo

@@ -1,0 +1,34 @@
+#pragma once
+// Fetching week packs with a local cache. The frame loop starts a fetch and polls the
+// request each frame; the service never calls back into game code from its threads.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/pack/week_pack.h"
+
+namespace brivo {
+
+class DownloadRequest {
+ public:
+  virtual ~DownloadRequest() = default;
+  virtual bool IsDone() const = 0;
+  // 0..1: the share of the pack that has arrived; 1 once done.
+  virtual float Progress() const = 0;
+  // Empty on success; otherwise a sentence a parent can read out to support.
+  virtual std::string Error() const = 0;
+  // The opened pack once done without error, else nullptr.
+  virtual std::shared_ptr<WeekPack> Pack() const = 0;
+};
+
+class DownloadService {
+ public:
+  virtual ~DownloadService() = default;
+  // A pack already cached for (url, version) is used as is, with no transfer.
+  virtual std::shared_ptr<DownloadRequest> Fetch(const std::string& url, uint32_t version) = 0;
+  virtual void SetCacheCompression(bool on) = 0;
+  // Deletes the cached packs (only files the cache made).
+  virtual void ClearCache() = 0;
+};
+
+}  // namespace brivo

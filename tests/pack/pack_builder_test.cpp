@@ -1,0 +1,117 @@
+#include "builder.h"
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <filesystem>
+
+#include "pack_server.h"
+#include "platform/pack/week_pack.h"
+#include "zip_fixtures.h"
+
+namespace brivo {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ListFiles;
+using testing::TempDir;
+
+// Lays a week folder out like the built-in resources.
+void MakeWeek(const std::string& folder, const std::string& nn) {
+  fs::create_directories(folder + "/Memory");
+  fs::create_directories(folder + "/Path");
+  fs::create_directories(folder + "/Shuffle");
+  testing::WriteBytes(folder + "/week_" + nn + ".xml", "<WeekData/>");
+  testing::WriteBytes(folder + "/Path/path_" + nn + ".xml", "<PathData/>");
+  testing::WriteBytes(folder + "/Path/background.png", std::string(5000, 'b'));
+  testing::WriteBytes(folder + "/Path/path_description_" + nn + ".ogg", std::string(700, 'o'));
+  testing::WriteBytes(folder + "/Memory/pergunta.mp4", std::string(9000, 'v'));
+  testing::WriteBytes(folder + "/Shuffle/apple.png", "apple");
+  testing::WriteBytes(folder + "/Shuffle/source.svg", "<svg/>");
+}
+
+TEST(PackBuilder, PacksAWeekFolderStoredWithItsSubFolders) {
+  TempDir dir;
+  MakeWeek(dir / "week", "07");
+  packer::BuildResult r = packer::BuildWeekPack(dir / "week", dir / "out/Android/07");
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.entries.size(), 6u);
+  EXPECT_EQ(r.skipped, std::vector<std::string>{"Shuffle/source.svg"});
+  EXPECT_EQ(r.archive_size, fs::file_size(dir / "out/Android/07"));
+  EXPECT_EQ(ListFiles(dir / "out"), std::vector<std::string>{"Android/07"});  // no temp left
+
+  auto pack = WeekPack::Open(dir / "out/Android/07", nullptr);
+  ASSERT_TRUE(pack);
+  auto bg = pack->Find("background", AssetKind::Picture);
+  ASSERT_TRUE(bg);
+  EXPECT_EQ(bg->entry(), "Path/background.png");
+  EXPECT_EQ(bg->text(), std::string(5000, 'b'));
+  EXPECT_TRUE(pack->Find("week_07", AssetKind::Text));
+  EXPECT_TRUE(pack->Find("path_description_07", AssetKind::Audio));
+
+  int code = 0;
+  zip_t* zip = zip_open((dir / "out/Android/07").c_str(), ZIP_RDONLY, &code);
+  ASSERT_TRUE(zip);
+  for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
+    zip_stat_t st;
+    zip_stat_index(zip, static_cast<zip_uint64_t>(i), 0, &st);
+    EXPECT_EQ(st.comp_method, ZIP_CM_STORE) << st.name;
+  }
+  zip_discard(zip);
+
+  // Same sources, same bytes.
+  ASSERT_EQ(packer::BuildWeekPack(dir / "week", dir / "again").error, "");
+  EXPECT_EQ(testing::ReadBytes(dir / "again"), testing::ReadBytes(dir / "out/Android/07"));
+}
+
+TEST(PackBuilder, RefusesDuplicateNamesAndKeepsTheOldPack) {
+  TempDir dir;
+  MakeWeek(dir / "week", "07");
+  ASSERT_EQ(packer::BuildWeekPack(dir / "week", dir / "07").error, "");
+  const std::string good = testing::ReadBytes(dir / "07");
+  testing::WriteBytes(dir / "week/Shuffle/background.png", "second");
+
+  packer::BuildResult r = packer::BuildWeekPack(dir / "week", dir / "07");
+  EXPECT_EQ(r.error,
+            "two picture files named \"background\": Path/background.png and "
+            "Shuffle/background.png (names must be unique per kind)");
+  EXPECT_EQ(testing::ReadBytes(dir / "07"), good);
+  EXPECT_EQ(ListFiles(dir.path()).size(), ListFiles(dir / "week").size() + 1);
+
+  std::string out;
+  EXPECT_EQ(testing::RunCommand(std::string(BRIVO_PACK_TOOL) + " " + (dir / "week") + " " +
+                                    (dir / "other"), &out), 1);
+  EXPECT_NE(out.find("Path/background.png and Shuffle/background.png"), std::string::npos) << out;
+  EXPECT_FALSE(fs::exists(dir / "other"));
+}
+
+TEST(PackBuilder, ToolBuildsTheServerLayoutIncrementally) {
+  TempDir dir;
+  MakeWeek(dir / "res/WeekPacks/01", "01");
+  MakeWeek(dir / "res/WeekPacks/02", "02");
+  const std::string tool = BRIVO_PACK_TOOL;
+  const std::string all = tool + " --all " + (dir / "res") + " " + (dir / "site");
+  std::string out;
+  ASSERT_EQ(testing::RunCommand(all, &out), 0) << out;
+  EXPECT_EQ(ListFiles(dir / "site"), (std::vector<std::string>{"Android/01", "Android/02"}));
+  EXPECT_NE(out.find("[2/2] week 02: "), std::string::npos) << out;
+  EXPECT_NE(out.find("2 built, 0 up to date, 0 failed"), std::string::npos) << out;
+
+  ASSERT_EQ(testing::RunCommand(all, &out), 0) << out;
+  EXPECT_NE(out.find("0 built, 2 up to date"), std::string::npos) << out;
+
+  // A changed source in week 02 rebuilds that week only.
+  auto later = fs::last_write_time(dir / "site/Android/02") + std::chrono::seconds(5);
+  fs::last_write_time(dir / "res/WeekPacks/02/Path/background.png", later);
+  ASSERT_EQ(testing::RunCommand(all, &out), 0) << out;
+  EXPECT_NE(out.find("week 01: up to date"), std::string::npos) << out;
+  EXPECT_NE(out.find("1 built, 1 up to date"), std::string::npos) << out;
+
+  ASSERT_EQ(testing::RunCommand(tool + " " + (dir / "res/WeekPacks/01") + " " + (dir / "one"), &out), 0);
+  EXPECT_NE(out.find("packed Path/background.png (picture, 5000 bytes)"), std::string::npos) << out;
+  EXPECT_NE(out.find("6 assets, 14727 bytes of content"), std::string::npos) << out;
+  EXPECT_NE(testing::RunCommand(tool, &out), 0);  // usage
+}
+
+}  // namespace
+}  // namespace brivo

@@ -1,0 +1,172 @@
+#include "builder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <system_error>
+
+#include "platform/log.h"
+#include "platform/pack/week_pack.h"
+
+namespace fs = std::filesystem;
+
+namespace brivo::packer {
+namespace {
+
+// Fixed entry times keep a pack's bytes a function of its sources alone.
+constexpr time_t kEntryTime = 1577836800;  // 2020-01-01
+
+struct Source {
+  fs::path file;
+  std::string entry;
+  AssetKind kind;
+  uint64_t size;
+};
+
+std::string Collect(const fs::path& folder, std::vector<Source>* sources,
+                    std::vector<std::string>* skipped) {
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) return Cat("not a folder: ", folder.string());
+  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code ignored;
+    if (!it->is_regular_file(ignored)) continue;
+    std::string entry = fs::relative(it->path(), folder, ignored).generic_string();
+    auto kind = KindFromFileName(entry);
+    if (!kind) {
+      skipped->push_back(entry);
+      continue;
+    }
+    if (!IsSafeEntryName(entry)) return Cat("unsafe file name for a pack entry: ", entry);
+    sources->push_back({it->path(), entry, *kind, it->file_size(ignored)});
+  }
+  if (ec) return Cat("cannot read ", folder.string(), ": ", ec.message());
+  std::sort(sources->begin(), sources->end(),
+            [](const Source& a, const Source& b) { return a.entry < b.entry; });
+  std::sort(skipped->begin(), skipped->end());
+
+  std::map<std::pair<AssetKind, std::string>, const Source*> seen;
+  for (const Source& s : *sources) {
+    auto [it, fresh] = seen.try_emplace({s.kind, AssetNameOf(s.entry)}, &s);
+    if (!fresh)
+      return Cat("two ", KindName(s.kind), " files named \"", AssetNameOf(s.entry), "\": ",
+                 it->second->entry, " and ", s.entry, " (names must be unique per kind)");
+  }
+  return {};
+}
+
+std::string WriteZip(const std::string& path, const std::vector<Source>& sources) {
+  int code = 0;
+  zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+  if (!zip) {
+    zip_error_t err;
+    zip_error_init_with_code(&err, code);
+    std::string text = Cat("cannot create ", path, ": ", zip_error_strerror(&err));
+    zip_error_fini(&err);
+    return text;
+  }
+  for (const Source& s : sources) {
+    zip_source_t* src = zip_source_file(zip, s.file.c_str(), 0, -1);
+    zip_int64_t index = src ? zip_file_add(zip, s.entry.c_str(), src, ZIP_FL_ENC_UTF_8) : -1;
+    if (index < 0) {
+      if (src) zip_source_free(src);
+      std::string text = Cat("cannot add ", s.file.string(), ": ", zip_strerror(zip));
+      zip_discard(zip);
+      return text;
+    }
+    auto i = static_cast<zip_uint64_t>(index);
+    zip_set_file_compression(zip, i, ZIP_CM_STORE, 0);
+    zip_file_set_mtime(zip, i, kEntryTime, 0);
+  }
+  if (zip_close(zip) != 0) {
+    std::string text = Cat("cannot write ", path, ": ", zip_strerror(zip));
+    zip_discard(zip);
+    return text;
+  }
+  return {};
+}
+
+bool SyncPath(const std::string& path, int flags) {
+  int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace
+
+BuildResult BuildWeekPack(const fs::path& week_folder, const fs::path& out_file) {
+  BuildResult result;
+  std::vector<Source> sources;
+  result.error = Collect(week_folder, &sources, &result.skipped);
+  if (!result.error.empty()) return result;
+  if (sources.empty()) {
+    result.error = Cat("no assets in ", week_folder.string());
+    return result;
+  }
+
+  fs::path out = fs::absolute(out_file);
+  std::error_code ec;
+  fs::create_directories(out.parent_path(), ec);
+  std::string temp = Cat(out.parent_path().string(), "/.", out.filename().string(), ".XXXXXX");
+  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    result.error = Cat("cannot create a file in ", out.parent_path().string(), ": ",
+                       std::strerror(errno));
+    return result;
+  }
+  ::close(fd);
+
+  auto fail = [&](std::string text) {
+    ::unlink(temp.c_str());
+    result.error = std::move(text);
+    return result;
+  };
+  if (std::string err = WriteZip(temp, sources); !err.empty()) return fail(err);
+  // The reader's own checks: what the builder writes, the game must accept.
+  std::string check;
+  if (!WeekPack::Open(temp, &check)) return fail(Cat("the written pack does not open: ", check));
+  if (!SyncPath(temp, O_RDONLY)) return fail(Cat("cannot sync ", temp, ": ", std::strerror(errno)));
+  ::chmod(temp.c_str(), 0644);
+  if (::rename(temp.c_str(), out.c_str()) != 0)
+    return fail(Cat("cannot rename to ", out.string(), ": ", std::strerror(errno)));
+  SyncPath(out.parent_path().string(), O_RDONLY | O_DIRECTORY);
+
+  for (const Source& s : sources) result.entries.push_back({s.entry, s.kind, s.size});
+  result.archive_size = fs::file_size(out, ec);
+  return result;
+}
+
+bool NeedsRebuild(const fs::path& week_folder, const fs::path& out_file) {
+  std::error_code ec;
+  auto built = fs::last_write_time(out_file, ec);
+  if (ec) return true;
+  // Folders count too: a removed or renamed file changes its folder's time.
+  if (fs::last_write_time(week_folder, ec) > built || ec) return true;
+  for (fs::recursive_directory_iterator it(week_folder, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    std::error_code e;
+    if (it->last_write_time(e) > built || e) return true;
+  }
+  return static_cast<bool>(ec);
+}
+
+std::vector<fs::path> WeekFolders(const fs::path& resources_root) {
+  std::vector<fs::path> weeks;
+  std::error_code ec;
+  for (fs::directory_iterator it(resources_root / "WeekPacks", ec), end; !ec && it != end;
+       it.increment(ec)) {
+    std::error_code e;
+    if (it->is_directory(e)) weeks.push_back(it->path());
+  }
+  std::sort(weeks.begin(), weeks.end());
+  return weeks;
+}
+
+}  // namespace brivo::packer

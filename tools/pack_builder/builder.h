@@ -1,0 +1,38 @@
+#pragma once
+// Building week packs from week folders laid out like the built-in resources
+// (week_NN.xml, Memory/, Path/, Shuffle/). Entries are stored as they are: media do not
+// shrink under deflate, and stored entries open fastest.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/pack/pack_names.h"
+
+namespace brivo::packer {
+
+struct PackedEntry {
+  std::string path;  // inside the archive, e.g. "Path/background.png"
+  AssetKind kind;
+  uint64_t size;
+};
+
+struct BuildResult {
+  std::string error;                  // empty on success
+  std::vector<PackedEntry> entries;   // in archive order
+  std::vector<std::string> skipped;   // files that are no asset
+  uint64_t archive_size = 0;
+};
+
+// Writes out_file atomically (temp file beside it, checked, synced, renamed).
+// Refuses two files of one kind with the same name, naming both.
+BuildResult BuildWeekPack(const std::filesystem::path& week_folder,
+                          const std::filesystem::path& out_file);
+
+// True when out_file is missing or anything under week_folder is newer than it.
+bool NeedsRebuild(const std::filesystem::path& week_folder, const std::filesystem::path& out_file);
+
+// The week folders under resources_root/WeekPacks, sorted by name.
+std::vector<std::filesystem::path> WeekFolders(const std::filesystem::path& resources_root);
+
+}  // namespace brivo::packer
