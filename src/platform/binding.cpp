@@ -48,7 +48,7 @@ void FieldCodec<Binding>::Read(Binding& f, const Value& v, LoadContext& ctx) {
   f.arg = arg ? *arg : Value::MakeNull(v.where());
   f.text = target->String() + ":" + c;
   Value at = *target;
-  ctx.Defer([&f, at, info, &ctx, c] {
+  ctx.Defer(&f, [&f, at, info, &ctx, c] {
     SceneObject* o = ctx.ResolveObject(at);
     for (auto& comp : o->components())
       if (info->is_instance(*comp)) {

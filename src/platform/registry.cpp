@@ -11,9 +11,17 @@ void LoadContext::Fail(const std::string& where, const std::string& what) const 
 }
 
 void LoadContext::RunFixups() {
-  // Fixups may add more (a reference inside a reference is not a thing, but be safe).
-  for (size_t i = 0; i < fixups_.size(); i++) fixups_[i]();
+  for (size_t i = 0; i < fixups_.size(); i++) fixups_[i].run();
   fixups_.clear();
+}
+
+void LoadContext::ForgetFixupsIn(const void* begin, const void* end) {
+  auto* b = static_cast<const char*>(begin);
+  auto* e = static_cast<const char*>(end);
+  std::erase_if(fixups_, [&](const Fixup& f) {
+    auto* t = static_cast<const char*>(f.target);
+    return t >= b && t < e;
+  });
 }
 
 namespace {
@@ -80,7 +88,7 @@ void FieldCodec<Ref<SceneObject>>::Read(Ref<SceneObject>& f, const Value& v, Loa
   }
   if (!v.IsString()) ctx.Fail(v, "expected an object path, found " + v.KindName());
   Value at = v;
-  ctx.Defer([&f, at, &ctx] { f = ctx.ResolveObject(at); });
+  ctx.Defer(&f, [&f, at, &ctx] { f = ctx.ResolveObject(at); });
 }
 
 const FieldInfo* ComponentInfo::FindField(const std::string& n) const {

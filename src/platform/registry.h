@@ -32,8 +32,11 @@ class LoadContext {
   [[noreturn]] void Fail(const std::string& where, const std::string& what) const;
   const std::string& file() const { return file_; }
 
-  // References are resolved once the whole tree exists.
-  void Defer(std::function<void()> fixup) { fixups_.push_back(std::move(fixup)); }
+  // References are resolved once the whole tree exists. target is the field written.
+  void Defer(const void* target, std::function<void()> fixup) { fixups_.push_back({target, std::move(fixup)}); }
+  // A list that is read again (a prefab's list set on the instance) drops the fixups
+  // that would write into its old storage.
+  void ForgetFixupsIn(const void* begin, const void* end);
   void RunFixups();
   // Finds an object by path from the scene's roots, or by a unique name.
   SceneObject* ResolveObject(const Value& at) const;
@@ -41,7 +44,11 @@ class LoadContext {
 
  private:
   std::string file_;
-  std::vector<std::function<void()>> fixups_;
+  struct Fixup {
+    const void* target;
+    std::function<void()> run;
+  };
+  std::vector<Fixup> fixups_;
 };
 
 // ---- Field codecs --------------------------------------------------------------------
@@ -118,7 +125,7 @@ struct FieldCodec<Ref<T>> {
     }
     if (!v.IsString()) ctx.Fail(v, "expected an object path, found " + v.KindName());
     Value at = v;
-    ctx.Defer([&f, at, &ctx] {
+    ctx.Defer(&f, [&f, at, &ctx] {
       SceneObject* o = ctx.ResolveObject(at);
       T* c = o->GetComponent<T>();
       if (!c) ctx.Fail(at, "object '" + at.String() + "' has no " + T::kTypeName + " component");
@@ -146,6 +153,7 @@ template <class T>
 struct FieldCodec<std::vector<T>> {
   static void Read(std::vector<T>& f, const Value& v, LoadContext& ctx) {
     if (!v.IsArray()) ctx.Fail(v, "expected an array, found " + v.KindName());
+    if (!f.empty()) ctx.ForgetFixupsIn(f.data(), f.data() + f.size());
     f.clear();
     f.resize(v.Size());
     for (size_t i = 0; i < v.Size(); i++) FieldCodec<T>::Read(f[i], v.At(i), ctx);
@@ -157,6 +165,7 @@ struct FieldCodec<std::array<T, N>> {
   static void Read(std::array<T, N>& f, const Value& v, LoadContext& ctx) {
     if (!v.IsArray()) ctx.Fail(v, "expected an array, found " + v.KindName());
     if (v.Size() != N) ctx.Fail(v, "expected exactly " + std::to_string(N) + " entries");
+    ctx.ForgetFixupsIn(f.data(), f.data() + N);
     for (size_t i = 0; i < N; i++) FieldCodec<T>::Read(f[i], v.At(i), ctx);
   }
 };
@@ -251,6 +260,18 @@ class Registry {
   // Abstract or non-component bases used only to group fields and operations.
   template <class T>
   void RegisterBase(const std::string& base_name) { Register<T>(base_name); }
+
+  // Adds a field to a class registered earlier: for a field whose type the class's own
+  // Describe cannot name without an include cycle. Adding it twice (tests) is harmless.
+  template <class T, class F>
+  void AddField(const std::string& class_name, const std::string& field_name, F T::*member) {
+    auto it = classes_.find(class_name);
+    if (it == classes_.end())
+      throw std::logic_error("Registry: cannot add field " + field_name + " to unregistered " + class_name);
+    for (auto& f : it->second->fields)
+      if (f.name == field_name) return;
+    ClassBuilder<T>(*it->second).Field(field_name, member);
+  }
 
   const ComponentInfo* Find(const std::string& name) const;
   std::vector<std::string> Names() const;

@@ -137,4 +137,6 @@ void ProgramMenuScript::OpenBrivoWebpage() {
   if (!open_url || !open_url(partner_url)) Log::Info("The partner page could not be opened: ", partner_url);
 }
 
+void ProgramMenuScript::OpenLookAround() { SceneManager::Get().LoadScene("LookAround"); }
+
 }  // namespace brivo

@@ -55,7 +55,8 @@ class ProgramMenuScript : public ComponentOf<ProgramMenuScript, SpriteGame> {
   static void Describe(B& b) {
     b.Op("NextImage", &ProgramMenuScript::NextImage)
         .Op("PreviousImage", &ProgramMenuScript::PreviousImage)
-        .Op("OpenBrivoWebpage", &ProgramMenuScript::OpenBrivoWebpage);
+        .Op("OpenBrivoWebpage", &ProgramMenuScript::OpenBrivoWebpage)
+        .Op("OpenLookAround", &ProgramMenuScript::OpenLookAround);
   }
   static constexpr int MAX_IMAGES = 4;
   int current_image = 1;
@@ -69,6 +70,8 @@ class ProgramMenuScript : public ComponentOf<ProgramMenuScript, SpriteGame> {
   void PreviousImage();
   void UpdateImage();
   void OpenBrivoWebpage();
+  // The look-around corner: the gyroscope camera over a panorama (no screen of the flow).
+  void OpenLookAround();
 };
 
 }  // namespace brivo

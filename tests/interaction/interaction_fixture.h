@@ -1,0 +1,123 @@
+#pragma once
+// A fresh engine per test on the virtual clock, a 1920 x 1080 screen (screen pixels are
+// design units), the component registry, a recording screen, and scripted pointer input.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "components/interaction/register_interaction.h"
+#include "core/register.h"
+#include "core/sprite_game.h"
+#include "platform/clock.h"
+#include "platform/frame_loop.h"
+#include "platform/input.h"
+#include "platform/scene_manager.h"
+#include "platform/screen.h"
+
+namespace brivo::test {
+
+// A screen that writes down every item callback with the frame it came in.
+class RecordingGame : public ComponentOf<RecordingGame, SpriteGame> {
+ public:
+  static constexpr const char* kTypeName = "RecordingGame";
+  struct Call {
+    std::string what;
+    int a = 0, b = 0;
+    int64_t frame = 0;
+    SceneObject* object = nullptr;
+  };
+  std::vector<Call> calls;
+
+  void OnObjectLandedOnTarget(int moving_id, int target_id) override { Add("landed", moving_id, target_id); }
+  void OnObjectTouched(SceneObject* target, int object_id, int group_id) override {
+    Add("touched", object_id, group_id);
+    calls.back().object = target;
+  }
+  void OnObjectDragStarted(int id) override { Add("drag_started", id); }
+  void OnObjectDragStopped(int id) override { Add("drag_stopped", id); }
+  void OnObjectFlipStarted(int id) override { Add("flip_started", id); }
+  void OnObjectFlipStopped(int id) override { Add("flip_stopped", id); }
+
+  std::vector<std::string> Names() const {
+    std::vector<std::string> out;
+    for (auto& c : calls) out.push_back(c.what);
+    return out;
+  }
+  const Call* Find(const std::string& what) const {
+    for (auto& c : calls)
+      if (c.what == what) return &c;
+    return nullptr;
+  }
+
+ private:
+  void Add(const char* what, int a, int b = 0) { calls.push_back({what, a, b, EngineClock().Frame(), nullptr}); }
+};
+
+// A resource root of its own for one test, removed with it.
+class TempRoot {
+ public:
+  TempRoot() {
+    static int counter = 0;
+    path_ = std::filesystem::temp_directory_path() /
+            ("brivo_interaction_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+    std::filesystem::create_directories(path_);
+  }
+  ~TempRoot() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  TempRoot(const TempRoot&) = delete;
+  TempRoot& operator=(const TempRoot&) = delete;
+  void Write(const std::string& relative, const std::string& content) const {
+    std::filesystem::path p = path_ / relative;
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << content;
+  }
+  std::string str() const { return path_.string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+class InteractionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterEngineComponents();
+    RegisterCoreComponents();
+    RegisterInteractionComponents();
+    FrameLoop::Get().Reset();
+    Screen::SetSize(1920, 1080);
+    scene_ = &SceneManager::Get().SetActiveScene(std::make_unique<Scene>("T"));
+  }
+  void TearDown() override { FrameLoop::Get().Reset(); }
+
+  SceneObject* Root(const std::string& name) { return scene_->AddRoot(std::make_unique<SceneObject>(name)); }
+
+  void Step(int n = 1) {
+    for (int i = 0; i < n; i++) FrameLoop::Get().Step();
+  }
+  static void Push(InputEvent::Type type, Vec2 at) { Input::Get().Push({type, at, {}, {}}); }
+  void Press(Vec2 at) {
+    Push(InputEvent::Type::PointerDown, at);
+    Step();
+  }
+  void MoveTo(Vec2 at) {
+    Push(InputEvent::Type::PointerMove, at);
+    Step();
+  }
+  void Release(Vec2 at) {
+    Push(InputEvent::Type::PointerUp, at);
+    Step();
+  }
+  static int64_t Frame() { return EngineClock().Frame(); }
+
+  Scene* scene_ = nullptr;
+};
+
+}  // namespace brivo::test
