@@ -66,8 +66,7 @@ class StartFetch {
 };
 
 void RegisterAll() {
-  RegisterEngineComponents();
-  RegisterCoreComponents();
+  RegisterGameComponents();
   RegisterBackendComponents();
 }
 

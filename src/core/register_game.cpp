@@ -1,0 +1,19 @@
+#include "components/interaction/register_interaction.h"
+#include "core/register.h"
+#include "games/pictures/shuffle_game.h"
+#include "games/quiz/memory_game.h"
+#include "platform/frame_loop.h"
+#include "screens/week_selection.h"
+
+namespace brivo {
+
+void RegisterGameComponents() {
+  RegisterEngineComponents();
+  RegisterCoreComponents();
+  RegisterInteractionComponents();
+  RegisterScreenComponents();
+  RegisterQuizComponents();
+  RegisterPictureComponents();
+}
+
+}  // namespace brivo
