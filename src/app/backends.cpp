@@ -5,6 +5,16 @@
 #include "platform/draw.h"
 #include "platform/log.h"
 
+#if HAVE_BRIVO_FFMPEG
+#include "platform/ffmpeg/ffmpeg_backend.h"
+#endif
+#if HAVE_BRIVO_NET
+#include "net/tcp_client.h"
+#endif
+#if HAVE_BRIVO_COMPONENTS
+#include "components/screen_fitters.h"
+#endif
+
 namespace brivo {
 namespace {
 
@@ -21,6 +31,9 @@ class TextBackend : public Backend {
 }  // namespace
 
 std::unique_ptr<Backend> MakeBackend(const AppOptions& o, bool* headless) {
+#if HAVE_BRIVO_FFMPEG
+  InstallFfmpegBackends(!o.headless);
+#endif
   if (!o.headless) {
     Log::Info("No window backend in this build: running headless");
     *headless = true;
@@ -28,6 +41,13 @@ std::unique_ptr<Backend> MakeBackend(const AppOptions& o, bool* headless) {
   return std::make_unique<TextBackend>();
 }
 
-void RegisterBackendComponents() {}
+void RegisterBackendComponents() {
+#if HAVE_BRIVO_NET
+  RegisterNetComponents();
+#endif
+#if HAVE_BRIVO_COMPONENTS
+  RegisterScreenFitterComponents();
+#endif
+}
 
 }  // namespace brivo

@@ -83,6 +83,8 @@ class AudioClip : public Asset {
   AudioClip(std::string key, Bytes data) : Asset(std::move(key)), bytes_(std::move(data)) {}
   const Bytes& bytes() const { return bytes_; }
   const PcmData* pcm() const;  // decoded once, on first use
+  // The same samples, shared: a mixer thread keeps them alive even if the clip is released.
+  std::shared_ptr<const PcmData> SharedPcm() const { return pcm() ? pcm_ : nullptr; }
   double length() const;       // seconds; 0 when it cannot be decoded
   void SetLengthForTest(double s) { length_override_ = s; }
   void Release() override;

@@ -1,0 +1,143 @@
+#include "platform/ffmpeg/av_input.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+namespace brivo::ff {
+
+std::string AvErrorText(int code) {
+  char buf[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(code, buf, sizeof buf);
+  return buf;
+}
+
+void QuietLibraryLog() {
+  static std::once_flag once;
+  std::call_once(once, [] { av_log_set_level(AV_LOG_FATAL); });
+}
+
+FramePtr NewFrame() { return FramePtr(av_frame_alloc()); }
+PacketPtr NewPacket() { return PacketPtr(av_packet_alloc()); }
+
+int Input::Read(void* opaque, uint8_t* buf, int size) {
+  auto* r = static_cast<Reader*>(opaque);
+  if (r->pos >= r->size) return AVERROR_EOF;
+  std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(size), r->size - r->pos);
+  std::memcpy(buf, r->data + r->pos, n);
+  r->pos += n;
+  return static_cast<int>(n);
+}
+
+int64_t Input::Seek(void* opaque, int64_t offset, int whence) {
+  auto* r = static_cast<Reader*>(opaque);
+  int64_t base = 0;
+  switch (whence & ~AVSEEK_FORCE) {
+    case AVSEEK_SIZE: return static_cast<int64_t>(r->size);
+    case SEEK_SET: base = 0; break;
+    case SEEK_CUR: base = static_cast<int64_t>(r->pos); break;
+    case SEEK_END: base = static_cast<int64_t>(r->size); break;
+    default: return AVERROR(EINVAL);
+  }
+  int64_t to = base + offset;
+  if (to < 0 || to > static_cast<int64_t>(r->size)) return AVERROR(EINVAL);
+  r->pos = static_cast<std::size_t>(to);
+  return to;
+}
+
+std::unique_ptr<Input> Input::OpenMemory(std::span<const std::byte> bytes, std::string* error) {
+  QuietLibraryLog();
+  std::unique_ptr<Input> in(new Input());
+  if (bytes.empty()) {
+    if (error) *error = "empty input";
+    return nullptr;
+  }
+  in->reader_ = Reader{bytes.data(), bytes.size(), 0};
+  constexpr int kBufferSize = 32 * 1024;
+  auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferSize));
+  in->io_ = buffer ? avio_alloc_context(buffer, kBufferSize, 0, &in->reader_, &Input::Read,
+                                        nullptr, &Input::Seek)
+                   : nullptr;
+  in->fmt_ = avformat_alloc_context();
+  if (!in->io_ || !in->fmt_) {
+    if (!in->io_) av_free(buffer);
+    if (error) *error = "out of memory";
+    return nullptr;
+  }
+  in->fmt_->pb = in->io_;
+  in->fmt_->flags |= AVFMT_FLAG_CUSTOM_IO;
+  int rc = avformat_open_input(&in->fmt_, nullptr, nullptr, nullptr);
+  if (rc < 0) {
+    // avformat_open_input frees the context on failure.
+    if (error) *error = "cannot open: " + AvErrorText(rc);
+    return nullptr;
+  }
+  if (!in->Finish("memory input", error)) return nullptr;
+  return in;
+}
+
+std::unique_ptr<Input> Input::OpenFile(const std::string& path, std::string* error) {
+  QuietLibraryLog();
+  std::unique_ptr<Input> in(new Input());
+  int rc = avformat_open_input(&in->fmt_, path.c_str(), nullptr, nullptr);
+  if (rc < 0) {
+    if (error) *error = "cannot open " + path + ": " + AvErrorText(rc);
+    return nullptr;
+  }
+  if (!in->Finish(path, error)) return nullptr;
+  return in;
+}
+
+bool Input::Finish(const std::string& what, std::string* error) {
+  int rc = avformat_find_stream_info(fmt_, nullptr);
+  if (rc < 0) {
+    if (error) *error = "cannot read streams of " + what + ": " + AvErrorText(rc);
+    return false;
+  }
+  return true;
+}
+
+Input::~Input() {
+  if (fmt_) avformat_close_input(&fmt_);
+  if (io_) {
+    av_freep(&io_->buffer);
+    avio_context_free(&io_);
+  }
+}
+
+int FirstStream(AVFormatContext* fmt, AVMediaType type) {
+  for (unsigned i = 0; i < fmt->nb_streams; ++i) {
+    const AVStream* s = fmt->streams[i];
+    if (s->codecpar->codec_type != type) continue;
+    if (type == AVMEDIA_TYPE_VIDEO && (s->disposition & AV_DISPOSITION_ATTACHED_PIC)) continue;
+    if (avcodec_find_decoder(s->codecpar->codec_id)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+CodecPtr OpenDecoder(const AVStream* stream, int threads, std::string* error) {
+  const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+  if (!codec) {
+    if (error) *error = std::string("no decoder for ") + avcodec_get_name(stream->codecpar->codec_id);
+    return nullptr;
+  }
+  CodecPtr ctx(avcodec_alloc_context3(codec));
+  if (!ctx) {
+    if (error) *error = "out of memory";
+    return nullptr;
+  }
+  int rc = avcodec_parameters_to_context(ctx.get(), stream->codecpar);
+  if (rc >= 0) {
+    ctx->pkt_timebase = stream->time_base;
+    ctx->thread_count = threads;
+    ctx->thread_type = FF_THREAD_SLICE;
+    rc = avcodec_open2(ctx.get(), codec, nullptr);
+  }
+  if (rc < 0) {
+    if (error) *error = std::string("cannot open decoder ") + codec->name + ": " + AvErrorText(rc);
+    return nullptr;
+  }
+  return ctx;
+}
+
+}  // namespace brivo::ff

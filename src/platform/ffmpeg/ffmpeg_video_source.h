@@ -1,0 +1,43 @@
+#pragma once
+// Video source over FFmpeg: demuxes and decodes on a thread of its own, keeps a few RGBA
+// pictures ready ahead of the one shown and the clip's sound for the mixer.
+#include <memory>
+#include <span>
+#include <string>
+
+#include "platform/ffmpeg/video_source.h"
+
+namespace brivo {
+
+class FfmpegVideoSource final : public VideoSource {
+ public:
+  // The clip is read from `bytes`, which `owner` keeps alive and unchanged.
+  static std::unique_ptr<FfmpegVideoSource> OpenMemory(std::shared_ptr<const void> owner,
+                                                       std::span<const std::byte> bytes,
+                                                       std::string* error);
+  static std::unique_ptr<FfmpegVideoSource> OpenMemory(std::shared_ptr<const std::string> bytes,
+                                                       std::string* error);
+  static std::unique_ptr<FfmpegVideoSource> OpenFile(const std::string& path, std::string* error);
+  ~FfmpegVideoSource() override;
+
+  const VideoInfo& Info() const override;
+  void Start(int64_t frame_index) override;
+  void Release() override;
+  void SetQueueDepth(int frames) override;
+  FrameLookup FrameFor(int64_t frame_index, std::chrono::milliseconds wait) override;
+  std::size_t ReadAudio(float* out, std::size_t frames) override;
+  double AudioPosition() const override;
+  std::size_t BufferedBytes() const override;
+  std::string DecodeError() const override;
+
+  // How many times decoding restarted at a keyframe; seeks within the queue do not count.
+  int SeekCount() const;
+
+  struct Impl;
+
+ private:
+  explicit FfmpegVideoSource(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace brivo

@@ -1,0 +1,188 @@
+#include "platform/ffmpeg/video_playback.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/log.h"
+
+namespace brivo {
+
+VideoPlayback::VideoPlayback() = default;
+
+VideoPlayback::~VideoPlayback() {
+  std::lock_guard lock(audio_mutex_);
+  source_.reset();
+}
+
+void VideoPlayback::SetState(State s) {
+  state_ = s;
+  playing_.store(s == State::Playing);
+}
+
+void VideoPlayback::SetClip(std::unique_ptr<VideoSource> source) {
+  SetState(State::Stopped);
+  std::unique_ptr<VideoSource> old;
+  {
+    std::lock_guard lock(audio_mutex_);
+    old = std::move(source_);
+    source_ = std::move(source);
+  }
+  old.reset();  // joins its decoder outside the mixer's lock
+  time_ = 0;
+  frame_index_ = 0;
+  resume_pending_ = false;
+  current_.reset();
+  wait_warned_ = false;
+}
+
+double VideoPlayback::Length() const { return source_ ? source_->Info().duration_seconds : 0; }
+
+void VideoPlayback::Prepare() {
+  if (!source_ || IsPrepared()) return;
+  time_ = 0;
+  frame_index_ = 0;
+  source_->SetQueueDepth(kPreparedQueue);
+  source_->Start(0);
+  SetState(State::Paused);
+}
+
+void VideoPlayback::Play() {
+  if (!source_ || state_ == State::Playing) return;
+  if (!IsPrepared()) {
+    time_ = 0;
+    frame_index_ = 0;
+    source_->Start(0);
+  }
+  source_->SetQueueDepth(kPlayingQueue);
+  resume_pending_ = true;
+  SetState(State::Playing);
+}
+
+void VideoPlayback::Pause() {
+  if (state_ == State::Playing) SetState(State::Paused);
+}
+
+void VideoPlayback::Stop() {
+  if (!source_) return;
+  SetState(State::Stopped);
+  source_->Release();
+  time_ = 0;
+  frame_index_ = 0;
+  resume_pending_ = false;
+}
+
+void VideoPlayback::SetFrameIndex(int64_t index) {
+  if (!source_) return;
+  const VideoInfo& info = source_->Info();
+  frame_index_ = std::clamp<int64_t>(index, 0, std::max<int64_t>(info.frame_count - 1, 0));
+  time_ = static_cast<double>(frame_index_) / info.frame_rate;
+  if (!IsPrepared()) {
+    source_->SetQueueDepth(kPreparedQueue);
+    SetState(State::Paused);
+  }
+  source_->Start(frame_index_);
+  Rebase();
+}
+
+void VideoPlayback::Rebase() {
+  if (state_ != State::Playing || resume_pending_) return;
+  segment_time_ = time_;
+  segment_start_ = last_engine_time_.value_or(0);
+}
+
+void VideoPlayback::SetAudioMute(int track, bool mute) {
+  if (track == 0) muted_.store(mute);
+}
+
+bool VideoPlayback::AudioMuted(int track) const { return track == 0 && muted_.load(); }
+
+int64_t VideoPlayback::IndexAt(double time) const {
+  const VideoInfo& info = source_->Info();
+  if (info.frame_count <= 0) return 0;
+  auto n = static_cast<int64_t>(std::floor(time * info.frame_rate + 1e-6));
+  return std::clamp<int64_t>(n, 0, info.frame_count - 1);
+}
+
+VideoPlayback::UpdateResult VideoPlayback::Update(double engine_time_seconds) {
+  UpdateResult result;
+  if (last_engine_time_ && engine_time_seconds < *last_engine_time_) {
+    // A clock that steps back (reset) must not rewind the clip.
+    segment_time_ = time_;
+    segment_start_ = engine_time_seconds;
+  }
+  last_engine_time_ = engine_time_seconds;
+  if (!source_) return result;
+
+  bool end = false;
+  if (state_ == State::Playing) {
+    if (resume_pending_) {
+      resume_pending_ = false;
+      segment_time_ = time_;
+      segment_start_ = engine_time_seconds;
+    }
+    time_ = segment_time_ + std::max(0.0, engine_time_seconds - segment_start_);
+    if (audio_clock_ && source_->Info().has_audio) {
+      double heard = audio_clock_();
+      if (heard >= 0) {
+        time_ = heard;
+        segment_time_ = heard;
+        segment_start_ = engine_time_seconds;
+      }
+    }
+    if (time_ >= Length()) {
+      time_ = Length();
+      end = true;
+    }
+    frame_index_ = IndexAt(time_);
+  }
+  if (IsPrepared()) {
+    const VideoFrame* before = current_.get();
+    Fetch();
+    result.frame_changed = current_.get() != before;
+  }
+  if (end) {
+    // A finished player keeps only its last picture.
+    source_->Release();
+    SetState(State::Ended);
+    result.reached_end = true;
+  }
+  return result;
+}
+
+void VideoPlayback::Fetch() {
+  auto wait = real_time_ ? std::chrono::milliseconds(0) : wait_limit_;
+  FrameLookup got = source_->FrameFor(frame_index_, wait);
+  if (!got.settled && !real_time_ && !wait_warned_) {
+    wait_warned_ = true;
+    Log::Error("Video decoder gave no frame ", frame_index_, " within ", wait_limit_.count(), " ms");
+  }
+  if (got.frame) current_ = std::move(got.frame);
+}
+
+FrameView VideoPlayback::CurrentFrame() const {
+  if (!current_) return {};
+  return {current_->data(), current_->width(), current_->height(), current_->stride(),
+          current_->index()};
+}
+
+std::size_t VideoPlayback::ReadAudio(float* out, std::size_t frames) {
+  std::lock_guard lock(audio_mutex_);
+  if (!source_ || !playing_.load()) return 0;
+  std::size_t n = source_->ReadAudio(out, frames);
+  if (muted_.load()) std::fill(out, out + n * 2, 0.0f);
+  return n;
+}
+
+double VideoPlayback::AudioTime() const {
+  std::lock_guard lock(audio_mutex_);
+  return source_ ? source_->AudioPosition() : -1;
+}
+
+std::size_t VideoPlayback::BufferedBytes() const {
+  std::size_t total = source_ ? source_->BufferedBytes() : 0;
+  // A stopped player's picture is no longer in its source's queue.
+  if (current_ && !IsPrepared()) total += current_->bytes();
+  return total;
+}
+
+}  // namespace brivo

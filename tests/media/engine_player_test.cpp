@@ -1,0 +1,52 @@
+// The engine's video player component on the FFmpeg backend: pictures reach the render
+// target, the end is notified once, audio clips decode through the installed decoder.
+#include <gtest/gtest.h>
+
+#include "media_clips.h"
+#include "platform/clock.h"
+#include "platform/ffmpeg/ffmpeg_backend.h"
+#include "platform/frame_loop.h"
+#include "platform/scene_manager.h"
+#include "platform/video_player.h"
+#include "platform/widgets.h"
+
+namespace brivo {
+namespace {
+
+TEST(EnginePlayer, PlaysAClipIntoItsImageAndNotifiesTheEndOnce) {
+  if (!test::ClipsAvailable()) GTEST_SKIP() << "no ffmpeg command line";
+  FrameLoop::Get().Reset();
+  InstallFfmpegBackends(false);
+  Scene& s = SceneManager::Get().SetActiveScene(std::make_unique<Scene>("T"));
+  auto* o = s.AddRoot(std::make_unique<SceneObject>("Player"));
+  auto* img = o->AddComponent<Image>();
+  auto* p = o->AddComponent<VideoPlayer>();
+  p->SetClip(std::make_shared<VideoClip>("plain", test::ClipBytes("plain.mp4")));
+  ASSERT_TRUE(p->HasClip());
+  EXPECT_NEAR(p->length(), test::kClipSeconds, 0.05);
+  int ends = 0;
+  p->loopPointReached.Add([&](VideoPlayer*) { ends++; });
+  p->Prepare();
+  p->Play();
+  for (int i = 0; i < 60; i++) FrameLoop::Get().Step();  // 1 s
+  ASSERT_TRUE(img->sprite) << "the picture went into the object's image";
+  ASSERT_NE(img->sprite->pixels(), nullptr);
+  EXPECT_NEAR(p->time(), 1.0, 1.0 / 30);
+  EXPECT_NEAR(static_cast<double>(p->frame()), 25, 2);
+  for (int i = 0; i < 120; i++) FrameLoop::Get().Step();
+  EXPECT_EQ(ends, 1);
+  EXPECT_FALSE(p->isPlaying());
+  FrameLoop::Get().Reset();
+}
+
+TEST(EnginePlayer, AudioClipsDecodeThroughTheInstalledDecoder) {
+  if (!test::ClipsAvailable()) GTEST_SKIP() << "no ffmpeg command line";
+  InstallFfmpegBackends(false);
+  AudioClip clip("tone", test::ClipBytes("tone.ogg"));
+  EXPECT_NEAR(clip.length(), 1.5, 0.05);
+  AudioClip bad("notes", test::ClipBytes("notes.txt"));
+  EXPECT_EQ(bad.length(), 0);
+}
+
+}  // namespace
+}  // namespace brivo
