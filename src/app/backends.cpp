@@ -30,10 +30,16 @@ class TextBackend : public Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> MakeBackend(const AppOptions& o, bool* headless) {
+void InstallMediaBackends(bool real_time) {
 #if HAVE_BRIVO_FFMPEG
-  InstallFfmpegBackends(!o.headless);
+  InstallFfmpegBackends(real_time);
+#else
+  (void)real_time;
 #endif
+}
+
+std::unique_ptr<Backend> MakeBackend(const AppOptions& o, bool* headless) {
+  InstallMediaBackends(!o.headless);
   if (!o.headless) {
     Log::Info("No window backend in this build: running headless");
     *headless = true;

@@ -19,6 +19,9 @@ class Backend {
 // when it falls back. Null when nothing can run.
 std::unique_ptr<Backend> MakeBackend(const AppOptions& o, bool* headless);
 
+// Decoders for audio clips and video players (FFmpeg when the build has it).
+void InstallMediaBackends(bool real_time);
+
 // Components of the optional libraries (screen fitters, interaction, TCP client, ...).
 void RegisterBackendComponents();
 

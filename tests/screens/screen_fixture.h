@@ -1,0 +1,75 @@
+#pragma once
+// The real scene files with a live manager, on the virtual clock, in a temp data folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/app.h"
+#include "app/backends.h"
+#include "core/home_game_manager.h"
+#include "core/register.h"
+#include "platform/audio.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/frame_loop.h"
+#include "platform/log.h"
+#include "platform/resources.h"
+#include "platform/scene_manager.h"
+
+namespace brivo::test {
+
+class ScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterGameComponents();
+    RegisterBackendComponents();
+    InstallMediaBackends(false);
+    InstallRecordSource();
+    FrameLoop::Get().Reset();
+    dir_ = std::filesystem::temp_directory_path() /
+           ("brivo-screens-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    files::SetDataFolder(dir_.string());
+    Resources::SetRoots(DefaultResourceRoots());
+    HomeGameManager::start_scene.clear();
+    HomeGameManager::USE_LOCAL_RESOURCES = false;
+    // A manager as the first scene leaves it.
+    Scene& s = SceneManager::Get().SetActiveScene(std::make_unique<Scene>("Boot"));
+    auto* o = s.AddRoot(std::make_unique<SceneObject>("GameManager"));
+    o->AddComponent<AudioSource>();
+    manager_ = o->AddComponent<HomeGameManager>();
+    FrameLoop::Get().Step();
+    FrameLoop::Get().Step();
+  }
+  void TearDown() override {
+    FrameLoop::Get().Reset();
+    HomeGameManager::download_service = nullptr;
+    HomeGameManager::USE_LOCAL_RESOURCES = false;
+    files::SetDataFolder("");
+    std::filesystem::remove_all(dir_);
+  }
+  // Loads a scene file as the manager would: state string first.
+  void Open(const std::string& scene, const std::string& state) {
+    manager_->scene_options = state;
+    SceneManager::Get().SetActiveScene(SceneManager::Get().BuildScene(scene));
+  }
+  template <class T>
+  T* Screen(const std::string& object) {
+    SceneObject* o = SceneManager::Get().Find(object);
+    return o ? o->GetComponent<T>() : nullptr;
+  }
+  void Step() { FrameLoop::Get().Step(); }
+  void RunFor(double seconds) {
+    double until = EngineClock().NowSeconds() + seconds;
+    while (EngineClock().NowSeconds() + 1e-9 < until) Step();
+  }
+  void SetGames(int emission, std::vector<bool> flags) {
+    manager_->CompletedGames.Weeks[static_cast<size_t>(emission - 1)].GamesCompleted = std::move(flags);
+  }
+  std::vector<std::string> Played() { return dynamic_cast<RecordingMixer&>(Mixer()).Played(); }
+  std::filesystem::path dir_;
+  HomeGameManager* manager_ = nullptr;
+};
+
+}  // namespace brivo::test

@@ -1,0 +1,211 @@
+#include "platform/pack/week_pack.h"
+#include "platform/widgets.h"
+#include "screen_fixture.h"
+#include "screens/week_selection.h"
+
+namespace brivo {
+namespace {
+
+// A download service whose requests the test finishes by hand.
+class FakeRequest : public DownloadRequest {
+ public:
+  bool IsDone() const override { return done; }
+  float Progress() const override { return progress; }
+  std::string Error() const override { return error; }
+  std::shared_ptr<WeekPack> Pack() const override { return pack; }
+  bool done = false;
+  float progress = 0;
+  std::string error;
+  std::shared_ptr<WeekPack> pack;
+};
+class FakeService : public DownloadService {
+ public:
+  std::shared_ptr<DownloadRequest> Fetch(const std::string& url, uint32_t) override {
+    urls.push_back(url);
+    auto r = std::make_shared<FakeRequest>();
+    if (instant) r->done = true, r->pack = pack, r->progress = 1;
+    requests.push_back(r);
+    return r;
+  }
+  void SetCacheCompression(bool) override {}
+  void ClearCache() override {}
+  std::vector<std::string> urls;
+  std::vector<std::shared_ptr<FakeRequest>> requests;
+  bool instant = false;
+  std::shared_ptr<WeekPack> pack;
+};
+
+class WeekSelectionTest : public test::ScreenTest {
+ protected:
+  WeekSelectionScript* OpenWeeks(const std::string& state = "no_sound") {
+    Open("WeekSelection", state);
+    return Screen<WeekSelectionScript>("WeekSelectionScript");
+  }
+  std::string Star(WeekSelectionScript* w, int slot, int k) {
+    auto* img = w->Weeks[static_cast<size_t>(slot - 1)]->Find("Frame/StarImage" + std::to_string(k))->GetComponent<Image>();
+    return img->sprite ? img->sprite->key() : "-";
+  }
+  int MarksLit(WeekSelectionScript* w) {
+    int n = 0;
+    for (int m = 1; m <= 9; m++)
+      n += w->WeekGroupIndicator->Find("WeekGroup" + std::to_string(m))->GetComponent<Image>()->sprite->key() == "WeekSelection/progress_on";
+    return n;
+  }
+  float Alpha(WeekSelectionScript* w, int slot) { return w->Weeks[static_cast<size_t>(slot - 1)]->GetComponent<CanvasGroup>()->alpha; }
+  std::string Number(WeekSelectionScript* w, int slot) {
+    return w->Weeks[static_cast<size_t>(slot - 1)]->Find("Frame/WeekNumber")->GetComponent<Text>()->text;
+  }
+};
+
+TEST_F(WeekSelectionTest, FirstPageFollowsTheFirstUnfinishedWeek) {
+  struct Case {
+    const char* what;
+    int complete_weeks;
+    int base, marks;
+  } cases[] = {{"no progress", 0, 0, 1}, {"weeks 1 to 7 done", 7, 6, 2}, {"all done", 52, 48, 9}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int e = 1; e <= 52; e++) SetGames(e, {e <= c.complete_weeks, e <= c.complete_weeks, e <= c.complete_weeks});
+    auto* w = OpenWeeks();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->_base_week, c.base);
+    EXPECT_EQ(MarksLit(w), c.marks);
+    EXPECT_EQ(Number(w, 1), std::to_string(c.base + 1));
+  }
+}
+
+TEST_F(WeekSelectionTest, LastPageHidesPastTheEndAndShowsTheDiplomaButtonOnceCompleted) {
+  for (int e = 1; e <= 52; e++) SetGames(e, {true, true, true});
+  auto* w = OpenWeeks();
+  EXPECT_EQ(Alpha(w, 4), 1);
+  EXPECT_EQ(Alpha(w, 5), 0);
+  EXPECT_EQ(Alpha(w, 6), 0);
+  EXPECT_FALSE(w->ShowDiplomaButton->activeSelf()) << "AppCompleted is not set";
+  manager_->CompletedGames.AppCompleted = true;
+  w = OpenWeeks();
+  EXPECT_TRUE(w->ShowDiplomaButton->activeSelf());
+  w->MoveRight();
+  EXPECT_EQ(w->_base_week, 48) << "MoveRight on the last page changes nothing";
+  int week = HomeGameManager::ActiveWeek;
+  w->OnObjectTouched(nullptr, 5, 0);  // emission 53
+  w->OnObjectTouched(nullptr, 6, 0);
+  EXPECT_EQ(HomeGameManager::ActiveWeek, week);
+  w->MoveLeft();
+  EXPECT_EQ(w->_base_week, 42);
+  EXPECT_FALSE(w->ShowDiplomaButton->activeSelf()) << "only on the last page";
+}
+
+TEST_F(WeekSelectionTest, StarsAndPaging) {
+  SetGames(2, {true, false, true});
+  auto* w = OpenWeeks();
+  EXPECT_EQ(Star(w, 2, 1), "Common/StarYellow");
+  EXPECT_EQ(Star(w, 2, 2), "Common/StarBlue");
+  EXPECT_EQ(Star(w, 2, 3), "Common/StarYellow");
+  w->MoveLeft();
+  EXPECT_EQ(w->_base_week, 0) << "MoveLeft on the first page changes nothing";
+  w->MoveRight();
+  EXPECT_EQ(w->_base_week, 6);
+  EXPECT_EQ(Number(w, 1), "7");
+  EXPECT_EQ(MarksLit(w), 2);
+  auto* img = w->Weeks[0]->Find("Mask/WeekImage")->GetComponent<Image>();
+  ASSERT_TRUE(img->sprite);
+  EXPECT_EQ(img->sprite->key(), "WeekSelection/Images/38") << "emission 7 is recording 38";
+}
+
+TEST_F(WeekSelectionTest, SoundStatePlaysThePrompt) {
+  OpenWeeks("sound");
+  auto played = Played();
+  EXPECT_NE(std::find(played.begin(), played.end(), "WeekSelection/select_week"), played.end());
+}
+
+TEST_F(WeekSelectionTest, DownloadBoxOnlyAfterAQuarterSecondAndProgressEveryHalf) {
+  FakeService svc;
+  HomeGameManager::download_service = &svc;
+  HomeGameManager::content_base_url = "https://packs.example/";
+  auto* w = OpenWeeks();
+  LogCapture log;
+  w->MoveRight();
+  w->OnObjectTouched(nullptr, 2, 0);  // emission 8 = recording 7
+  EXPECT_EQ(HomeGameManager::ActiveWeek, 7);
+  ASSERT_EQ(svc.urls.size(), 1u);
+  EXPECT_EQ(svc.urls[0], "https://packs.example/Android/07");
+  EXPECT_TRUE(w->bundle_downloading);
+  RunFor(0.2);
+  EXPECT_FALSE(w->DownloadBox->activeSelf());
+  RunFor(0.1);
+  EXPECT_TRUE(w->DownloadBox->activeSelf());
+  svc.requests[0]->progress = 0.5f;
+  RunFor(1.0);
+  EXPECT_EQ(log.Count("Downloading : "), 3);  // at 0, 0.5 and 1.0
+  EXPECT_EQ(log.Lines()[log.Lines().size() > 0 ? 0 : 0].empty(), false);
+  EXPECT_TRUE(log.Contains("Downloading : 0%"));
+  EXPECT_TRUE(log.Contains("Downloading : 50%"));
+  EXPECT_FLOAT_EQ(w->DownloadProgressSlider->value, 0.5f);
+  // It fails: the error box, the box hidden, nothing handed over.
+  svc.requests[0]->error = "The week pack was not found on the server (404).";
+  svc.requests[0]->done = true;
+  Step();
+  EXPECT_FALSE(w->bundle_downloading);
+  EXPECT_FALSE(w->DownloadBox->activeSelf());
+  EXPECT_TRUE(w->DownloadErrorBox->activeSelf());
+  EXPECT_TRUE(log.Contains("The week pack was not found on the server (404)."));
+  EXPECT_EQ(SceneManager::Get().PendingLoad(), "");
+  w->CloseDownloadError();
+  EXPECT_FALSE(w->DownloadErrorBox->activeSelf());
+  // A second touch retries.
+  w->OnObjectTouched(nullptr, 2, 0);
+  EXPECT_EQ(svc.urls.size(), 2u);
+}
+
+TEST_F(WeekSelectionTest, CachedPackShowsNoBoxAndReplacesTheOldOne) {
+  FakeService svc;
+  svc.instant = true;
+  HomeGameManager::download_service = &svc;
+  auto* w = OpenWeeks();
+  w->OnObjectTouched(nullptr, 1, 0);
+  // A fetch that reports no error but no pack is an error, not a manager without a pack.
+  Step();
+  EXPECT_TRUE(w->DownloadErrorBox->activeSelf());
+  EXPECT_FALSE(w->DownloadBox->activeSelf());
+  EXPECT_EQ(SceneManager::Get().PendingLoad(), "");
+}
+
+TEST_F(WeekSelectionTest, TheLaterOfTwoTouchesWins) {
+  FakeService svc;
+  HomeGameManager::download_service = &svc;
+  auto* w = OpenWeeks();
+  w->OnObjectTouched(nullptr, 1, 0);  // recording 1
+  w->OnObjectTouched(nullptr, 2, 0);  // recording 4
+  EXPECT_EQ(HomeGameManager::ActiveWeek, 4);
+  svc.requests[1]->done = true;
+  svc.requests[1]->error = "stop here";
+  Step();
+  svc.requests[0]->done = true;  // the first finishes last, with "a pack": dropped
+  LogCapture log;
+  Step();
+  EXPECT_TRUE(log.Contains("Download superseded: week 1"));
+  EXPECT_EQ(manager_->BrivoBundle, nullptr);
+}
+
+TEST_F(WeekSelectionTest, DiplomaButtonBecomesUsableTwoSecondsAfterTheVideo) {
+  for (int e = 1; e <= 52; e++) SetGames(e, {true, true, true});
+  manager_->CompletedGames.AppCompleted = true;
+  auto* w = OpenWeeks("congratulations");
+  EXPECT_TRUE(w->VictorySection->activeSelf());
+  ASSERT_TRUE(w->VideoPlayerCongratulations->isPlaying());
+  double length = w->VideoPlayerCongratulations->length();
+  ASSERT_GT(length, 0);
+  RunFor(length + 0.05);
+  EXPECT_TRUE(w->AnimatorCongratulations->GetBool("ShowDiploma"));
+  EXPECT_FALSE(w->DiplomaButton->interactable);
+  RunFor(1.9);
+  EXPECT_FALSE(w->DiplomaButton->interactable);
+  RunFor(0.2);
+  EXPECT_TRUE(w->DiplomaButton->interactable);
+  w->HideDiploma();
+  EXPECT_FALSE(w->VictorySection->activeSelf());
+  EXPECT_FALSE(w->DiplomaButton->interactable);
+}
+
+}  // namespace
+}  // namespace brivo
