@@ -1,5 +1,6 @@
 #include "components/interaction/register_interaction.h"
 #include "core/register.h"
+#include "games/maze/register_maze.h"
 #include "games/pictures/shuffle_game.h"
 #include "games/quiz/memory_game.h"
 #include "platform/frame_loop.h"
@@ -14,6 +15,7 @@ void RegisterGameComponents() {
   RegisterScreenComponents();
   RegisterQuizComponents();
   RegisterPictureComponents();
+  RegisterMazeComponents();
 }
 
 }  // namespace brivo

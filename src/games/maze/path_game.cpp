@@ -1,0 +1,505 @@
+#include "games/maze/path_game.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "core/home_game_manager.h"
+#include "games/maze/register_maze.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/registry.h"
+#include "platform/resources.h"
+#include "platform/scene_manager.h"
+#include "platform/screen.h"
+#include "platform/text.h"
+
+namespace brivo {
+
+void RegisterMazeComponents() { Registry::Get().Register<PathGame>("SpriteGame"); }
+
+namespace {
+
+constexpr float kPathThickness = 38;
+constexpr float kTerminalCircleSize = 69;
+
+bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Characters, not bytes: a maze row typed with an accented letter still has one column per
+// letter.
+size_t CharCount(const std::string& s) {
+  return static_cast<size_t>(std::count_if(s.begin(), s.end(), [](char c) { return !IsContinuationByte(c); }));
+}
+
+int Sign(int v) { return (v > 0) - (v < 0); }
+
+}  // namespace
+
+// ---- Start of the game ------------------------------------------------------------------
+
+void PathGame::StartGame() {
+  Log::Info("Go go Path Game");
+  if (Configuration) Configuration->SetActive(HomeGameManager::EDITING_MODE);
+  AdjustScreen();
+  try {
+    CreateCells();
+    audio_source = object().GetComponent<AudioSource>();
+    sound_error = Resources::LoadAudio("Sounds/error");
+    sound_victory = Resources::LoadAudio("Sounds/victory");
+    sound_description =
+        GetBundleAudioClip("Path", "path_description_" + PadWeek(HomeGameManager::ActiveWeek));
+    sound_congratulations = Resources::LoadAudio("Path/path_win");
+    for (size_t n = 0; n < sound_fail.size(); n++)
+      sound_fail[n] = Resources::LoadAudio("Path/path_fail_" + std::to_string(n + 1));
+    if (!loadWeekData(HomeGameManager::ActiveWeek)) return;
+    StartRoutine(PlayDescription(), "PathGame.PlayDescription");
+    playing_game = true;
+  } catch (const std::exception& e) {
+    // No week pack to read from: the screen stays as far as it got, its buttons still work.
+    Log::Error("PathGame could not start: ", e.what());
+  }
+}
+
+void PathGame::Start() {
+  SpriteGame::Start();
+  if (HomeGameManager::instance) HomeGameManager::instance->StopMusic();
+}
+
+void PathGame::CreateCells() {
+  if (_maze_images[0][0]) return;  // once per scene; a reload reuses them
+  if (!MazeSlot || !MazeGrid) {
+    Log::Error("PathGame: the scene has no MazeSlot or MazeGrid");
+    return;
+  }
+  SceneObject* grid = &MazeGrid->object();
+  // Row by row, as the grid layout places its children.
+  for (int y = 0; y < GRID_HEIGHT; y++)
+    for (int x = 0; x < GRID_WIDTH; x++) {
+      SceneObject* cell = SceneManager::Get().Instantiate(*MazeSlot, grid);
+      cell->SetName("Cell_" + std::to_string(x) + "_" + std::to_string(y));
+      cell->localPosition = {0, 0, 0};
+      cell->localScale = {1, 1, 1};
+      cell->SetActive(true);
+      _maze_images[Col(x)][Row(y)] = cell->GetComponent<Image>();
+    }
+  MazeGrid->Arrange();
+}
+
+bool PathGame::loadWeekData(int week_number) {
+  Log::Info("PathGame loadWeekData:", week_number);
+  HomeGameManager::ActiveWeek = week_number;
+  const std::string nn = PadWeek(week_number);
+  if (TextWeekNumber) TextWeekNumber->text = nn;
+
+  setup = PathGameSetup::loadXml("WeekPacks/" + nn + "/Path", "path_" + nn);
+  if (!setup) return false;
+  Log::Info("Setup loaded");
+  const PathGameSetup& s = *setup;
+
+  _last_clicked_node = PathNode(0, 0);
+  if (ObjectiveText) ObjectiveText->text = ToUpperText(s.Objective);
+  auto background = GetBundleSprite("Path", "background");
+  if (MazeBackgroundImage) MazeBackgroundImage->sprite = background;
+
+  // A record with fewer entries than the maze needs stops loading where it runs out; what
+  // was set before stays, and the maze takes no input.
+  auto ends_early = [](const char* field, size_t have) {
+    Log::Info("PathGame record ends early: ", field, " has ", have, " entries");
+    return false;
+  };
+  for (size_t i = 0; i < GameImages.size(); i++) {
+    SceneObject* picture = GameImages[i].get();
+    if (i >= s.ImagePositions.size()) return ends_early("ImagePositions", s.ImagePositions.size());
+    if (picture) picture->localPosition = s.ImagePositions[i];
+    if (i >= s.ImageScales.size()) return ends_early("ImageScales", s.ImageScales.size());
+    if (picture) picture->localScale = s.ImageScales[i];
+    auto sprite = GetBundleSprite("Path", "image_" + std::to_string(i + 1));
+    if (Image* img = picture ? picture->GetComponent<Image>() : nullptr) img->sprite = sprite;
+  }
+
+  for (int y = 0; y < GRID_HEIGHT; y++) {
+    if (Row(y) >= s.MazeLines.size()) return ends_early("MazeLines", s.MazeLines.size());
+    const std::string& line = s.MazeLines[Row(y)];
+    Log::Info("Line: ", y, "   length:", CharCount(line), ":", line);
+    for (int x = 0; x < GRID_WIDTH; x++) _maze_configuration[Col(x)][Row(y)] = false;
+    int x = 0;
+    for (char c : line) {
+      if (IsContinuationByte(c)) continue;
+      if (x >= GRID_WIDTH) break;
+      _maze_configuration[Col(x)][Row(y)] = c != ' ';
+      x++;
+    }
+  }
+  for (int y = 0; y < GRID_HEIGHT; y++) {
+    std::string row(GRID_WIDTH, '.');
+    for (int x = 0; x < GRID_WIDTH; x++)
+      if (_maze_configuration[Col(x)][Row(y)]) row[Col(x)] = '#';
+    Log::Info(row);
+  }
+
+  if (!DrawMaze()) return ends_early("PathEnd", s.PathEnd.size());
+  ResetPath();
+  game_active = true;
+  return true;
+}
+
+bool PathGame::DrawMaze() {
+  for (int y = 0; y < GRID_HEIGHT; y++)
+    for (int x = 0; x < GRID_WIDTH; x++) {
+      Image* img = _maze_images[Col(x)][Row(y)].get();
+      if (!img) continue;
+      float turn = 0;
+      if (!IsWalkable(x, y)) {
+        img->sprite = maze_empty;
+      } else {
+        const bool up = IsWalkable(x, y - 1), down = IsWalkable(x, y + 1);
+        const bool left = IsWalkable(x - 1, y), right = IsWalkable(x + 1, y);
+        const bool corner = CountValidExitPaths(x, y) == 2 && !(left && right) && !(up && down);
+        if (corner) {
+          img->sprite = maze_round;
+          // The unturned picture joins the top and left sides; positive turns are
+          // counter-clockwise.
+          if (up && left) turn = 0;
+          else if (up && right) turn = -90;
+          else if (down && right) turn = -180;
+          else turn = 90;
+        } else {
+          img->sprite = maze_normal;
+        }
+      }
+      img->object().localRotation = Quat::Euler(0, 0, turn);
+    }
+
+  if (!setup) return true;
+  // Entry 0 marks the start, entries 1 to 4 the exits in record order.
+  for (size_t i = 0; i < MazeCircles.size(); i++) {
+    if (i > 0 && i - 1 >= setup->PathEnd.size()) return false;
+    const PathNode& node = i == 0 ? setup->PathStart : setup->PathEnd[i - 1];
+    SceneObject* marker = MazeCircles[i].get();
+    if (!ValidCoordinate(node.X, node.Y)) {
+      // A cell outside the grid cannot be reached: no marker rather than one off the maze.
+      Log::Info("MazeCircle ", i, " X:", node.X, "  Y:", node.Y, " is outside the maze");
+      if (marker) marker->SetActive(false);
+      continue;
+    }
+    Vec2 p = GetMatrixCoordinates(node);
+    Log::Info("MazeCircle ", i, " X:", node.X, "  Y:", node.Y, "  position:", p.ToString());
+    if (marker) {
+      marker->localPosition = {p.x, p.y, 0};
+      marker->SetActive(true);
+    }
+  }
+  return true;
+}
+
+void PathGame::AdjustScreen() {
+  const int w = Screen::width(), h = Screen::height();
+  Log::Info("Screen width:", w, "  height:", h);
+  const float base_ratio = static_cast<float>(BaseWidth) / static_cast<float>(BaseHeight);
+  const float screen_ratio = static_cast<float>(w) / static_cast<float>(h);
+  Log::Info("base_ratio:", base_ratio);
+  Log::Info("screen_ratio:", screen_ratio);
+  object().localPosition = {0, 0, 0};
+  if (base_ratio > screen_ratio) {
+    ZoomFactor = static_cast<float>(BaseWidth) / static_cast<float>(w);
+    BaseOffset = {0, (static_cast<float>(h) - static_cast<float>(BaseHeight) / ZoomFactor) * 0.5f, 0};
+  } else {
+    ZoomFactor = static_cast<float>(BaseHeight) / static_cast<float>(h);
+    BaseOffset = {(static_cast<float>(w) - static_cast<float>(BaseWidth) / ZoomFactor) * 0.5f, 0, 0};
+  }
+  Log::Info("ZoomFactor:", ZoomFactor);
+  Log::Info("BaseOffset X:", BaseOffset.x, "  Y:", BaseOffset.y);
+}
+
+// ---- Conversions ------------------------------------------------------------------------
+
+Vec2 PathGame::MousetoMazeCoordinates(Vec3 screen_coordinates) const {
+  return {(screen_coordinates.x - BaseOffset.x) * ZoomFactor, (screen_coordinates.y - BaseOffset.y) * ZoomFactor};
+}
+
+std::optional<PathNode> PathGame::GetMatrixPosition(Vec2 pos, const Grid<bool>& maze) const {
+  if (!(pos.x > 216.5f && pos.x < 1704.5f && pos.y > 68.5f && pos.y < 692.5f)) {
+    Log::Info("meh......");
+    return std::nullopt;
+  }
+  const int ix = static_cast<int>(pos.x - 216.0f);
+  const int iy = static_cast<int>(pos.y - 692.0f);
+  // x from 1704 to 1704.5 lies over the last column's right edge: it is that column.
+  const int column = std::min(ix / 48, GRID_WIDTH - 1);
+  const int row = std::min(iy / -48, GRID_HEIGHT - 1);
+  if (HomeGameManager::EDITING_MODE) return PathNode(column, row);
+  if (maze[Col(column)][Row(row)]) return PathNode(column, row);
+
+  Log::Info("Invalid position, checking neighbours...");
+  // The left half of a cell leads to the column on the left, the upper half to the row
+  // above; the caller uses the diagonal neighbour only when it is walkable.
+  const int from_left = ix - column * 48;
+  const int from_top = -iy - row * 48;
+  const int nx = std::clamp(column + (from_left <= 24 ? -1 : 1), 0, GRID_WIDTH - 1);
+  const int ny = std::clamp(row + (from_top < 24 ? -1 : 1), 0, GRID_HEIGHT - 1);
+  Log::Info("Neighbour X:", nx, "  Y:", ny);
+  return PathNode(nx, ny);
+}
+
+Vec2 PathGame::GetMatrixCoordinates(const PathNode& node) {
+  // In floats: record coordinates may be anything, and int arithmetic could overflow.
+  return {GRID_OFFSET * static_cast<float>(node.X) + GRID_START_X - BASE_RESOLUTION_WIDTH / 2.0f,
+          GRID_START_Y - BASE_RESOLUTION_HEIGHT / 2.0f - GRID_OFFSET * static_cast<float>(node.Y)};
+}
+
+bool PathGame::ValidCoordinate(int x, int y) { return x >= 0 && x < GRID_WIDTH && y >= 0 && y < GRID_HEIGHT; }
+
+int PathGame::CountValidExitPaths(int x, int y) const {
+  return IsWalkable(x - 1, y) + IsWalkable(x + 1, y) + IsWalkable(x, y - 1) + IsWalkable(x, y + 1);
+}
+
+// ---- Play -------------------------------------------------------------------------------
+
+void PathGame::ProcessGame() {
+  if (!game_active) return;
+  if (!playing_game || !Input::Get().PointerHeld()) return;
+  std::optional<PathNode> cell = GetMatrixPosition(MousetoMazeCoordinates(Input::Get().mousePosition()), _maze_configuration);
+  if (!cell) {
+    Log::Info("NULL");
+    return;
+  }
+  Log::Info("X:", cell->X, "  Y:", cell->Y);
+  if (cell->Equals(&_last_clicked_node)) return;
+  _last_clicked_node = *cell;
+
+  if (HomeGameManager::EDITING_MODE) {
+    SetupCell(*cell);
+    return;
+  }
+
+  if (current_path_nodes.empty()) {
+    if (setup && cell->Equals(&setup->PathStart)) {
+      Vec2 p = GetMatrixCoordinates(*cell);
+      current_path_positions.push_back(p);
+      current_path_nodes.push_back(*cell);
+      _head_node = *cell;
+      AddCircle(cell->X, cell->Y, p, true);
+    }
+  } else if (_head_node && !cell->Equals(&*_head_node)) {
+    if (!IsWalkable(cell->X, cell->Y)) return;
+    const int g = BackTracking(5, *cell);
+    if (g > 0) {
+      const size_t keep = static_cast<size_t>(g) + 1;
+      const size_t remove_count = current_path_nodes.size() - keep;
+      Log::Info("backtrack:", g);
+      Log::Info("remove_count:", remove_count);
+      Log::Info("current_path_positions:", current_path_positions.size());
+      Log::Info("current_path_nodes:", current_path_nodes.size());
+      for (size_t i = keep; i < current_path_nodes.size(); i++)
+        RemoveCircle(current_path_nodes[i].X, current_path_nodes[i].Y);
+      current_path_nodes.resize(keep);
+      current_path_positions.resize(keep);
+      _head_node = current_path_nodes.back();
+    } else {
+      if (!cell->Aligned(&*_head_node)) return;
+      ExtendTo(*cell);
+    }
+  }
+  DrawCurrentPath();
+}
+
+void PathGame::ExtendTo(const PathNode& target) {
+  const PathNode head = *_head_node;
+  const int dx = Sign(target.X - head.X), dy = Sign(target.Y - head.Y);
+  int x = head.X, y = head.Y;
+  // An exit doesn't end the run: the cells behind it are added in the same move.
+  while (x != target.X || y != target.Y) {
+    x += dx;
+    y += dy;
+    if (!AddNode(x, y)) break;
+  }
+}
+
+bool PathGame::AddNode(int x, int y) {
+  if (IsWalkable(x, y) && !_maze_path_circles[Col(x)][Row(y)]) {
+    Log::Info("Adding X:", x, "  Y:", y, "  count:", current_path_nodes.size() + 1);
+    const PathNode node(x, y);
+    const Vec2 p = GetMatrixCoordinates(node);
+    current_path_positions.push_back(p);
+    current_path_nodes.push_back(node);
+    _head_node = node;
+    const NodeType type = GetNodeType(node);
+    const bool is_exit = type == NodeType::FINAL_CORRECT || type == NodeType::FINAL_INCORRECT;
+    AddCircle(x, y, p, is_exit);
+    if (is_exit) StartRoutine(EndMaze(type == NodeType::FINAL_CORRECT), "PathGame.EndMaze");
+    return true;
+  }
+  Log::Info("Wall hit at  X:", x, "  Y:", y);
+  return false;
+}
+
+void PathGame::AddCircle(int x, int y, Vec2 next_node_position, bool terminal) {
+  if (!CircleTemplate || !CurrentPathCircles) {
+    Log::Error("PathGame: the scene has no CircleTemplate or CurrentPathCircles");
+    return;
+  }
+  if (!ValidCoordinate(x, y)) return;
+  RemoveCircle(x, y);
+  SceneObject* circle = SceneManager::Get().Instantiate(*CircleTemplate, CurrentPathCircles.get());
+  circle->localPosition = {next_node_position.x - 0.5f, next_node_position.y - 0.5f, 0};
+  if (terminal) circle->size = {kTerminalCircleSize, kTerminalCircleSize};
+  circle->SetActive(true);
+  _maze_path_circles[Col(x)][Row(y)] = circle;
+}
+
+void PathGame::RemoveCircle(int x, int y) {
+  if (!ValidCoordinate(x, y)) return;
+  Ref<SceneObject>& slot = _maze_path_circles[Col(x)][Row(y)];
+  if (slot) SceneManager::Get().Destroy(slot.get());
+  slot = nullptr;
+}
+
+int PathGame::BackTracking(int n, const PathNode& node) const {
+  const int length = static_cast<int>(current_path_nodes.size());
+  const int m = std::min(n, length - 1);
+  // Oldest to newest of the last m entries; entry 0 is never looked at, so 0 is "not found".
+  for (int k = m; k >= 1; k--) {
+    const int i = length - k;
+    if (current_path_nodes[static_cast<size_t>(i)].Equals(&node)) return i;
+  }
+  return 0;
+}
+
+NodeType PathGame::GetNodeType(const PathNode& node) const {
+  if (!setup) return NodeType::NORMAL;
+  for (size_t i = 0; i < setup->PathEnd.size(); i++)
+    if (node.Equals(&setup->PathEnd[i])) return i == 0 ? NodeType::FINAL_CORRECT : NodeType::FINAL_INCORRECT;
+  return NodeType::NORMAL;
+}
+
+void PathGame::DrawCurrentPath() {
+  if (!CurrentPath) return;
+  CurrentPath->thickness = kPathThickness;
+  CurrentPath->points = current_path_positions;
+}
+
+void PathGame::ResetPath() {
+  for (int x = 0; x < GRID_WIDTH; x++)
+    for (int y = 0; y < GRID_HEIGHT; y++) RemoveCircle(x, y);
+  current_path_positions = {};
+  current_path_nodes = {};
+  if (PathColor) PathColor->color = PathColorNormal;
+  _head_node.reset();
+  DrawCurrentPath();
+  playing_game = true;
+}
+
+void PathGame::Play(const std::shared_ptr<AudioClip>& clip) {
+  if (!audio_source) return;
+  audio_source->clip = clip;
+  audio_source->Play();
+}
+
+Routine PathGame::PlayDescription() {
+  co_await WaitSeconds(1.4);
+  Play(sound_description);
+}
+
+Routine PathGame::EndMaze(bool correct) {
+  playing_game = false;
+  co_await WaitSeconds(1);
+  if (correct) {
+    Play(sound_victory);
+    if (PathColor) PathColor->color = PathColorCorrect;
+  } else {
+    Play(sound_error);
+    if (PathColor) PathColor->color = PathColorWrong;
+  }
+  co_await WaitSeconds(2.2);
+  if (correct) {
+    Play(sound_congratulations);
+  } else {
+    Play(sound_fail[static_cast<size_t>(fail_count % static_cast<int>(sound_fail.size()))]);
+    fail_count++;
+  }
+  co_await WaitSeconds(correct ? 3.0 : 4.0);
+  if (correct)
+    TerminateGame(true);
+  else
+    ResetPath();
+}
+
+// ---- Setup mode -------------------------------------------------------------------------
+
+void PathGame::SetupCell(const PathNode& cell) {
+  if (!setup) setup.emplace();  // a week without a record yet is authored from scratch
+  if (_setup_position <= TOTAL_PATH_ENDS) {
+    if (_setup_position == 0) {
+      setup->PathStart = cell;
+    } else {
+      const size_t i = static_cast<size_t>(_setup_position - 1);
+      if (setup->PathEnd.size() <= i) setup->PathEnd.resize(i + 1);
+      setup->PathEnd[i] = cell;
+    }
+    _setup_position++;
+  } else if (ValidCoordinate(cell.X, cell.Y)) {
+    bool& walkable = _maze_configuration[Col(cell.X)][Row(cell.Y)];
+    walkable = !walkable;
+  }
+  DrawMaze();
+}
+
+void PathGame::ClickLoadWeekData() {
+  const int week = ParseIntOrZero(TextWeekNumber ? TextWeekNumber->text : std::string());
+  try {
+    loadWeekData(week);
+  } catch (const std::exception& e) {
+    Log::Error("PathGame could not load week ", week, ": ", e.what());
+  }
+}
+
+void PathGame::ResetEndpoints() { _setup_position = 0; }
+
+void PathGame::ResetAll() {
+  _setup_position = 0;
+  for (auto& column : _maze_configuration) column.fill(false);
+  DrawMaze();
+}
+
+std::string PathGame::UpdateString(const std::string& old_string, int pos, char new_char) {
+  std::string s = old_string;
+  if (pos >= 0 && static_cast<size_t>(pos) < s.size()) s[static_cast<size_t>(pos)] = new_char;
+  return s;
+}
+
+void PathGame::ClickSaveWeekData() {
+  if (!setup) setup.emplace();
+  PathGameSetup& s = *setup;
+  // A record read with fewer entries is saved whole.
+  if (s.ImagePositions.size() < GameImages.size()) s.ImagePositions.resize(GameImages.size());
+  if (s.ImageScales.size() < GameImages.size()) s.ImageScales.resize(GameImages.size());
+  for (size_t i = 0; i < GameImages.size(); i++) {
+    if (SceneObject* picture = GameImages[i].get()) {
+      s.ImageScales[i] = picture->localScale;
+      s.ImagePositions[i] = picture->localPosition;
+    }
+  }
+  if (s.MazeLines.size() < static_cast<size_t>(GRID_HEIGHT)) s.MazeLines.resize(GRID_HEIGHT);
+  for (int y = 0; y < GRID_HEIGHT; y++) {
+    std::string row(GRID_WIDTH, ' ');
+    for (int x = 0; x < GRID_WIDTH; x++)
+      if (_maze_configuration[Col(x)][Row(y)]) row[Col(x)] = '#';
+    s.MazeLines[Row(y)] = row;
+  }
+  auto mark = [&s](const PathNode& node, char c) {
+    if (node.Y < 0 || static_cast<size_t>(node.Y) >= s.MazeLines.size()) return;
+    s.MazeLines[Row(node.Y)] = UpdateString(s.MazeLines[Row(node.Y)], node.X, c);
+  };
+  mark(s.PathStart, 'S');
+  for (const PathNode& end : s.PathEnd) mark(end, 'E');
+
+  const int week = ParseIntOrZero(TextWeekNumber ? TextWeekNumber->text : std::string());
+  const std::string file = "path_" + PadWeek(week) + ".xml";
+  try {
+    s.saveXml(file);
+    Log::Info("PathGame saved ", file);
+  } catch (const std::exception& e) {
+    Log::Info("PathGame could not save ", file, ": ", e.what());
+  }
+}
+
+}  // namespace brivo

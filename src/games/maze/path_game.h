@@ -1,0 +1,149 @@
+#pragma once
+// The maze: a 31 x 13 grid over the week's background. The child traces a path from the
+// start cell along walkable cells to the exit that answers the objective. In setup mode the
+// author places the endpoints, toggles cells and saves the week's record.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/sprite_game.h"
+#include "games/maze/path_game_setup.h"
+#include "platform/assets.h"
+#include "platform/audio.h"
+#include "platform/math.h"
+#include "platform/routine.h"
+#include "platform/widgets.h"
+
+namespace brivo {
+
+enum class NodeType : int32_t { NORMAL = 0, INITIAL = 1, FINAL_CORRECT = 2, FINAL_INCORRECT = 3 };
+
+class PathGame : public ComponentOf<PathGame, SpriteGame> {
+ public:
+  static constexpr const char* kTypeName = "PathGame";
+  template <class B>
+  static void Describe(B& b) {
+    b.Field("Configuration", &PathGame::Configuration)
+        .Field("TextWeekNumber", &PathGame::TextWeekNumber)
+        .Field("MazeBackgroundImage", &PathGame::MazeBackgroundImage)
+        .Field("ObjectiveText", &PathGame::ObjectiveText)
+        .Field("CurrentPath", &PathGame::CurrentPath)
+        .Field("CurrentPathCircles", &PathGame::CurrentPathCircles)
+        .Field("CircleTemplate", &PathGame::CircleTemplate)
+        .Field("PathColorNormal", &PathGame::PathColorNormal)
+        .Field("PathColorCorrect", &PathGame::PathColorCorrect)
+        .Field("PathColorWrong", &PathGame::PathColorWrong)
+        .Field("PathColor", &PathGame::PathColor)
+        .Field("MazeGrid", &PathGame::MazeGrid)
+        .Field("MazeCircles", &PathGame::MazeCircles)
+        .Field("GameImages", &PathGame::GameImages)
+        .Field("MazeSlot", &PathGame::MazeSlot)
+        .Field("maze_normal", &PathGame::maze_normal)
+        .Field("maze_round", &PathGame::maze_round)
+        .Field("maze_empty", &PathGame::maze_empty)
+        .Op("ClickLoadWeekData", &PathGame::ClickLoadWeekData)
+        .Op("ClickSaveWeekData", &PathGame::ClickSaveWeekData)
+        .Op("ResetEndpoints", &PathGame::ResetEndpoints)
+        .Op("ResetAll", &PathGame::ResetAll);
+  }
+
+  static constexpr int BASE_RESOLUTION_WIDTH = 1920;
+  static constexpr int BASE_RESOLUTION_HEIGHT = 1080;
+  static constexpr int TOTAL_PATH_ENDS = 4;
+  static constexpr int GRID_WIDTH = 31;
+  static constexpr int GRID_HEIGHT = 13;
+  static constexpr float GRID_OFFSET = 48.0f;
+  static constexpr float GRID_START_X = 240.5f;
+  static constexpr float GRID_START_Y = 668.5f;
+
+  // Indexed [column][row], like every cell grid of the game.
+  template <class T>
+  using Grid = std::array<std::array<T, GRID_HEIGHT>, GRID_WIDTH>;
+
+  Ref<SceneObject> Configuration;
+  Ref<TextInput> TextWeekNumber;
+  Ref<Image> MazeBackgroundImage;
+  Ref<Text> ObjectiveText;
+  Grid<bool> _maze_configuration{};
+  Grid<Ref<Image>> _maze_images;
+  Grid<Ref<SceneObject>> _maze_path_circles;
+  Ref<Polyline> CurrentPath;
+  Ref<SceneObject> CurrentPathCircles;
+  Ref<SceneObject> CircleTemplate;
+  Color PathColorNormal{1.0f, 0.55f, 0.1f, 1};
+  Color PathColorCorrect{0.24f, 0.73f, 0.31f, 1};
+  Color PathColorWrong{0.91f, 0.27f, 0.24f, 1};
+  std::shared_ptr<Material> PathColor;
+  Ref<GridLayout> MazeGrid;
+  std::array<Ref<SceneObject>, TOTAL_PATH_ENDS + 1> MazeCircles;
+  std::array<Ref<SceneObject>, 5> GameImages;
+  Ref<SceneObject> MazeSlot;
+  std::shared_ptr<Sprite> maze_normal, maze_round, maze_empty;
+  std::shared_ptr<AudioClip> sound_error, sound_victory, sound_description, sound_congratulations;
+  std::array<std::shared_ptr<AudioClip>, 3> sound_fail;
+  Ref<AudioSource> audio_source;
+  int32_t BaseWidth = BASE_RESOLUTION_WIDTH;
+  int32_t BaseHeight = BASE_RESOLUTION_HEIGHT;
+  float ZoomFactor = 1;
+  Vec3 BaseOffset;
+  PathNode _last_clicked_node;
+  std::optional<PathGameSetup> setup;
+  std::vector<Vec2> current_path_positions;
+  std::vector<PathNode> current_path_nodes;
+  bool playing_game = false;
+  int32_t _setup_position = 0;
+  std::optional<PathNode> _head_node;
+  int32_t fail_count = 0;
+
+  using SpriteGame::Initialize;
+  using SpriteGame::StartGame;
+  void StartGame() override;
+  void Start() override;
+  void Update() override { ProcessGame(); }
+
+  // Loads the week's record and shows it; false when loading stopped early (no record, or
+  // one with fewer entries than a maze needs), leaving the maze without input.
+  bool loadWeekData(int week_number);
+  // Cell pictures and markers; false when the record ran out of exits for the markers.
+  bool DrawMaze();
+  void AdjustScreen();
+  Vec2 MousetoMazeCoordinates(Vec3 screen_coordinates) const;
+  std::optional<PathNode> GetMatrixPosition(Vec2 pos, const Grid<bool>& maze) const;
+  static Vec2 GetMatrixCoordinates(const PathNode& node);
+  static bool ValidCoordinate(int x, int y);
+  int CountValidExitPaths(int x, int y) const;
+
+  // Play.
+  void ProcessGame();
+  bool AddNode(int x, int y);
+  void AddCircle(int x, int y, Vec2 next_node_position, bool terminal = false);
+  int BackTracking(int n, const PathNode& node) const;
+  NodeType GetNodeType(const PathNode& node) const;
+  void DrawCurrentPath();
+  void ResetPath();
+  Routine PlayDescription();
+  Routine EndMaze(bool correct);
+
+  // Setup mode.
+  void SetupCell(const PathNode& cell);
+  void ClickLoadWeekData();
+  void ClickSaveWeekData();
+  void ResetEndpoints();
+  void ResetAll();
+  static std::string UpdateString(const std::string& old_string, int pos, char new_char);
+
+  bool IsWalkable(int x, int y) const { return ValidCoordinate(x, y) && _maze_configuration[Col(x)][Row(y)]; }
+
+ private:
+  static size_t Col(int x) { return static_cast<size_t>(x); }
+  static size_t Row(int y) { return static_cast<size_t>(y); }
+  void CreateCells();
+  void Play(const std::shared_ptr<AudioClip>& clip);
+  void RemoveCircle(int x, int y);
+  void ExtendTo(const PathNode& target);
+};
+
+}  // namespace brivo
