@@ -5,8 +5,10 @@
 #include <sstream>
 
 #include "app/backends.h"
+#include "app/paced_downloads.h"
 #include "core/home_game_manager.h"
 #include "core/register.h"
+#include "screens/home_screen.h"
 #include "platform/clock.h"
 #include "platform/draw.h"
 #include "platform/files.h"
@@ -86,6 +88,7 @@ int RunApp(const AppOptions& o) {
     HomeGameManager::content_base_url += '/';
   HomeGameManager::start_scene = o.scene;
   HomeGameManager::start_week = o.week;
+  if (!o.partner_url.empty()) ProgramMenuScript::partner_url = o.partner_url;
 
   RegisterAll();
   InstallRecordSource();
@@ -97,6 +100,11 @@ int RunApp(const AppOptions& o) {
   bool headless = o.headless;
   std::unique_ptr<Backend> backend = MakeBackend(o, &headless);
   if (!backend) return 1;
+  std::unique_ptr<PacedDownloadService> paced;
+  if (headless) {
+    paced = std::make_unique<PacedDownloadService>(*downloads, o.virtual_download_seconds);
+    HomeGameManager::download_service = paced.get();
+  }
 
   std::unique_ptr<ScriptRunner> script;
   if (!o.script.empty()) {

@@ -26,6 +26,7 @@ struct AppOptions {
   int screen_width = 1920, screen_height = 1080;
   std::string log_file;
   std::string partner_url;
+  double virtual_download_seconds = 1.0;  // headless: how long a transfer takes on the virtual clock
 };
 
 // Runs the app; returns the process exit code.

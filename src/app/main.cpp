@@ -30,6 +30,8 @@ int main(int argc, char** argv) {
   cli.add_option("--screen-height", o.screen_height, "Headless: screen height in pixels")->check(CLI::Range(64, 8192));
   cli.add_option("--log-file", o.log_file, "Log file (default: brivo.log in the data folder)");
   cli.add_option("--partner-url", o.partner_url, "Address of the partner web page");
+  cli.add_option("--virtual-download-seconds", o.virtual_download_seconds,
+                 "Headless: virtual time a week-pack transfer takes (a cached pack takes none)");
   CLI11_PARSE(cli, argc, argv);
   if (o.resource_roots.empty()) o.resource_roots = brivo::DefaultResourceRoots();
   if (o.content_url.empty()) o.content_url = brivo::DefaultContentUrl();

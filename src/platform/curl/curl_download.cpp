@@ -29,6 +29,8 @@ class CurlRequest : public DownloadRequest {
   const std::string& url() const { return url_; }
   uint32_t version() const { return version_; }
   void SetProgress(float p) { progress_.store(p); }
+  bool FromCache() const override { return from_cache_.load(); }
+  void MarkFromCache() { from_cache_.store(true); }
   void Finish(std::shared_ptr<WeekPack> pack, std::string error) {
     {
       std::lock_guard lock(mu_);
@@ -44,6 +46,7 @@ class CurlRequest : public DownloadRequest {
   const uint32_t version_;
   std::atomic<bool> done_{false};
   std::atomic<float> progress_{0.0f};
+  std::atomic<bool> from_cache_{false};
   mutable std::mutex mu_;
   std::string error_;
   std::shared_ptr<WeekPack> pack_;
@@ -106,6 +109,7 @@ void CurlDownloadService::Impl::Run(CurlRequest& request) {
   }
   std::string dropped;
   if (auto pack = cache.OpenCached(url, version, name, &dropped)) {
+    request.MarkFromCache();
     request.Finish(std::move(pack), {});
     return;
   }

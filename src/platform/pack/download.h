@@ -19,6 +19,8 @@ class DownloadRequest {
   virtual std::string Error() const = 0;
   // The opened pack once done without error, else nullptr.
   virtual std::shared_ptr<WeekPack> Pack() const = 0;
+  // True when the pack came out of the cache without a transfer.
+  virtual bool FromCache() const { return false; }
 };
 
 class DownloadService {

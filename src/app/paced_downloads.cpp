@@ -1,0 +1,47 @@
+#include "app/paced_downloads.h"
+
+#include <chrono>
+#include <thread>
+
+#include "platform/clock.h"
+#include "platform/log.h"
+
+namespace brivo {
+namespace {
+
+class PacedRequest : public DownloadRequest {
+ public:
+  PacedRequest(std::shared_ptr<DownloadRequest> inner, double start, double seconds)
+      : inner_(std::move(inner)), start_(start), seconds_(inner_->FromCache() ? 0 : seconds) {}
+  bool IsDone() const override { return Fraction() >= 1; }
+  float Progress() const override { return static_cast<float>(Fraction()); }
+  std::string Error() const override { return IsDone() ? inner_->Error() : std::string(); }
+  std::shared_ptr<WeekPack> Pack() const override { return IsDone() ? inner_->Pack() : nullptr; }
+  bool FromCache() const override { return inner_->FromCache(); }
+
+ private:
+  double Fraction() const {
+    if (seconds_ <= 0) return 1;
+    double f = (EngineClock().NowSeconds() - start_) / seconds_;
+    return f < 0 ? 0 : (f > 1 ? 1 : f);
+  }
+  std::shared_ptr<DownloadRequest> inner_;
+  double start_, seconds_;
+};
+
+}  // namespace
+
+PacedDownloadService::PacedDownloadService(DownloadService& inner, double virtual_seconds)
+    : inner_(inner), virtual_seconds_(virtual_seconds) {}
+
+std::shared_ptr<DownloadRequest> PacedDownloadService::Fetch(const std::string& url, uint32_t version) {
+  auto r = inner_.Fetch(url, version);
+  // Real time, bounded: the transfer itself has its own stall limit.
+  auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+  while (!r->IsDone() && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  if (!r->IsDone()) Log::Info("Week pack transfer did not finish in 5 minutes: ", url);
+  return std::make_shared<PacedRequest>(std::move(r), EngineClock().NowSeconds(), virtual_seconds_);
+}
+
+}  // namespace brivo

@@ -1,0 +1,25 @@
+#pragma once
+// Headless runs are on the virtual clock, where a real transfer would take a number of
+// frames that depends on the machine. This service waits for each transfer in real time
+// when it starts, then reports it done a fixed virtual time later (at once for a pack from
+// the cache), so the progress box, the progress lines and the scene change land on the same
+// frames every run.
+#include <memory>
+
+#include "platform/pack/download.h"
+
+namespace brivo {
+
+class PacedDownloadService : public DownloadService {
+ public:
+  PacedDownloadService(DownloadService& inner, double virtual_seconds);
+  std::shared_ptr<DownloadRequest> Fetch(const std::string& url, uint32_t version) override;
+  void SetCacheCompression(bool on) override { inner_.SetCacheCompression(on); }
+  void ClearCache() override { inner_.ClearCache(); }
+
+ private:
+  DownloadService& inner_;
+  double virtual_seconds_;
+};
+
+}  // namespace brivo
