@@ -137,6 +137,7 @@ int RunApp(const AppOptions& o) {
   bool reached_scene = false;
   int scene_handler = SceneManager::Get().sceneLoaded.Add([&](Scene& s) {
     if (!o.until_scene.empty() && s.name() == o.until_scene) reached_scene = true;
+    if (script) script->NotifySceneLoaded(s.name());
   });
 
   loop.before_frame = [&] {

@@ -46,7 +46,12 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, S
     if (words.size() < 2) return fail("expected a time and a command");
     ScriptCommand c;
     c.line = lineno;
-    if (!ParseNumber(words[0], c.time) || c.time < 0) return fail("bad time '" + words[0] + "'");
+    std::string t = words[0];
+    if (!t.empty() && t[0] == '+') {
+      c.relative = true;
+      t = t.substr(1);
+    }
+    if (!ParseNumber(t, c.time) || c.time < 0) return fail("bad time '" + words[0] + "'");
     const std::string& op = words[1];
     std::vector<std::string> args(words.begin() + 2, words.end());
     auto points = [&](size_t min_points, size_t max_points) -> bool {
@@ -89,6 +94,10 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, S
         if (!ParseNumber(args[i], q[i])) return fail("gyro needs x y z w");
       c.attitude = {static_cast<float>(q[0]), static_cast<float>(q[1]), static_cast<float>(q[2]),
                     static_cast<float>(q[3])};
+    } else if (op == "wait-scene") {
+      c.op = ScriptCommand::Op::WaitScene;
+      if (args.size() != 1) return fail("wait-scene needs a scene name");
+      c.arg = args[0];
     } else if (op == "quit") {
       c.op = ScriptCommand::Op::Quit;
       if (!args.empty()) return fail("quit takes nothing");
@@ -97,12 +106,20 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, S
     }
     out.push_back(std::move(c));
   }
-  std::stable_sort(out.begin(), out.end(),
-                   [](const ScriptCommand& a, const ScriptCommand& b) { return a.time < b.time; });
+  // A script of absolute times may list them in any order; one with relative times runs in
+  // the order written.
+  bool any_relative = std::any_of(out.begin(), out.end(), [](const ScriptCommand& c) {
+    return c.relative || c.op == ScriptCommand::Op::WaitScene;
+  });
+  if (!any_relative)
+    std::stable_sort(out.begin(), out.end(),
+                     [](const ScriptCommand& a, const ScriptCommand& b) { return a.time < b.time; });
   return out;
 }
 
 ScriptRunner::ScriptRunner(std::vector<ScriptCommand> commands) : commands_(std::move(commands)) {}
+
+void ScriptRunner::NotifySceneLoaded(const std::string& name) { loaded_.push_back(name); }
 
 void ScriptRunner::PushPointer(int type, Vec2 design) {
   InputEvent e;
@@ -121,8 +138,16 @@ void ScriptRunner::BeginFrame(double now) {
     if (!pending_.empty()) return;
   }
   // Tolerance of a microsecond so that "1.4" lands on the frame at 1.4 s.
-  while (next_ < commands_.size() && commands_[next_].time <= now + 1e-6) {
-    const ScriptCommand& c = commands_[next_++];
+  while (next_ < commands_.size()) {
+    const ScriptCommand& c = commands_[next_];
+    double due = c.relative ? last_time_ + c.time : c.time;
+    if (due > now + 1e-6) return;
+    if (c.op == ScriptCommand::Op::WaitScene) {
+      if (std::find(loaded_.begin(), loaded_.end(), c.arg) == loaded_.end()) return;
+    }
+    next_++;
+    last_time_ = now;
+    loaded_.clear();
     using T = InputEvent::Type;
     switch (c.op) {
       case ScriptCommand::Op::Tap:
@@ -146,6 +171,7 @@ void ScriptRunner::BeginFrame(double now) {
       case ScriptCommand::Op::Screenshot:
         if (on_screenshot) on_screenshot(c.arg);
         break;
+      case ScriptCommand::Op::WaitScene: break;
       case ScriptCommand::Op::Quit:
         if (on_quit) on_quit();
         return;

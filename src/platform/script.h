@@ -10,6 +10,11 @@
 //   2.1 type 07                            # text typed into the focused field
 //   3.0 screenshot week-selection
 //   9.0 quit
+// A time written "+0.5" counts from the command before it; "wait-scene NAME" holds the
+// script until that scene has loaded (after the command before it), so a long play does
+// not depend on exact load times:
+//   +0 wait-scene GameSelection
+//   +1.0 tap 700 520
 #include <deque>
 #include <functional>
 #include <optional>
@@ -21,8 +26,9 @@
 namespace brivo {
 
 struct ScriptCommand {
-  enum class Op { Tap, Down, Move, Drag, Up, Key, Type, Backspace, Screenshot, Gyro, Quit };
+  enum class Op { Tap, Down, Move, Drag, Up, Key, Type, Backspace, Screenshot, Gyro, WaitScene, Quit };
   double time = 0;
+  bool relative = false;  // time counts from the command before
   Op op = Op::Tap;
   std::vector<Vec2> points;
   std::string arg;
@@ -45,6 +51,8 @@ class ScriptRunner {
   // Called at the start of every frame.
   void BeginFrame(double now);
   bool Finished() const { return next_ >= commands_.size() && pending_.empty(); }
+  // The app reports every scene load; a waiting script goes on after the one it waits for.
+  void NotifySceneLoaded(const std::string& name);
 
   std::function<void(const std::string& name)> on_screenshot;
   std::function<void()> on_quit;
@@ -56,6 +64,8 @@ class ScriptRunner {
   // Pointer steps spread over frames (drag points, the release of a tap).
   std::deque<std::pair<int, Vec2>> pending_;
   Vec2 last_{960, 540};
+  double last_time_ = 0;  // when the command before ran
+  std::vector<std::string> loaded_;  // scenes loaded since the command before ran
 };
 
 }  // namespace brivo

@@ -66,5 +66,24 @@ TEST(Script, TapReleasesOnTheNextFrameAndDragMovesOncePerFrame) {
   EXPECT_TRUE(run.Finished());
 }
 
+TEST(Script, RelativeTimesAndSceneWaitsRunInOrder) {
+  Screen::SetSize(1920, 1080);
+  Input::Get().Reset();
+  auto s = ParseScript("1.0 key a\n+0.5 key b\n+0 wait-scene Path\n+0.25 key c\n", nullptr);
+  ASSERT_TRUE(s);
+  ScriptRunner run(std::move(*s));
+  std::vector<std::pair<int, std::string>> keys;
+  for (int f = 0; f < 400; f++) {
+    if (f == 200) run.NotifySceneLoaded("Path");
+    if (f == 150) run.NotifySceneLoaded("Other");
+    run.BeginFrame(f / 60.0);
+    for (auto& e : Input::Get().BeginFrame()) keys.emplace_back(f, e.text);
+  }
+  ASSERT_EQ(keys.size(), 3u);
+  EXPECT_EQ(keys[0], (std::pair<int, std::string>{60, "a"}));
+  EXPECT_EQ(keys[1], (std::pair<int, std::string>{90, "b"}));
+  EXPECT_EQ(keys[2], (std::pair<int, std::string>{215, "c"})) << "0.25 s after the scene it waited for";
+}
+
 }  // namespace
 }  // namespace brivo

@@ -1,0 +1,177 @@
+"""Interface pictures: buttons, stars, marks, panels, maze tiles, markers.
+
+Each function returns (svg_text, width, height). Pictures that a widget tints are drawn
+white on transparent, so the widget colour shows exactly (see README.md).
+"""
+
+import math
+
+from .svg import INK, circle, ellipse, rect, path, line, rounded_star_path, linear_gradient, document
+from .art_items import GREEN, RED, ORANGE, YELLOW, BLUE, DBLUE, PURPLE, WHITE
+
+SAND = "#f7e6bd"
+
+
+def _doc(w, h, body, defs="", view=None):
+    return document(w, h, body, view=view, defs=defs), w, h
+
+
+# ---- stars and marks -------------------------------------------------------------------
+
+def star_yellow():
+    defs = linear_gradient("gy", [(0, "#ffe45c"), (1, "#ffb300")])
+    body = (path(rounded_star_path(128, 136, 118, 52), "url(#gy)", "#c77800", 10)
+            + ellipse(92, 100, 12, 26, WHITE, stroke=None, opacity=0.6, transform="rotate(35 92 100)"))
+    return _doc(256, 256, body, defs)
+
+
+def star_blue():
+    # Dim and flat, no shine: reads as "not yet".
+    body = path(rounded_star_path(128, 136, 118, 52), "#d3e0f0", "#7d9cc4", 10)
+    return _doc(256, 256, body)
+
+
+def progress_dot(on):
+    if on:
+        body = circle(32, 32, 24, "#ffb300", "#c77800", 6) + circle(25, 24, 6, WHITE, stroke=None, opacity=0.7)
+    else:
+        body = circle(32, 32, 23, WHITE, "#9aaabd", 6)
+    return _doc(64, 64, body)
+
+
+def score_mark():
+    return _doc(128, 128, path(rounded_star_path(64, 68, 58, 26), WHITE, "#d8dee6", 4))
+
+
+def ring():
+    return _doc(256, 256, circle(128, 128, 112, None, WHITE, 24))
+
+
+# ---- panels and bars -------------------------------------------------------------------
+
+def panel():
+    return _doc(512, 320, rect(6, 6, 500, 308, WHITE, rx=48, stroke="#d7e1ec", sw=6))
+
+
+def tile_frame():
+    # Transparent window so the week picture shows whether it is drawn above or below.
+    body = (rect(10, 10, 280, 320, None, rx=36, stroke="#f39c12", sw=20)
+            + rect(10, 10, 280, 320, None, rx=36, stroke=WHITE, sw=6))
+    return _doc(300, 340, body)
+
+
+def progress_bar(fill):
+    if fill:
+        defs = linear_gradient("gf", [(0, "#8be08b"), (1, "#3fa34d")])
+        body = rect(3, 3, 506, 42, "url(#gf)", rx=21, stroke="#2e7d32", sw=4) \
+            + rect(20, 10, 472, 8, WHITE, rx=4, stroke=None, opacity=0.45)
+        return _doc(512, 48, body, defs)
+    return _doc(512, 48, rect(3, 3, 506, 42, "#e6eef7", rx=21, stroke="#9fb3c8", sw=4))
+
+
+def question_background(colour):
+    fills = {"green": ("#6fd46f", "#2e8b3a"), "red": ("#ff7a6e", "#c0392b"), "plain": (WHITE, "#8fb3d9")}
+    fill, edge = fills[colour]
+    body = (rect(6, 6, 500, 116, fill, rx=40, stroke=edge, sw=8)
+            + rect(30, 16, 452, 20, WHITE, rx=10, stroke=None, opacity=0.35))
+    return _doc(512, 128, body)
+
+
+# ---- buttons ---------------------------------------------------------------------------
+
+def _button(colour, glyph, size=160):
+    c = size / 2
+    body = (circle(c, c + 5, c - 10, "#000000", stroke=None, opacity=0.2)
+            + circle(c, c, c - 12, colour, INK, 8)
+            + ellipse(c, c - c * 0.45, c * 0.55, c * 0.2, WHITE, stroke=None, opacity=0.3)
+            + glyph)
+    return _doc(size, size, body)
+
+
+def _glyph(d, fill=WHITE):
+    return path(d, fill, INK, 6)
+
+
+def button(name):
+    if name == "back":
+        g = _glyph("M40 80 L80 44 L80 66 L118 66 L118 94 L80 94 L80 116 Z")
+        return _button(ORANGE, g)
+    if name == "home":
+        g = _glyph("M80 38 L124 78 L110 78 L110 120 L90 120 L90 96 L70 96 L70 120 L50 120 L50 78 L36 78 Z")
+        return _button(BLUE, g)
+    if name == "arrow_left":
+        return _button(YELLOW, _glyph("M104 40 L104 120 L48 80 Z"))
+    if name == "arrow_right":
+        return _button(YELLOW, _glyph("M56 40 L56 120 L112 80 Z"))
+    if name == "play":
+        return _button(GREEN, _glyph("M62 44 L62 116 L120 80 Z"))
+    if name == "close":
+        g = _glyph("M52 40 L80 68 L108 40 L120 52 L92 80 L120 108 L108 120 L80 92 L52 120 L40 108 L68 80 L40 52 Z")
+        return _button(RED, g)
+    if name == "settings":
+        teeth = []
+        for i in range(8):
+            a = i * math.pi / 4
+            teeth.append(rect(72, 30, 16, 24, WHITE, rx=3, stroke=INK, sw=5,
+                              transform=f"rotate({math.degrees(a):.0f} 80 80)"))
+        g = "".join(teeth) + circle(80, 80, 34, WHITE, INK, 6) + circle(80, 80, 13, "#7f8c9d", INK, 5)
+        return _button("#7f8c9d", g)
+    if name == "info":
+        g = circle(80, 48, 10, WHITE, INK, 5) + rect(70, 66, 20, 52, WHITE, rx=6, stroke=INK, sw=5)
+        return _button(DBLUE, g)
+    if name in ("button_sound", "button_no_sound"):
+        speaker = _glyph("M38 66 L58 66 L84 42 L84 118 L58 94 L38 94 Z")
+        if name == "button_sound":
+            waves = (path("M98 62 Q110 80 98 98", None, WHITE, 9)
+                     + path("M110 50 Q130 80 110 110", None, WHITE, 9))
+            return _button(GREEN, speaker + waves)
+        cross = path("M98 62 L126 98 M126 62 L98 98", None, WHITE, 11)
+        return _button("#9aa3ad", speaker + cross)
+    raise KeyError(name)
+
+
+BUTTONS = ["back", "home", "arrow_left", "arrow_right", "play", "close", "settings", "info",
+           "button_sound", "button_no_sound"]
+
+
+# ---- maze ------------------------------------------------------------------------------
+
+def maze_tile(kind):
+    if kind == "normal":
+        return _doc(64, 64, rect(0, 0, 64, 64, SAND, stroke=None))
+    if kind == "round":
+        # Unturned, the corner joins the top and left sides; the outer corner is rounded.
+        return _doc(64, 64, path("M0 0 L64 0 A64 64 0 0 1 0 64 Z", SAND, stroke=None))
+    if kind == "empty":
+        return _doc(64, 64, "")
+    raise KeyError(kind)
+
+
+def path_circle():
+    return _doc(64, 64, circle(32, 32, 26, WHITE, stroke=None, opacity=0.75))
+
+
+def marker(kind):
+    if kind == "start":
+        body = (circle(64, 64, 54, GREEN, INK, 8)
+                + line(48, 30, 48, 100, WHITE, 8)
+                + path("M52 32 L94 46 L52 62 Z", WHITE, INK, 4))
+    else:
+        body = (circle(64, 64, 54, PURPLE, INK, 8)
+                + path(rounded_star_path(64, 68, 38, 17), WHITE, INK, 4))
+    return _doc(128, 128, body)
+
+
+# ---- judgement marks -------------------------------------------------------------------
+
+def tick():
+    body = (circle(128, 128, 112, "#43b649", INK, 10)
+            + path("M68 132 L110 174 L190 88", None, INK, 42)
+            + path("M68 132 L110 174 L190 88", None, WHITE, 26))
+    return _doc(256, 256, body)
+
+
+def cross():
+    d = "M80 80 L176 176 M176 80 L80 176"
+    body = circle(128, 128, 112, "#e8453c", INK, 10) + path(d, None, INK, 42) + path(d, None, WHITE, 26)
+    return _doc(256, 256, body)
