@@ -175,3 +175,43 @@ def cross():
     d = "M80 80 L176 176 M176 80 L80 176"
     body = circle(128, 128, 112, "#e8453c", INK, 10) + path(d, None, INK, 42) + path(d, None, WHITE, 26)
     return _doc(256, 256, body)
+
+
+# ---- game icons on the game selection --------------------------------------------------
+
+def game_icon(kind):
+    """The three games as a four-year-old sees them: a television with a question, a maze
+    with its path, and a grid of pictures with a tick."""
+    s = 280
+    if kind == "quiz":
+        body = (rect(30, 50, 220, 160, "#3a3f6b", rx=26, stroke=INK, sw=8)
+                + rect(50, 68, 180, 124, "#8fd3ff", rx=14, stroke=INK, sw=5)
+                + path("M118 96 L118 164 L172 130 Z", WHITE, INK, 6)
+                + rect(110, 210, 60, 26, "#3a3f6b", rx=6, stroke=INK, sw=6)
+                + rect(80, 232, 120, 18, "#3a3f6b", rx=8, stroke=INK, sw=6))
+    elif kind == "maze":
+        walls = "M40 40 H240 V240 H40 Z M90 40 V190 M140 90 V240 M190 40 V190"
+        body = (rect(40, 40, 200, 200, SAND, rx=18, stroke=INK, sw=8)
+                + path(walls, None, INK, 12)
+                + polyline_path([(65, 60), (65, 215), (115, 215), (115, 65), (165, 65), (165, 215), (215, 215), (215, 60)])
+                + circle(65, 60, 16, GREEN, INK, 6)
+                + rounded_star_path_icon(215, 58))
+    elif kind == "pictures":
+        cells = ""
+        colours = [ORANGE, BLUE, YELLOW, PURPLE]
+        for i, (x, y) in enumerate([(40, 40), (145, 40), (40, 145), (145, 145)]):
+            cells += rect(x, y, 95, 95, colours[i], rx=16, stroke=INK, sw=7)
+        tick = path("M150 200 L185 235 L250 150", None, WHITE, 26) + path("M150 200 L185 235 L250 150", None, GREEN, 14)
+        body = cells + tick
+    else:
+        raise KeyError(kind)
+    return _doc(s, s, body)
+
+
+def polyline_path(points):
+    d = "M" + " L".join(f"{x} {y}" for x, y in points)
+    return path(d, None, ORANGE, 14)  # joins and caps are round already
+
+
+def rounded_star_path_icon(cx, cy):
+    return path(rounded_star_path(cx, cy, 24, 11), YELLOW, INK, 5)

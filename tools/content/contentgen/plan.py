@@ -108,6 +108,8 @@ def builtin_tasks():
     p("Common/logo", art_scenes.app_logo())
     for h in weeks.HOSTS:
         p(f"GameSelection/{h}", art_scenes.host(h))
+    for kind in ("quiz", "maze", "pictures"):
+        p(f"GameSelection/game_{kind}", art_ui.game_icon(kind))
     p("Memory/question_background_green", art_ui.question_background("green"))
     p("Memory/question_background_red", art_ui.question_background("red"))
     p("Memory/question_background", art_ui.question_background("plain"))
