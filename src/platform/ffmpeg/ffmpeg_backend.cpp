@@ -10,9 +10,15 @@
 namespace brivo {
 namespace {
 
+VideoAudioSink& Sink() {
+  static VideoAudioSink sink;
+  return sink;
+}
+
 class FfmpegVideoBackend : public VideoBackend {
  public:
   explicit FfmpegVideoBackend(bool real_time) { playback_.SetRealTime(real_time); }
+  ~FfmpegVideoBackend() override { CloseSound(); }
 
   bool SetClip(const std::shared_ptr<VideoClip>& clip, std::string* error) override {
     if (!clip || !clip->bytes()) {
@@ -25,7 +31,14 @@ class FfmpegVideoBackend : public VideoBackend {
       if (error) *error = why;
       return false;
     }
+    CloseSound();
+    bool has_audio = source->Info().has_audio;
     playback_.SetClip(std::move(source));
+    if (has_audio && Sink().open) {
+      // The picture follows what the device has been given of the sound.
+      voice_ = Sink().open([this](float* out, size_t frames) { return playback_.ReadAudio(out, frames); });
+      if (voice_) playback_.SetAudioClock([this] { return playback_.AudioTime(); });
+    }
     return true;
   }
   void Prepare() override { playback_.Prepare(); }
@@ -55,13 +68,20 @@ class FfmpegVideoBackend : public VideoBackend {
                   static_cast<size_t>(f.width) * 4);
     return true;
   }
-  VideoPlayback& playback() { return playback_; }
 
  private:
+  void CloseSound() {
+    if (voice_ && Sink().close) Sink().close(voice_);
+    voice_ = 0;
+    playback_.SetAudioClock(nullptr);
+  }
   VideoPlayback playback_;
+  int voice_ = 0;
 };
 
 }  // namespace
+
+void SetVideoAudioSink(VideoAudioSink sink) { Sink() = std::move(sink); }
 
 std::unique_ptr<VideoBackend> MakeFfmpegVideoBackend(bool real_time) {
   return std::make_unique<FfmpegVideoBackend>(real_time);

@@ -1,6 +1,7 @@
 #pragma once
 // Plugs the FFmpeg decoders into the engine: audio clips decode through DecodeAudio, and
 // video players play clips through VideoPlayback.
+#include <functional>
 #include <memory>
 
 #include "platform/video_player.h"
@@ -12,5 +13,15 @@ namespace brivo {
 void InstallFfmpegBackends(bool real_time);
 
 std::unique_ptr<VideoBackend> MakeFfmpegVideoBackend(bool real_time);
+
+// Where a playing clip's sound goes in a window run: a streaming voice of the mixer. open
+// gets a pull function (called on the audio thread) and returns a voice; close ends it and
+// guarantees the pull is not called again. Unset (headless), clips play silently and their
+// pictures follow the engine clock.
+struct VideoAudioSink {
+  std::function<int(std::function<size_t(float* out, size_t frames)> pull)> open;
+  std::function<void(int voice)> close;
+};
+void SetVideoAudioSink(VideoAudioSink sink);
 
 }  // namespace brivo

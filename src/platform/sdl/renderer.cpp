@@ -1,0 +1,486 @@
+#include "platform/sdl/renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/log.h"
+#include "platform/sdl/geometry.h"
+#include "platform/sdl/text_cache.h"
+
+namespace brivo::sdl {
+
+struct Renderer::Core {
+  SDL_Renderer* r = nullptr;
+  SDL_Surface* surface = nullptr;  // offscreen target
+  SDL_Window* window = nullptr;
+  std::unique_ptr<TextCache> texts;
+  PixelMap map;
+  uint64_t frame = 0;
+  std::vector<unsigned char> upload;  // conversion buffer for sprite uploads
+  std::vector<SDL_Vertex> verts;
+  std::vector<int> indices;
+  std::vector<Vec2> points;
+
+  ~Core() {
+    texts.reset();
+    if (r) SDL_DestroyRenderer(r);  // frees every texture still made with it
+    if (surface) SDL_FreeSurface(surface);
+  }
+};
+
+namespace {
+std::string g_font_dir;
+}  // namespace
+
+// The texture of a sprite, kept on the sprite. It knows its renderer, so a sprite that
+// outlives the renderer (or is drawn by another one) never touches a freed texture.
+struct SpriteTexture {
+  std::weak_ptr<Renderer::Core> owner;
+  SDL_Texture* tex = nullptr;
+  uint64_t version = 0;
+  int w = 0, h = 0;
+  bool opaque = false;  // no transparent pixel: drawn without blending when untinted by alpha
+
+  // Software renderer: copies already scaled to sizes the sprite keeps being drawn at, as
+  // an unscaled blit costs half a scaled one there. Dropped when the pixels change.
+  struct Variant {
+    SDL_Texture* tex = nullptr;
+    int w = 0, h = 0;
+    uint64_t used = 0;
+  };
+  std::vector<Variant> variants;
+  std::vector<Variant> seen;  // sizes asked for lately (tex unused)
+  static constexpr size_t kMaxVariants = 4;
+
+  ~SpriteTexture() {
+    if (owner.expired()) return;
+    if (tex) SDL_DestroyTexture(tex);
+    DropVariants();
+  }
+  void DropVariants() {
+    for (auto& v : variants) SDL_DestroyTexture(v.tex);
+    variants.clear();
+    seen.clear();
+  }
+};
+
+namespace {
+Uint8 ToByte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+SDL_Color ToSdl(const Color& c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
+}  // namespace
+
+void Renderer::SetFontDirectory(const std::string& dir) { g_font_dir = dir; }
+
+std::string Renderer::FontDirectory() {
+  if (!g_font_dir.empty()) return g_font_dir;
+  if (const char* env = std::getenv("BRIVO_FONT_DIR"); env && *env) return env;
+  return BRIVO_DEFAULT_FONT_DIR;
+}
+
+std::unique_ptr<Renderer> Renderer::ForWindow(SDL_Window* window, bool vsync, bool force_software) {
+  SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+  SDL_Renderer* r = nullptr;
+  if (!force_software)
+    r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
+  if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (!r) {
+    Log::Error("No renderer for the window: ", SDL_GetError());
+    return nullptr;
+  }
+  std::unique_ptr<Renderer> out(new Renderer());
+  out->core_ = std::make_shared<Core>();
+  out->core_->r = r;
+  out->core_->window = window;
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(r, &info);
+  out->software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  out->Init();
+  return out;
+}
+
+std::unique_ptr<Renderer> Renderer::Offscreen(int w, int h) {
+  if (w <= 0 || h <= 0) {
+    Log::Error("Offscreen renderer needs a positive size, got ", w, "x", h);
+    return nullptr;
+  }
+  SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) {
+    Log::Error("Offscreen surface could not be made: ", SDL_GetError());
+    return nullptr;
+  }
+  SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
+  if (!r) {
+    Log::Error("Software renderer could not be made: ", SDL_GetError());
+    SDL_FreeSurface(s);
+    return nullptr;
+  }
+  std::unique_ptr<Renderer> out(new Renderer());
+  out->core_ = std::make_shared<Core>();
+  out->core_->r = r;
+  out->core_->surface = s;
+  out->software_ = true;
+  out->Init();
+  return out;
+}
+
+Renderer::~Renderer() = default;
+
+void Renderer::Init() {
+  SDL_SetRenderDrawBlendMode(core_->r, SDL_BLENDMODE_BLEND);
+  core_->texts = std::make_unique<TextCache>(core_->r);
+}
+
+int Renderer::width() const {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(core_->r, &w, &h);
+  return w;
+}
+
+int Renderer::height() const {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(core_->r, &w, &h);
+  return h;
+}
+
+std::string Renderer::name() const {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(core_->r, &info) != 0 || !info.name) return "?";
+  return info.name;
+}
+
+namespace {
+
+// Draws a textured (or plain, tex == null) quad given in pixels. Unrotated quads take the
+// blitter's rectangle path, and opaque ones (`opaque`: the texture has no transparent
+// pixel) skip blending: both many times cheaper on the software renderer.
+void DrawQuad(Renderer::Core& core, SDL_Texture* tex, const Vec2 px[4], const Color& color,
+              bool opaque = false) {
+  SDL_Color c = ToSdl(color);
+  if (c.a == 0) return;
+  bool solid = c.a == 255 && (opaque || !tex);
+  if (tex) SDL_SetTextureBlendMode(tex, solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawBlendMode(core.r, solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  AxisBox b;
+  if (AxisAligned(px, &b)) {
+    if (b.w <= 0 || b.h <= 0) return;
+    SDL_FRect d{b.x, b.y, b.w, b.h};
+    if (!tex) {
+      SDL_SetRenderDrawColor(core.r, c.r, c.g, c.b, c.a);
+      SDL_RenderFillRectF(core.r, &d);
+      return;
+    }
+    SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(tex, c.a);
+    int flip = (b.flip_h ? SDL_FLIP_HORIZONTAL : 0) | (b.flip_v ? SDL_FLIP_VERTICAL : 0);
+    if (flip == SDL_FLIP_NONE)
+      SDL_RenderCopyF(core.r, tex, nullptr, &d);
+    else
+      SDL_RenderCopyExF(core.r, tex, nullptr, &d, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    return;
+  }
+  // SDL's software renderer copies quads that look like rectangles as rectangles and
+  // loses a quarter turn on the way; turn those explicitly.
+  double angle = 0;
+  if (QuarterTurned(px, &b, &angle)) {
+    SDL_FRect d{b.x, b.y, b.w, b.h};
+    if (!tex) {
+      SDL_FRect filled{b.x + (b.w - b.h) * 0.5f, b.y + (b.h - b.w) * 0.5f, b.h, b.w};
+      SDL_SetRenderDrawColor(core.r, c.r, c.g, c.b, c.a);
+      SDL_RenderFillRectF(core.r, &filled);
+      return;
+    }
+    SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(tex, c.a);
+    SDL_RenderCopyExF(core.r, tex, nullptr, &d, angle, nullptr, b.flip_v ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+    return;
+  }
+  // Any affine quad, mirrored ones included: the texture follows the corners. Its edges
+  // are blended, so nothing here is drawn as solid.
+  static const SDL_FPoint uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+  static const int idx[6] = {0, 1, 2, 0, 2, 3};
+  SDL_Vertex v[4];
+  for (int i = 0; i < 4; i++) v[i] = {{px[i].x, px[i].y}, c, uv[i]};
+  SDL_SetRenderDrawBlendMode(core.r, SDL_BLENDMODE_BLEND);
+  if (tex) {
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
+  }
+  SDL_RenderGeometry(core.r, tex, v, 4, idx, 6);
+}
+
+SpriteTexture* TextureFor(const std::shared_ptr<Renderer::Core>& core, const Sprite& s, RenderStats& stats) {
+  auto* cached = static_cast<SpriteTexture*>(s.backend_cache.get());
+  bool mine = cached && cached->owner.lock() == core;
+  if (mine && cached->version == s.version()) return cached->tex ? cached : nullptr;
+  const Pixels* p = s.pixels();
+  if (!p || p->width <= 0 || p->height <= 0 ||
+      p->rgba.size() < static_cast<size_t>(p->width) * p->height * 4)
+    return nullptr;
+  if (mine) cached->DropVariants();
+  SpriteTexture* entry = cached;
+  if (!mine || cached->w != p->width || cached->h != p->height || !cached->tex) {
+    auto fresh = std::make_shared<SpriteTexture>();
+    fresh->owner = core;
+    fresh->w = p->width;
+    fresh->h = p->height;
+    fresh->tex = SDL_CreateTexture(core->r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, p->width,
+                                   p->height);
+    if (!fresh->tex) Log::Info("Picture could not be drawn: ", s.key(), " (", SDL_GetError(), ")");
+    s.backend_cache = fresh;
+    entry = fresh.get();
+  }
+  entry->version = s.version();
+  if (!entry->tex) return nullptr;
+  size_t bytes = static_cast<size_t>(p->width) * p->height * 4;
+  core->upload.resize(bytes);
+  SDL_ConvertPixels(p->width, p->height, SDL_PIXELFORMAT_RGBA32, p->rgba.data(), p->width * 4,
+                    SDL_PIXELFORMAT_ARGB8888, core->upload.data(), p->width * 4);
+  SDL_UpdateTexture(entry->tex, nullptr, core->upload.data(), p->width * 4);
+  entry->opaque = true;
+  for (size_t i = 3; i < bytes; i += 4)
+    if (p->rgba[i] != 255) {
+      entry->opaque = false;
+      break;
+    }
+  SDL_SetTextureBlendMode(entry->tex, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(entry->tex, SDL_ScaleModeLinear);
+  stats.textures_uploaded++;
+  return entry;
+}
+
+}  // namespace
+
+void Renderer::Draw(const std::vector<DrawCommand>& list) {
+  Core& core = *core_;
+  core.frame = ++stats_.frames;
+  int w = width(), h = height();
+  if (w <= 0 || h <= 0) return;  // a minimised window has nothing to draw into
+  core.map = PixelMap::For(w, h);
+  SDL_SetRenderDrawColor(core.r, 0, 0, 0, 255);
+  SDL_RenderClear(core.r);
+  for (const DrawCommand& c : list) {
+    switch (c.kind) {
+      case DrawCommand::Kind::Image:
+        if (c.sprite) DrawImage(c);
+        else DrawRect(c);
+        break;
+      case DrawCommand::Kind::Rect: DrawRect(c); break;
+      case DrawCommand::Kind::Text: DrawText(c); break;
+      case DrawCommand::Kind::Line: DrawLine(c); break;
+    }
+  }
+  DrawBars();
+  core.texts->Evict(core.frame, kTextCacheFrames);
+  stats_.texts_rasterised = core.texts->rasterised();
+  stats_.text_cache_entries = core.texts->size();
+  stats_.commands = list.size();
+  if (core.surface) SDL_RenderFlush(core.r);  // the surface is read directly
+}
+
+void Renderer::DrawImage(const DrawCommand& c) {
+  SpriteTexture* tex = TextureFor(core_, *c.sprite, stats_);
+  if (!tex) return;
+  Vec2 px[4];
+  for (int i = 0; i < 4; i++) px[i] = core_->map.ToPixels(c.corners[i]);
+  if (c.preserve_aspect && c.sprite->height() > 0)
+    FitAspect(px, static_cast<float>(c.sprite->width()) / static_cast<float>(c.sprite->height()));
+  AxisBox b;
+  if (software_ && AxisAligned(px, &b) && !b.flip_h && !b.flip_v) {
+    // Whole pixels, edges rounded, so the scaled copy and the direct blit cover the same.
+    int x0 = static_cast<int>(std::lround(b.x)), y0 = static_cast<int>(std::lround(b.y));
+    SDL_Rect d{x0, y0, static_cast<int>(std::lround(b.x + b.w)) - x0, static_cast<int>(std::lround(b.y + b.h)) - y0};
+    SDL_Color col = ToSdl(c.color);
+    if (col.a == 0 || d.w <= 0 || d.h <= 0) return;
+    SDL_Texture* use = ScaledVariant(*tex, d.w, d.h);
+    if (!use) use = tex->tex;
+    SDL_SetTextureBlendMode(use, col.a == 255 && tex->opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(use, col.r, col.g, col.b);
+    SDL_SetTextureAlphaMod(use, col.a);
+    SDL_RenderCopy(core_->r, use, nullptr, &d);
+    return;
+  }
+  DrawQuad(*core_, tex->tex, px, c.color, tex->opaque);
+}
+
+SDL_Texture* Renderer::ScaledVariant(SpriteTexture& st, int w, int h) {
+  if (w <= 0 || h <= 0 || (w == st.w && h == st.h)) return nullptr;
+  uint64_t frame = core_->frame;
+  for (auto& v : st.variants)
+    if (v.w == w && v.h == h) {
+      v.used = frame;
+      return v.tex;
+    }
+  // Only a size seen in the previous frame too: a picture that grows every frame (an
+  // animation) keeps the direct scaled path instead of making a copy per frame.
+  bool stable = false;
+  for (auto& v : st.seen)
+    if (v.w == w && v.h == h) {
+      stable = v.used + 1 == frame;
+      v.used = frame;
+      if (!stable) return nullptr;
+    }
+  if (!stable) {
+    if (st.seen.size() >= 2 * SpriteTexture::kMaxVariants) st.seen.erase(st.seen.begin());
+    st.seen.push_back({nullptr, w, h, frame});
+    return nullptr;
+  }
+  if (st.variants.size() >= SpriteTexture::kMaxVariants) {
+    auto oldest = std::min_element(st.variants.begin(), st.variants.end(),
+                                   [](auto& a, auto& b) { return a.used < b.used; });
+    SDL_DestroyTexture(oldest->tex);
+    st.variants.erase(oldest);
+  }
+  SDL_Texture* t = SDL_CreateTexture(core_->r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!t) return nullptr;
+  SDL_SetTextureBlendMode(st.tex, SDL_BLENDMODE_NONE);
+  SDL_SetTextureColorMod(st.tex, 255, 255, 255);
+  SDL_SetTextureAlphaMod(st.tex, 255);
+  SDL_SetRenderTarget(core_->r, t);
+  SDL_RenderCopy(core_->r, st.tex, nullptr, nullptr);
+  SDL_SetRenderTarget(core_->r, nullptr);
+  SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);  // drawn 1:1
+  st.variants.push_back({t, w, h, frame});
+  stats_.scaled_copies++;
+  return t;
+}
+
+void Renderer::DrawRect(const DrawCommand& c) {
+  Vec2 px[4];
+  for (int i = 0; i < 4; i++) px[i] = core_->map.ToPixels(c.corners[i]);
+  DrawQuad(*core_, nullptr, px, c.color);
+}
+
+void Renderer::DrawText(const DrawCommand& c) {
+  Core& core = *core_;
+  Vec2 px[4];
+  for (int i = 0; i < 4; i++) px[i] = core.map.ToPixels(c.corners[i]);
+  int size = static_cast<int>(std::lround(core.map.Length(c.font_size)));
+  if (size < 1) return;
+  size = std::min(size, 512);
+  TextKey key;
+  key.text = c.text;
+  key.px = size;
+  key.bold = c.bold;
+  float rect_w = EdgeLength(px[0], px[1]);
+  key.wrap = c.wrap && rect_w >= 1 ? static_cast<int>(rect_w) : 0;
+  key.outline = c.outline > 0 ? std::max(1, static_cast<int>(std::lround(core.map.Length(c.outline)))) : 0;
+  key.align = c.align;
+  Color tint = c.color;
+  if (software_) {
+    SDL_Color ink = ToSdl(c.color);
+    key.rgb = (static_cast<uint32_t>(ink.r) << 16) | (static_cast<uint32_t>(ink.g) << 8) | ink.b;
+    tint = {1, 1, 1, c.color.a};
+  }
+  const TextEntry* e = core.texts->Get(key, core.frame);
+  if (!e) return;
+  Vec2 block[4];
+  PlaceBlock(px, static_cast<float>(e->w), static_cast<float>(e->h), c.align, c.valign, {0, 0}, block);
+  Vec2 u = UnitAxis(px[0], px[1], {1, 0}), v = UnitAxis(px[0], px[3], {0, -1});
+  if (e->outline) {
+    // The outline is larger than the fill on every side; centre it on the fill.
+    int ow = 0, oh = 0;
+    SDL_QueryTexture(e->outline, nullptr, nullptr, &ow, &oh);
+    Vec2 mid = (block[0] + block[2]) * 0.5f;
+    Vec2 hu = u * (static_cast<float>(ow) * 0.5f), hv = v * (static_cast<float>(oh) * 0.5f);
+    Vec2 quad[4] = {mid - hu - hv, mid + hu - hv, mid + hu + hv, mid - hu + hv};
+    DrawQuad(core, e->outline, quad, Color{1, 1, 1, c.color.a});
+  }
+  if (e->fill) DrawQuad(core, e->fill, block, tint);
+  if (c.caret) {
+    // A bar after the last character of a one-line input.
+    float cw = std::max(2.0f, static_cast<float>(size) / 14.0f);
+    float lh = static_cast<float>(e->line_height);
+    Vec2 o = block[0] + u * static_cast<float>(e->last_line_width);
+    Vec2 quad[4] = {o, o + u * cw, o + u * cw + v * lh, o + v * lh};
+    DrawQuad(core, nullptr, quad, c.color);
+  }
+}
+
+void Renderer::DrawLine(const DrawCommand& c) {
+  Core& core = *core_;
+  if (c.points.empty()) return;
+  float hw = core.map.Length(c.thickness) * 0.5f;
+  if (!(hw > 0)) return;
+  core.points.clear();
+  for (Vec2 p : c.points) core.points.push_back(core.map.ToPixels(p));
+  std::vector<Vec2> verts;
+  core.indices.clear();
+  TessellatePolyline(core.points, hw, verts, core.indices);
+  SDL_Color col = ToSdl(c.color);
+  if (col.a == 0 || verts.empty()) return;
+  core.verts.clear();
+  for (Vec2 v : verts) core.verts.push_back({{v.x, v.y}, col, {0, 0}});
+  // An opaque line needs no blending: where fans and quads overlap they paint the same.
+  SDL_SetRenderDrawBlendMode(core.r, col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_RenderGeometry(core.r, nullptr, core.verts.data(), static_cast<int>(core.verts.size()),
+                     core.indices.data(), static_cast<int>(core.indices.size()));
+}
+
+void Renderer::DrawBars() {
+  Core& core = *core_;
+  const PixelMap& m = core.map;
+  float w = static_cast<float>(m.width), h = static_cast<float>(m.height);
+  Vec2 tl = m.ToPixels({0, static_cast<float>(kDesignHeight)});
+  Vec2 br = m.ToPixels({static_cast<float>(kDesignWidth), 0});
+  SDL_SetRenderDrawColor(core.r, 0, 0, 0, 255);
+  SDL_SetRenderDrawBlendMode(core.r, SDL_BLENDMODE_NONE);
+  SDL_FRect bars[4] = {{0, 0, tl.x, h}, {br.x, 0, w - br.x, h}, {0, 0, w, tl.y}, {0, br.y, w, h - br.y}};
+  for (auto& b : bars)
+    if (b.w > 0 && b.h > 0) SDL_RenderFillRectF(core.r, &b);
+}
+
+void Renderer::Present() {
+  if (core_->window) SDL_RenderPresent(core_->r);
+}
+
+void Renderer::Finish() {
+  SDL_RenderFlush(core_->r);
+  if (core_->surface) return;
+  unsigned char px[4];
+  SDL_Rect one{0, 0, 1, 1};
+  SDL_RenderReadPixels(core_->r, &one, SDL_PIXELFORMAT_RGBA32, px, 4);
+}
+
+Pixels Renderer::ReadPixels() {
+  Pixels out;
+  out.width = width();
+  out.height = height();
+  out.rgba.resize(static_cast<size_t>(out.width) * out.height * 4);
+  if (core_->surface) {
+    SDL_Surface* s = core_->surface;
+    SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_RGBA32,
+                      out.rgba.data(), out.width * 4);
+  } else if (SDL_RenderReadPixels(core_->r, nullptr, SDL_PIXELFORMAT_RGBA32, out.rgba.data(), out.width * 4) != 0) {
+    Log::Error("Frame could not be read back: ", SDL_GetError());
+    out.rgba.assign(out.rgba.size(), 0);
+  }
+  return out;
+}
+
+bool Renderer::SavePng(const std::string& path) {
+  SDL_Surface* s = core_->surface;
+  SDL_Surface* owned = nullptr;
+  if (!s) {
+    Pixels p = ReadPixels();
+    owned = SDL_CreateRGBSurfaceWithFormat(0, p.width, p.height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (owned) {
+      for (int y = 0; y < p.height; y++)
+        std::copy_n(p.rgba.data() + static_cast<size_t>(y) * p.width * 4, p.width * 4,
+                    static_cast<unsigned char*>(owned->pixels) + static_cast<size_t>(y) * owned->pitch);
+    }
+    s = owned;
+  }
+  bool ok = s && IMG_SavePNG(s, path.c_str()) == 0;
+  if (!ok) Log::Info("Screenshot could not be written: ", path, " (", IMG_GetError(), ")");
+  if (owned) SDL_FreeSurface(owned);
+  return ok;
+}
+
+}  // namespace brivo::sdl
