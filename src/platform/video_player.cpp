@@ -121,6 +121,7 @@ void VideoPlayer::Awake() {
 void VideoPlayer::SetClip(std::shared_ptr<VideoClip> c) {
   clip_ = std::move(c);
   backend_.reset();
+  shown_frame_ = -1;
   if (!clip_ || clip_->released()) return;
   std::unique_ptr<VideoBackend> b;
   double len = 0, fps = 0;
@@ -164,6 +165,7 @@ bool VideoPlayer::GetDirectAudioMute(int track) const { return backend_ && backe
 void VideoPlayer::ShowPicture() {
   Pixels p;
   if (!backend_->CurrentPicture(p)) return;
+  shown_frame_ = backend_->FrameIndex();
   if (!targetTexture) {
     targetTexture = std::make_shared<RenderTexture>(object().name() + "/Picture", p.width, p.height);
   }
@@ -174,7 +176,8 @@ void VideoPlayer::ShowPicture() {
 void VideoPlayer::Update() {
   if (!backend_) return;
   auto step = backend_->Update(EngineClock().NowSeconds());
-  if (step.frame_changed) ShowPicture();
+  // A seek on a paused player changes the frame without playing.
+  if (step.frame_changed || backend_->FrameIndex() != shown_frame_) ShowPicture();
   if (step.reached_end) {
     Ref<VideoPlayer> self(this);
     loopPointReached.Raise(this);

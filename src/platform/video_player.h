@@ -96,6 +96,7 @@ class VideoPlayer : public ComponentOf<VideoPlayer> {
   void ShowPicture();
   std::shared_ptr<VideoClip> clip_;
   std::unique_ptr<VideoBackend> backend_;
+  int64_t shown_frame_ = -1;  // the frame whose picture the target holds
 };
 
 }  // namespace brivo

@@ -50,3 +50,31 @@ TEST(EnginePlayer, AudioClipsDecodeThroughTheInstalledDecoder) {
 
 }  // namespace
 }  // namespace brivo
+
+namespace brivo {
+namespace {
+
+TEST(EnginePlayer, ASeekOnAPausedPlayerShowsThatFrame) {
+  if (!test::ClipsAvailable()) GTEST_SKIP() << "no ffmpeg command line";
+  FrameLoop::Get().Reset();
+  InstallFfmpegBackends(false);
+  Scene& s = SceneManager::Get().SetActiveScene(std::make_unique<Scene>("T"));
+  auto* o = s.AddRoot(std::make_unique<SceneObject>("Player"));
+  auto* img = o->AddComponent<Image>();
+  auto* p = o->AddComponent<VideoPlayer>();
+  p->SetClip(std::make_shared<VideoClip>("plain", test::ClipBytes("plain.mp4")));
+  p->Play();
+  for (int i = 0; i < 3; i++) FrameLoop::Get().Step();
+  p->SetFrame(10);
+  p->Pause();
+  FrameLoop::Get().Step();
+  ASSERT_TRUE(img->sprite);
+  const Pixels* px = img->sprite->pixels();
+  ASSERT_NE(px, nullptr);
+  FrameView view{px->rgba.data(), px->width, px->height, px->width * 4, -1};
+  EXPECT_EQ(test::FrameNumberOf(view), 10);
+  FrameLoop::Get().Reset();
+}
+
+}  // namespace
+}  // namespace brivo
