@@ -33,6 +33,8 @@ float ScaleOf(const SceneObject& o) {
 void Walk(const SceneObject& o, float alpha, std::vector<DrawCommand>& out) {
   if (!o.activeSelf() || o.destroy_pending()) return;
   if (auto* g = o.GetComponent<CanvasGroup>()) alpha *= g->alpha;
+  // A button that cannot be pressed looks faded, so a child sees it is not for now.
+  if (auto* b = o.GetComponent<Button>(); b && !b->IsInteractable()) alpha *= 0.45f;
   if (alpha <= 0.0f) {
     // Invisible, but its children may not be drawn either: opacity only multiplies down.
     return;
