@@ -96,6 +96,10 @@ int RunApp(const AppOptions& o) {
   std::unique_ptr<CurlDownloadService> downloads =
       o.cache_dir.empty() ? std::make_unique<CurlDownloadService>() : std::make_unique<CurlDownloadService>(o.cache_dir);
   HomeGameManager::download_service = downloads.get();
+  if (o.clear_cache) {
+    Log::Info("Clearing the week-pack cache: ", downloads->CacheFolder());
+    downloads->ClearCache();
+  }
 
   bool headless = o.headless;
   std::unique_ptr<Backend> backend = MakeBackend(o, &headless);

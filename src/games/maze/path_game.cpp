@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "core/home_game_manager.h"
+#include "core/setup_record.h"
 #include "games/maze/register_maze.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -444,7 +445,7 @@ void PathGame::SetupCell(const PathNode& cell) {
 }
 
 void PathGame::ClickLoadWeekData() {
-  const int week = ParseIntOrZero(TextWeekNumber ? TextWeekNumber->text : std::string());
+  const int week = WeekFieldNumber(TextWeekNumber.get());
   try {
     loadWeekData(week);
   } catch (const std::exception& e) {
@@ -492,14 +493,7 @@ void PathGame::ClickSaveWeekData() {
   mark(s.PathStart, 'S');
   for (const PathNode& end : s.PathEnd) mark(end, 'E');
 
-  const int week = ParseIntOrZero(TextWeekNumber ? TextWeekNumber->text : std::string());
-  const std::string file = "path_" + PadWeek(week) + ".xml";
-  try {
-    s.saveXml(file);
-    Log::Info("PathGame saved ", file);
-  } catch (const std::exception& e) {
-    Log::Info("PathGame could not save ", file, ": ", e.what());
-  }
+  SaveSetupRecord(s, "path_", WeekFieldNumber(TextWeekNumber.get()));
 }
 
 }  // namespace brivo

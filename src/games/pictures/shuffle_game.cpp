@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "core/home_game_manager.h"
+#include "core/setup_record.h"
 #include "platform/log.h"
 #include "platform/registry.h"
 #include "platform/resources.h"
@@ -124,14 +125,7 @@ void ShuffleGame::ClickSaveWeekData() {
   t.Objective = "Ajuda o brivo a achar cenas!";
   t.FinalAudio = "meh";
   setup = t;
-  int week = TextWeekNumber ? ParseIntOrZero(TextWeekNumber->text) : 0;
-  std::string file = "shuffle_" + PadWeek(week) + ".xml";
-  try {
-    setup->saveXml(file);
-    Log::Info("Saved ", file);
-  } catch (const std::exception& e) {
-    Log::Info("Could not save ", file, ": ", e.what());
-  }
+  SaveSetupRecord(*setup, "shuffle_", WeekFieldNumber(TextWeekNumber.get()));
 }
 
 }  // namespace brivo

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "core/home_game_manager.h"
+#include "core/setup_record.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/registry.h"
@@ -179,7 +180,7 @@ Routine MemoryGame::EndGame() {
 }
 
 void MemoryGame::ClickLoadWeekData() {
-  int week = TextWeekNumber ? ParseIntOrZero(TextWeekNumber->text) : 0;
+  int week = WeekFieldNumber(TextWeekNumber.get());
   try {
     loadWeekData(week);
   } catch (const std::exception& e) {
@@ -188,15 +189,7 @@ void MemoryGame::ClickLoadWeekData() {
 }
 
 void MemoryGame::ClickSaveWeekData() {
-  int week = TextWeekNumber ? ParseIntOrZero(TextWeekNumber->text) : 0;
-  std::string file = "memory_" + PadWeek(week) + ".xml";
-  if (!setup) return;
-  try {
-    setup->saveXml(file);
-    Log::Info("Saved ", file);
-  } catch (const std::exception& e) {
-    Log::Info("Could not save ", file, ": ", e.what());
-  }
+  if (setup) SaveSetupRecord(*setup, "memory_", WeekFieldNumber(TextWeekNumber.get()));
 }
 
 }  // namespace brivo
