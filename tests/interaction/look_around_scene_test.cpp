@@ -36,8 +36,9 @@ class LookAroundTest : public test::InteractionTest {
  protected:
   void SetUp() override {
     InteractionTest::SetUp();
-    // The picture comes from generated content; a stand-in keeps this test independent of it.
-    root_.Write("Backgrounds/program.png", "png");
+    // The pictures come from generated content; stand-ins keep this test independent of it.
+    for (const char* key : {"Backgrounds/home", "UI/Buttons/arrow_left", "UI/Buttons/arrow_right", "UI/Buttons/back"})
+      root_.Write(std::string(key) + ".png", "png");
     root_.Write("scenes/ProgramScreen.json", R"({"objects": [{"name": "ProgramMarker"}]})");
     Resources::SetRoots({root_.str(), std::string(BRIVO_SOURCE_DIR) + "/assets"});
     SceneManager::Get().LoadScene("LookAround");
