@@ -57,6 +57,14 @@ def main():
         shots = sorted(os.listdir(os.path.join(work, name, "shots")))
         expect(len(shots) == 7, f"{name}: screenshots {shots}")
 
+    # A server that refuses: the error box, no game selection, and a second touch tries again.
+    refused = "10.5 tap 960 270\n12.0 tap 470 690\n15.0 screenshot error\n15.5 tap 960 390\n16.0 tap 470 690\n19 quit\n"
+    rc, log = run(brivo, work, "refused", ["--content-url", "http://127.0.0.1:1/"], refused)
+    expect(rc == 0, f"refused: exit {rc}", log)
+    expect(log.count("LoadBrivoBundle Week:1") == 2, "two tries", log)
+    expect("Download finished Sucessefully" not in log and "Finished loading scene:GameSelection" not in log,
+           "stays on the week selection", log)
+
     # Fast intro: the intro layer goes in the frame of the state, the intro sound still plays.
     rc, log = run(brivo, work, "fast", ["--fast", "--until-time", "2"], "1.0 screenshot fast\n")
     expect(rc == 0 and "HomeScreen Initialize" in log, "fast start", log)

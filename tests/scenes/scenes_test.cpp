@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
 
 #include "app/app.h"
 #include "app/backends.h"
@@ -32,6 +37,32 @@ TEST(Scenes, EveryShippedSceneLoads) {
     count++;
   }
   EXPECT_GE(count, 8);
+}
+
+// Every built-in key the code names literally is in the generated manifest, with its kind.
+TEST(Scenes, EveryKeyTheCodeNamesIsInTheManifest) {
+  std::ifstream manifest(fs::path(BRIVO_BINARY_DIR) / "content/resources/manifest.txt");
+  ASSERT_TRUE(manifest) << "no generated content";
+  std::set<std::string> keys;
+  std::string key, kind;
+  while (manifest >> key >> kind) keys.insert(key + " " + kind);
+  const std::regex call(R"re(Resources::Load(Sprite|Audio|Video|Text|Material)\("([^"]+)"\))re");
+  const std::map<std::string, std::string> kinds{{"Sprite", "picture"}, {"Audio", "audio"}, {"Video", "video"},
+                                                 {"Text", "text"}, {"Material", "material"}};
+  int found = 0;
+  for (auto& e : fs::recursive_directory_iterator(fs::path(BRIVO_SOURCE_DIR) / "src")) {
+    if (e.path().extension() != ".cpp") continue;
+    std::ifstream in(e.path());
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string text = ss.str();
+    for (std::sregex_iterator it(text.begin(), text.end(), call), end; it != end; ++it) {
+      std::string k = (*it)[2].str() + " " + kinds.at((*it)[1].str());
+      EXPECT_TRUE(keys.count(k)) << k << " named in " << e.path().filename();
+      found++;
+    }
+  }
+  EXPECT_GT(found, 15);
 }
 
 }  // namespace
