@@ -18,7 +18,7 @@ def cell(x, y):
 
 def shuffle_slot(i):  # 1-based slot
     col, row = (i - 1) % 4, (i - 1) // 4
-    return 380 + col * 330, 770 - row * 320
+    return 380 + col * 330, 780 - row * 290
 
 def quiz_option(i):  # 1-based option
     return 1550, 880 - i * 185
