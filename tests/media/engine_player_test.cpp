@@ -13,15 +13,25 @@
 namespace brivo {
 namespace {
 
-TEST(EnginePlayer, PlaysAClipIntoItsImageAndNotifiesTheEndOnce) {
-  if (!test::ClipsAvailable()) GTEST_SKIP() << "no ffmpeg command line";
-  FrameLoop::Get().Reset();
-  InstallFfmpegBackends(false);
-  Scene& s = SceneManager::Get().SetActiveScene(std::make_unique<Scene>("T"));
-  auto* o = s.AddRoot(std::make_unique<SceneObject>("Player"));
-  auto* img = o->AddComponent<Image>();
-  auto* p = o->AddComponent<VideoPlayer>();
-  p->SetClip(std::make_shared<VideoClip>("plain", test::ClipBytes("plain.mp4")));
+// A fresh engine with one player object holding an image and the clip "plain.mp4".
+class EnginePlayer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!test::ClipsAvailable()) GTEST_SKIP() << "no ffmpeg command line";
+    FrameLoop::Get().Reset();
+    InstallFfmpegBackends(false);
+    Scene& s = SceneManager::Get().SetActiveScene(std::make_unique<Scene>("T"));
+    auto* o = s.AddRoot(std::make_unique<SceneObject>("Player"));
+    img = o->AddComponent<Image>();
+    p = o->AddComponent<VideoPlayer>();
+    p->SetClip(std::make_shared<VideoClip>("plain", test::ClipBytes("plain.mp4")));
+  }
+  void TearDown() override { FrameLoop::Get().Reset(); }
+  Image* img = nullptr;
+  VideoPlayer* p = nullptr;
+};
+
+TEST_F(EnginePlayer, PlaysAClipIntoItsImageAndNotifiesTheEndOnce) {
   ASSERT_TRUE(p->HasClip());
   EXPECT_NEAR(p->length(), test::kClipSeconds, 0.05);
   int ends = 0;
@@ -36,33 +46,16 @@ TEST(EnginePlayer, PlaysAClipIntoItsImageAndNotifiesTheEndOnce) {
   for (int i = 0; i < 120; i++) FrameLoop::Get().Step();
   EXPECT_EQ(ends, 1);
   EXPECT_FALSE(p->isPlaying());
-  FrameLoop::Get().Reset();
 }
 
-TEST(EnginePlayer, AudioClipsDecodeThroughTheInstalledDecoder) {
-  if (!test::ClipsAvailable()) GTEST_SKIP() << "no ffmpeg command line";
-  InstallFfmpegBackends(false);
+TEST_F(EnginePlayer, AudioClipsDecodeThroughTheInstalledDecoder) {
   AudioClip clip("tone", test::ClipBytes("tone.ogg"));
   EXPECT_NEAR(clip.length(), 1.5, 0.05);
   AudioClip bad("notes", test::ClipBytes("notes.txt"));
   EXPECT_EQ(bad.length(), 0);
 }
 
-}  // namespace
-}  // namespace brivo
-
-namespace brivo {
-namespace {
-
-TEST(EnginePlayer, ASeekOnAPausedPlayerShowsThatFrame) {
-  if (!test::ClipsAvailable()) GTEST_SKIP() << "no ffmpeg command line";
-  FrameLoop::Get().Reset();
-  InstallFfmpegBackends(false);
-  Scene& s = SceneManager::Get().SetActiveScene(std::make_unique<Scene>("T"));
-  auto* o = s.AddRoot(std::make_unique<SceneObject>("Player"));
-  auto* img = o->AddComponent<Image>();
-  auto* p = o->AddComponent<VideoPlayer>();
-  p->SetClip(std::make_shared<VideoClip>("plain", test::ClipBytes("plain.mp4")));
+TEST_F(EnginePlayer, ASeekOnAPausedPlayerShowsThatFrame) {
   p->Play();
   for (int i = 0; i < 3; i++) FrameLoop::Get().Step();
   p->SetFrame(10);
@@ -73,7 +66,6 @@ TEST(EnginePlayer, ASeekOnAPausedPlayerShowsThatFrame) {
   ASSERT_NE(px, nullptr);
   FrameView view{px->rgba.data(), px->width, px->height, px->width * 4, -1};
   EXPECT_EQ(test::FrameNumberOf(view), 10);
-  FrameLoop::Get().Reset();
 }
 
 }  // namespace
