@@ -70,6 +70,8 @@ void HomeGameManager::Start() {
   scene_loaded_handler_ = SceneManager::Get().sceneLoaded.Add([this](Scene& s) { OnSceneLoaded(s); });
 
   Log::Info("Reading from folder: ", files::DataFolder());
+  // A save cut short by a kill leaves its temp file; the real file is whole either way.
+  files::RemoveLeftoverTemps(ProgressPath());
   CompletedGames = LoadProgress(ProgressPath());
 
   if (start_scene.empty()) {

@@ -184,4 +184,18 @@ void SetFaultHook(FaultHook hook) {
   g_fault_hook = std::move(hook);
 }
 
+int RemoveLeftoverTemps(const std::string& path) {
+  namespace fs = std::filesystem;
+  fs::path target(path);
+  fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  const std::string prefix = target.filename().string() + ".tmp-";
+  int removed = 0;
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind(prefix, 0) == 0 && it->is_regular_file(ec) && fs::remove(it->path(), ec)) removed++;
+  }
+  return removed;
+}
+
 }  // namespace brivo::files

@@ -19,6 +19,10 @@ std::optional<std::string> ReadAll(const std::string& path);
 // file is left as it was, and std::runtime_error says what went wrong.
 void WriteAtomic(const std::string& path, std::string_view data);
 
+// Removes the temp files that saves of path left behind when the process was killed
+// mid-save (path + ".tmp-*"); returns how many went. Call before the first save of a run.
+int RemoveLeftoverTemps(const std::string& path);
+
 // The app's writable data folder, created when missing: the folder set with SetDataFolder,
 // else $XDG_DATA_HOME/brivo, else ~/.local/share/brivo.
 std::string DataFolder();

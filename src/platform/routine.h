@@ -55,6 +55,7 @@ class Routine {
 
 // Waits a number of seconds of engine time, counted from the frame the wait began in.
 struct WaitSeconds {
+  explicit WaitSeconds(double s) : seconds(s) {}
   double seconds;
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::Handle h) const noexcept;

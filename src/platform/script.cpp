@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 #include "platform/input.h"
@@ -17,6 +18,15 @@ bool ParseNumber(const std::string& s, double& out) {
   const char* e = s.data() + s.size();
   auto r = std::from_chars(b, e, out);
   return r.ec == std::errc() && r.ptr == e && std::isfinite(out);
+}
+
+// Coordinates and attitudes are floats: a number beyond their range is refused rather than
+// turned into an infinity.
+bool ParseFloatNumber(const std::string& s, float& out) {
+  double d;
+  if (!ParseNumber(s, d) || std::fabs(d) > std::numeric_limits<float>::max()) return false;
+  out = static_cast<float>(d);
+  return true;
 }
 
 std::vector<std::string> Split(const std::string& line) {
@@ -59,9 +69,9 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, S
       size_t n = args.size() / 2;
       if (n < min_points || n > max_points) return false;
       for (size_t i = 0; i < n; i++) {
-        double x, y;
-        if (!ParseNumber(args[2 * i], x) || !ParseNumber(args[2 * i + 1], y)) return false;
-        c.points.push_back({static_cast<float>(x), static_cast<float>(y)});
+        float x, y;
+        if (!ParseFloatNumber(args[2 * i], x) || !ParseFloatNumber(args[2 * i + 1], y)) return false;
+        c.points.push_back({x, y});
       }
       return true;
     };
@@ -88,12 +98,11 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, S
       if (!args.empty()) return fail("backspace takes nothing");
     } else if (op == "gyro") {
       c.op = ScriptCommand::Op::Gyro;
-      double q[4];
+      float q[4];
       if (args.size() != 4) return fail("gyro needs x y z w");
       for (int i = 0; i < 4; i++)
-        if (!ParseNumber(args[i], q[i])) return fail("gyro needs x y z w");
-      c.attitude = {static_cast<float>(q[0]), static_cast<float>(q[1]), static_cast<float>(q[2]),
-                    static_cast<float>(q[3])};
+        if (!ParseFloatNumber(args[i], q[i])) return fail("gyro needs x y z w");
+      c.attitude = {q[0], q[1], q[2], q[3]};
     } else if (op == "wait-scene") {
       c.op = ScriptCommand::Op::WaitScene;
       if (args.size() != 1) return fail("wait-scene needs a scene name");

@@ -17,6 +17,7 @@ TEST(ManagerTables, AreInverseAndMapZeroToZero) {
 }
 
 TEST_F(ManagerTest, StartUpReadsProgressAndAsksForTheHomeScreen) {
+  std::ofstream(dir_ / "data/completed.xml.tmp-99-0") << "half a save";
   LogCapture log;
   HomeGameManager* m = StartManager();
   ASSERT_EQ(HomeGameManager::instance, m);
@@ -24,6 +25,7 @@ TEST_F(ManagerTest, StartUpReadsProgressAndAsksForTheHomeScreen) {
   EXPECT_TRUE(log.Contains("Scene could not be loaded: HomeScreen")) << "asked for at the end of the first frame";
   EXPECT_TRUE(files::Exists((dir_ / "data/completed.xml").string())) << "a fresh record is written";
   EXPECT_EQ(m->CompletedGames.Weeks.size(), 52u);
+  EXPECT_FALSE(files::Exists((dir_ / "data/completed.xml.tmp-99-0").string())) << "a killed save's leftover goes";
   auto lines = log.Lines();
   std::vector<std::string> labels = {"Start HomeGameManager", "Screen Ratio:1.7777778", "DefaultWeek:1",
                                      "ShowMouse:True", "Reading from folder: "};

@@ -1,0 +1,144 @@
+// Saves that fail inside the game flow: the old progress file survives, the manager logs
+// and returns false, the progress stays in memory, and the child still gets the next screen.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "../core/core_fixture.h"
+
+namespace brivo {
+namespace {
+
+namespace fs = std::filesystem;
+using files::FaultPoint;
+
+class SaveFaultTest : public test::ManagerTest {
+ protected:
+  void SetUp() override {
+    ManagerTest::SetUp();
+    // Scenes the flow moves to after a game; nothing in them, the manager carries on.
+    for (const char* name : {"GameSelection", "WeekSelection"})
+      std::ofstream(dir_ / "res/scenes" / (std::string(name) + ".json")) << R"({"objects": [{"name": "Empty"}]})";
+    m_ = StartManager();
+    FrameLoop::Get().Step();
+  }
+  void TearDown() override {
+    files::SetFaultHook({});
+    ManagerTest::TearDown();
+  }
+  // Fails every attempt of one step of the save with err.
+  void FailAt(FaultPoint point, int err) {
+    files::SetFaultHook([point, err](FaultPoint p) { return p == point ? err : 0; });
+  }
+  std::string OnDisk() const { return files::ReadAll((dir_ / "data/completed.xml").string()).value_or("<missing>"); }
+  std::vector<std::string> DataFiles() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_ / "data")) names.push_back(e.path().filename().string());
+    return names;
+  }
+  // Plays game 2 of recording 4 (emission 2) to its end.
+  void EndGame() {
+    HomeGameManager::ActiveWeek = 4;
+    m_->ActiveGameNumber = 2;
+    m_->Active_game_OnGameTerminated(true);
+  }
+  bool Flag(int emission, int game) const { return IsGameCompleted(m_->CompletedGames, emission, game); }
+  HomeGameManager* m_ = nullptr;
+};
+
+TEST_F(SaveFaultTest, EachFailingStepKeepsTheOldFileAndTheGameGoesOn) {
+  struct Case {
+    FaultPoint point;
+    int err;
+    bool replaced;  // the rename happened before the failure
+    bool saved;     // SaveProgress reports success
+  } cases[] = {
+      {FaultPoint::Open, ENOSPC, false, false},  {FaultPoint::Open, EROFS, false, false},
+      {FaultPoint::Write, ENOSPC, false, false}, {FaultPoint::Write, EDQUOT, false, false},
+      {FaultPoint::Write, EIO, false, false},    {FaultPoint::Fsync, EIO, false, false},
+      {FaultPoint::Fsync, ENOSPC, false, false}, {FaultPoint::Rename, ENOSPC, false, false},
+      {FaultPoint::Rename, EACCES, false, false},
+      // The new file is in place; only its folder entry may not be on the disk yet.
+      {FaultPoint::FsyncDir, EIO, true, false},
+      // A file system that cannot sync folders at all.
+      {FaultPoint::FsyncDir, EINVAL, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("point ") + std::to_string(static_cast<int>(c.point)) + ", " + std::strerror(c.err));
+    m_->CompletedGames = CompletedGamesData();
+    ASSERT_TRUE(m_->SaveProgress());
+    const std::string old_text = OnDisk();
+
+    FailAt(c.point, c.err);
+    LogCapture log;
+    EndGame();
+    EXPECT_EQ(log.Contains("Progress could not be saved: "), !c.saved);
+    if (!c.saved) {
+      EXPECT_TRUE(log.Contains(std::strerror(c.err))) << "the reason is logged";
+    }
+    EXPECT_TRUE(Flag(2, 2)) << "kept in memory for the next save";
+    EXPECT_EQ(m_->SaveProgress(), c.saved) << "a second try fails the same way";
+    if (c.replaced) {
+      auto read = record::FromXml<CompletedGamesData>(OnDisk());
+      ASSERT_TRUE(read);
+      EXPECT_TRUE(IsGameCompleted(*read, 2, 2));
+    } else {
+      EXPECT_EQ(OnDisk(), old_text) << "the old file is untouched";
+    }
+    EXPECT_EQ(DataFiles(), std::vector<std::string>{"completed.xml"}) << "no temp file is left";
+
+    // The flow went on: the game selection loads and the manager lives on.
+    EXPECT_EQ(Pending(), "GameSelection");
+    FrameLoop::Get().Step();
+    ASSERT_NE(SceneManager::Get().ActiveScene(), nullptr);
+    EXPECT_EQ(SceneManager::Get().ActiveScene()->name(), "GameSelection");
+    EXPECT_EQ(HomeGameManager::instance, m_);
+
+    // Room on the disk again: the next save carries the progress that could not be written.
+    files::SetFaultHook({});
+    ASSERT_TRUE(m_->SaveProgress());
+    auto read = record::FromXml<CompletedGamesData>(OnDisk());
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(IsGameCompleted(*read, 2, 2));
+  }
+}
+
+TEST_F(SaveFaultTest, ProgrammeCompletedOnAFullDiskStillCongratulates) {
+  for (auto& w : m_->CompletedGames.Weeks) w.GamesCompleted = {true, true, true};
+  m_->CompletedGames.Weeks[1].GamesCompleted[1] = false;
+  ASSERT_TRUE(m_->SaveProgress());
+  const std::string old_text = OnDisk();
+
+  // The game's flag and then the programme's completion: both saves fail.
+  std::map<FaultPoint, int> calls;
+  files::SetFaultHook([&calls](FaultPoint p) {
+    calls[p]++;
+    return p == FaultPoint::Write ? ENOSPC : 0;
+  });
+  LogCapture log;
+  EndGame();
+  EXPECT_EQ(log.Count("Progress could not be saved: "), 2);
+  EXPECT_EQ(calls[FaultPoint::Write], 2);
+  EXPECT_EQ(calls[FaultPoint::Rename], 0);
+  EXPECT_EQ(Pending(), "WeekSelection");
+  EXPECT_EQ(m_->scene_options, "congratulations");
+  EXPECT_TRUE(m_->CompletedGames.AppCompleted);
+  EXPECT_EQ(OnDisk(), old_text);
+  FrameLoop::Get().Step();
+  ASSERT_NE(SceneManager::Get().ActiveScene(), nullptr);
+  EXPECT_EQ(SceneManager::Get().ActiveScene()->name(), "WeekSelection");
+
+  files::SetFaultHook({});
+  ASSERT_TRUE(m_->SaveProgress());
+  auto read = record::FromXml<CompletedGamesData>(OnDisk());
+  ASSERT_TRUE(read);
+  EXPECT_TRUE(read->AppCompleted);
+  EXPECT_TRUE(IsProgramComplete(*read));
+}
+
+}  // namespace
+}  // namespace brivo
