@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -132,6 +133,12 @@ int RunApp(const AppOptions& o) {
   EngineClock().SetVirtual(headless, 60);
   if (headless) Screen::SetSize(o.screen_width, o.screen_height);
 
+  // Start-up timing (bench/): BRIVO_EXIT_AFTER_FRAMES=N logs "First frame drawn" at the end
+  // of the first frame's draw and quits after N frames.
+  const char* exit_after = std::getenv("BRIVO_EXIT_AFTER_FRAMES");
+  const long frames_to_quit = exit_after ? std::strtol(exit_after, nullptr, 10) : 0;
+  long frames_drawn = 0;
+
   std::string pending_shot;
   if (script) {
     script->on_screenshot = [&](const std::string& name) { pending_shot = name; };
@@ -155,6 +162,10 @@ int RunApp(const AppOptions& o) {
       fs::create_directories(o.screenshot_dir);
       backend->Screenshot((fs::path(o.screenshot_dir) / (pending_shot + ".png")).string());
       pending_shot.clear();
+    }
+    if (frames_to_quit > 0) {
+      if (++frames_drawn == 1) Log::Info("First frame drawn");
+      if (frames_drawn >= frames_to_quit) loop.RequestQuit();
     }
   };
 
