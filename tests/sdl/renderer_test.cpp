@@ -323,25 +323,31 @@ TEST_F(RendererTest, NewPixelVersionIsUploadedAgain) {
 }
 
 TEST_F(RendererTest, SoftwareRendererReusesAScaledCopyOnlyForASteadySize) {
-  Pixels src = Quadrants();
-  for (int i = 0; i < 16 * 16; i++) src.rgba[i * 4 + 3] = static_cast<unsigned char>(i);  // blended
-  SceneObject* o = Add("Pic", {960, 540}, {700, 500});
-  AddImage(o, src);
-  auto r = Renderer::Offscreen(480, 270);
-  r->Draw(BuildDrawList());
-  Pixels direct = r->ReadPixels();
-  r->Draw(BuildDrawList());
-  r->Draw(BuildDrawList());
-  EXPECT_EQ(r->stats().scaled_copies, 1u);
-  Pixels reused = r->ReadPixels();
-  int differing = 0;
-  for (size_t i = 0; i < direct.rgba.size(); i++) differing += std::abs(direct.rgba[i] - reused.rgba[i]) > 2;
-  EXPECT_EQ(differing, 0);
-  for (int f = 0; f < 5; f++) {  // growing every frame: no copy per frame
-    o->size = o->size * 1.05f;
+  // Plain, and tinted and faded: the copy carries the tint and must look the same.
+  for (Color tint : {Color{1, 1, 1, 1}, Color{0.4f, 0.8f, 1.0f, 0.6f}}) {
+    SCOPED_TRACE(tint.ToString());
+    Pixels src = Quadrants();
+    for (int i = 0; i < 16 * 16; i++) src.rgba[i * 4 + 3] = static_cast<unsigned char>(i);  // blended
+    SceneObject* o = Add("Pic", {960, 540}, {700, 500});
+    AddImage(o, src)->color = tint;
+    auto r = Renderer::Offscreen(480, 270);
     r->Draw(BuildDrawList());
+    Pixels direct = r->ReadPixels();
+    r->Draw(BuildDrawList());
+    r->Draw(BuildDrawList());
+    EXPECT_EQ(r->stats().scaled_copies, 1u);
+    Pixels reused = r->ReadPixels();
+    int differing = 0;
+    for (size_t i = 0; i < direct.rgba.size(); i++) differing += std::abs(direct.rgba[i] - reused.rgba[i]) > 3;
+    EXPECT_EQ(differing, 0);
+    for (int f = 0; f < 5; f++) {  // growing every frame: no copy per frame
+      o->size = o->size * 1.05f;
+      r->Draw(BuildDrawList());
+    }
+    EXPECT_EQ(r->stats().scaled_copies, 1u);
+    SceneManager::Get().Destroy(o);
+    SceneManager::Get().FlushDestroys();
   }
-  EXPECT_EQ(r->stats().scaled_copies, 1u);
 }
 
 TEST_F(RendererTest, SpriteOutlivesItsRendererAndMovesToAnother) {

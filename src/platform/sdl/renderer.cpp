@@ -45,12 +45,14 @@ struct SpriteTexture {
   int w = 0, h = 0;
   bool opaque = false;  // no transparent pixel: drawn without blending when untinted by alpha
 
-  // Software renderer: copies already scaled to sizes the sprite keeps being drawn at, as
-  // an unscaled blit costs half a scaled one there. Dropped when the pixels change.
+  // Software renderer: copies already scaled to sizes the sprite keeps being drawn at, with
+  // its tint baked in, as an unscaled, unmodulated blit costs a fraction of a scaled, tinted
+  // one there. Dropped when the pixels change.
   struct Variant {
     SDL_Texture* tex = nullptr;
     int w = 0, h = 0;
     uint64_t used = 0;
+    uint32_t tint = 0xFFFFFFFF;  // RGBA
   };
   std::vector<Variant> variants;
   std::vector<Variant> seen;  // sizes asked for lately (tex unused)
@@ -298,22 +300,24 @@ void Renderer::DrawImage(const DrawCommand& c) {
     SDL_Rect d{x0, y0, static_cast<int>(std::lround(b.x + b.w)) - x0, static_cast<int>(std::lround(b.y + b.h)) - y0};
     SDL_Color col = ToSdl(c.color);
     if (col.a == 0 || d.w <= 0 || d.h <= 0) return;
-    SDL_Texture* use = ScaledVariant(*tex, d.w, d.h);
+    SDL_Texture* use = ScaledVariant(*tex, d.w, d.h, col);
+    bool baked = use != nullptr;
     if (!use) use = tex->tex;
     SDL_SetTextureBlendMode(use, col.a == 255 && tex->opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_SetTextureColorMod(use, col.r, col.g, col.b);
-    SDL_SetTextureAlphaMod(use, col.a);
+    SDL_SetTextureColorMod(use, baked ? 255 : col.r, baked ? 255 : col.g, baked ? 255 : col.b);
+    SDL_SetTextureAlphaMod(use, baked ? 255 : col.a);
     SDL_RenderCopy(core_->r, use, nullptr, &d);
     return;
   }
   DrawQuad(*core_, tex->tex, px, c.color, tex->opaque);
 }
 
-SDL_Texture* Renderer::ScaledVariant(SpriteTexture& st, int w, int h) {
-  if (w <= 0 || h <= 0 || (w == st.w && h == st.h)) return nullptr;
+SDL_Texture* Renderer::ScaledVariant(SpriteTexture& st, int w, int h, const SDL_Color& tint) {
+  const uint32_t key = (uint32_t{tint.r} << 24) | (uint32_t{tint.g} << 16) | (uint32_t{tint.b} << 8) | tint.a;
+  if (w <= 0 || h <= 0 || (w == st.w && h == st.h && key == 0xFFFFFFFF)) return nullptr;
   uint64_t frame = core_->frame;
   for (auto& v : st.variants)
-    if (v.w == w && v.h == h) {
+    if (v.w == w && v.h == h && v.tint == key) {
       v.used = frame;
       return v.tex;
     }
@@ -321,14 +325,14 @@ SDL_Texture* Renderer::ScaledVariant(SpriteTexture& st, int w, int h) {
   // animation) keeps the direct scaled path instead of making a copy per frame.
   bool stable = false;
   for (auto& v : st.seen)
-    if (v.w == w && v.h == h) {
+    if (v.w == w && v.h == h && v.tint == key) {
       stable = v.used + 1 == frame;
       v.used = frame;
       if (!stable) return nullptr;
     }
   if (!stable) {
     if (st.seen.size() >= 2 * SpriteTexture::kMaxVariants) st.seen.erase(st.seen.begin());
-    st.seen.push_back({nullptr, w, h, frame});
+    st.seen.push_back({nullptr, w, h, frame, key});
     return nullptr;
   }
   if (st.variants.size() >= SpriteTexture::kMaxVariants) {
@@ -340,13 +344,13 @@ SDL_Texture* Renderer::ScaledVariant(SpriteTexture& st, int w, int h) {
   SDL_Texture* t = SDL_CreateTexture(core_->r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
   if (!t) return nullptr;
   SDL_SetTextureBlendMode(st.tex, SDL_BLENDMODE_NONE);
-  SDL_SetTextureColorMod(st.tex, 255, 255, 255);
-  SDL_SetTextureAlphaMod(st.tex, 255);
+  SDL_SetTextureColorMod(st.tex, tint.r, tint.g, tint.b);
+  SDL_SetTextureAlphaMod(st.tex, tint.a);
   SDL_SetRenderTarget(core_->r, t);
   SDL_RenderCopy(core_->r, st.tex, nullptr, nullptr);
   SDL_SetRenderTarget(core_->r, nullptr);
   SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);  // drawn 1:1
-  st.variants.push_back({t, w, h, frame});
+  st.variants.push_back({t, w, h, frame, key});
   stats_.scaled_copies++;
   return t;
 }

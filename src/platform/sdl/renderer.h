@@ -12,6 +12,7 @@
 
 struct SDL_Window;
 struct SDL_Texture;
+struct SDL_Color;
 
 namespace brivo::sdl {
 
@@ -75,7 +76,7 @@ class Renderer {
   void DrawText(const DrawCommand& c);
   void DrawLine(const DrawCommand& c);
   void DrawBars();
-  SDL_Texture* ScaledVariant(SpriteTexture& st, int w, int h);
+  SDL_Texture* ScaledVariant(SpriteTexture& st, int w, int h, const SDL_Color& tint);
 
   std::shared_ptr<Core> core_;
   bool software_ = false;
