@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <chrono>
 #include <thread>
 #include <string>
 
@@ -189,7 +190,9 @@ TEST_F(MixerTest, DeviceThreadMixesWhileTheGameStartsStopsAndReleases) {
     std::vector<float> buf(512 * 2);
     while (!done) {
       m.Mix(buf.data(), 512);
-      std::this_thread::yield();
+      // A device asks again when it has played the block; a busy loop here would starve
+      // the game thread of the mixer's lock (badly so under the thread sanitizer).
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
   });
   for (int i = 0; i < 300; i++) {
