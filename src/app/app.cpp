@@ -38,7 +38,6 @@ class StartFetch {
  public:
   void Begin(const std::string& scene) {
     scene_ = scene;
-    HomeGameManager* m = HomeGameManager::instance;
     if (HomeGameManager::USE_LOCAL_RESOURCES || !HomeGameManager::download_service ||
         scene == "HomeScreen" || scene == "ProgramScreen" || scene == "WeekSelection") {
       SceneManager::Get().LoadScene(scene);
@@ -48,9 +47,8 @@ class StartFetch {
     Log::Info("BrivoBundle Downloading from ", url);
     HomeGameManager::download_service->SetCacheCompression(false);
     request_ = HomeGameManager::download_service->Fetch(url, 0);
-    (void)m;
   }
-  // Called every frame; true once the start scene has been requested.
+  // Called every frame: once the pack is there (or failed), the start scene loads.
   void Poll() {
     if (!request_ || !request_->IsDone()) return;
     auto req = std::move(request_);
