@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../net/event_recorder.h"
 #include "../net/loopback.h"
 #include "net/tcp_client.h"
 #include "platform/log.h"
@@ -25,45 +26,7 @@ using testing::LoopbackServer;
 using testing::Peer;
 using Ev = TCPClientComponent::Events;
 
-// Events and bytes the client's worker reported, with bounded waits for them.
-class Recorder {
- public:
-  explicit Recorder(TCPClientComponent& c) {
-    c.OnEvent.Add([this](Ev e, TCPClientComponent*) {
-      std::lock_guard lock(mu_);
-      events_.push_back(e);
-      cv_.notify_all();
-    });
-    c.OnMessageReceived.Add([this](std::string data) {
-      std::lock_guard lock(mu_);
-      received_ += data;
-      cv_.notify_all();
-    });
-  }
-  bool WaitEvent(Ev e, int n = 1) {
-    std::unique_lock lock(mu_);
-    return cv_.wait_for(lock, 10s, [&] { return std::count(events_.begin(), events_.end(), e) >= n; });
-  }
-  bool WaitReceived(const std::string& text) {
-    std::unique_lock lock(mu_);
-    return cv_.wait_for(lock, 10s, [&] { return received_.find(text) != std::string::npos; });
-  }
-  std::vector<Ev> Events() const {
-    std::lock_guard lock(mu_);
-    return events_;
-  }
-  std::string Names() const {
-    std::string s;
-    for (Ev e : Events()) s += std::string(s.empty() ? "" : " ") + TCPClientComponent::EventName(e);
-    return s;
-  }
-
- private:
-  mutable std::mutex mu_;
-  std::condition_variable cv_;
-  std::vector<Ev> events_;
-  std::string received_;
-};
+using Recorder = testing::EventRecorder;
 
 // The server's side of the one accepted connection on port (the helper keeps its socket
 // to itself): the descriptor bound to the port that has a peer.
@@ -93,6 +56,7 @@ void Reset(Peer& peer, int port) {
 class TcpFaultTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    rec_.Attach(client_);
     client_.Ip = "127.0.0.1";
     client_.Port = server_.port();
     client_.ConnectRetryInverval = 100;
@@ -125,7 +89,7 @@ class TcpFaultTest : public ::testing::Test {
   LogCapture log_;
   LoopbackServer server_;
   TCPClientComponent client_;
-  Recorder rec_{client_};
+  Recorder rec_;
 };
 
 TEST_F(TcpFaultTest, ResetWhileIdleIsACommunicationFailure) {

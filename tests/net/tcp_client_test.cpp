@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "event_recorder.h"
 #include "loopback.h"
 #include "platform/frame_loop.h"
 #include "platform/log.h"
@@ -30,60 +31,8 @@ using testing::Peer;
 using testing::RefusingPort;
 using Ev = TCPClientComponent::Events;
 
-// What the client's worker reported, with waits for it.
-class Recorder {
- public:
-  void Attach(TCPClientComponent& c) {
-    c.OnEvent.Add([this](Ev e, TCPClientComponent*) {
-      std::lock_guard lock(mu_);
-      events_.push_back(e);
-      cv_.notify_all();
-    });
-    c.OnMessageReceived.Add([this](std::string data) {
-      std::lock_guard lock(mu_);
-      messages_.push_back(std::move(data));
-      cv_.notify_all();
-    });
-  }
-  // Waits (generously) until `n` events of kind `e` arrived.
-  bool WaitEvent(Ev e, int n = 1) {
-    std::unique_lock lock(mu_);
-    return cv_.wait_for(lock, 5s, [&] { return std::count(events_.begin(), events_.end(), e) >= n; });
-  }
-  bool WaitReceived(size_t bytes) {
-    std::unique_lock lock(mu_);
-    return cv_.wait_for(lock, 5s, [&] { return JoinedLocked().size() >= bytes; });
-  }
-  std::vector<Ev> Events() const {
-    std::lock_guard lock(mu_);
-    return events_;
-  }
-  std::vector<std::string> Messages() const {
-    std::lock_guard lock(mu_);
-    return messages_;
-  }
-  int Count(Ev e) const {
-    std::lock_guard lock(mu_);
-    return static_cast<int>(std::count(events_.begin(), events_.end(), e));
-  }
-
- private:
-  std::string JoinedLocked() const {
-    std::string s;
-    for (auto& m : messages_) s += m;
-    return s;
-  }
-  mutable std::mutex mu_;
-  std::condition_variable cv_;
-  std::vector<Ev> events_;
-  std::vector<std::string> messages_;
-};
-
-std::string Names(const std::vector<Ev>& events) {
-  std::string s;
-  for (Ev e : events) s += std::string(s.empty() ? "" : " ") + TCPClientComponent::EventName(e);
-  return s;
-}
+using Recorder = testing::EventRecorder;
+std::string Names(const std::vector<Ev>& events) { return Recorder::NamesOf(events); }
 
 // The events up to and including the first `n` of them.
 std::vector<Ev> First(std::vector<Ev> events, size_t n) {
