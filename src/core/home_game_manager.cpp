@@ -117,11 +117,19 @@ void HomeGameManager::StopMusic() {
 
 void HomeGameManager::ProcessKeys() {
   auto& in = Input::Get();
-  if (in.GetKeyDown("9")) {
+  bool nine = in.GetKeyDown("9"), zero = in.GetKeyDown("0");
+  if (!nine && !zero) return;
+  // This app has no sticker album: moving ActiveWeek to 1 for a scene that never comes
+  // would credit the game in progress to week 1, so the keys change nothing then.
+  if (SceneManager::Get().SceneFile("StickerAlbum").empty()) {
+    Log::Info("Scene could not be loaded: StickerAlbum (no sticker album in this app)");
+    return;
+  }
+  if (nine) {
     ActiveWeek = 1;
     LoadSceneWith("StickerAlbum", "no_assign,1,no_help");
   }
-  if (in.GetKeyDown("0")) {
+  if (zero) {
     ActiveWeek = 1;
     LoadSceneWith("StickerAlbum", "no_assign,2,no_help");
   }

@@ -12,7 +12,7 @@ void GameSelectionScript::StartGame() {
   Log::Info("Week:", HomeGameManager::ActiveWeek);
   try {
     audio_source = object().GetComponent<AudioSource>();
-    if (!audio_source) throw std::runtime_error("GameSelectionScript has no AudioSource");
+    // Without its own audio source the screen is only silent: every use checks for it.
     sound_select_game = Resources::LoadAudio("GameSelection/select_game");
     sound_congratulations = Resources::LoadAudio("GameSelection/congratulations");
     yellow_star = Resources::LoadSprite("Common/StarYellow");

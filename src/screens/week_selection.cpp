@@ -12,7 +12,7 @@ void WeekSelectionScript::StartGame() {
   if (HomeGameManager::instance) HomeGameManager::instance->StartMusic();
   try {
     audio_source = object().GetComponent<AudioSource>();
-    if (!audio_source) throw std::runtime_error("WeekSelectionScript has no AudioSource");
+    // Without its own audio source the screen is only silent: every use checks for it.
     sound_select_episode = Resources::LoadAudio("WeekSelection/select_week");
     yellow_star = Resources::LoadSprite("Common/StarYellow");
     blue_star = Resources::LoadSprite("Common/StarBlue");
@@ -21,8 +21,8 @@ void WeekSelectionScript::StartGame() {
     _base_week = (FindBaseWeek() / WEEKS_PER_PAGE) * WEEKS_PER_PAGE;
     Log::Info("_base_week:", _base_week);
     loadWeekGroupData();
-    if (!VideoPlayerCongratulations) throw std::runtime_error("VideoPlayerCongratulations is not set");
-    VideoPlayerCongratulations->loopPointReached.Add([this](VideoPlayer* p) { OnVideoEnded(p); });
+    if (VideoPlayerCongratulations)
+      VideoPlayerCongratulations->loopPointReached.Add([this](VideoPlayer* p) { OnVideoEnded(p); });
   } catch (const std::exception& e) {
     Log::Info(e.what());
   }

@@ -51,17 +51,38 @@ TEST_F(ManagerTest, SecondManagerRemovesItselfAndLeavesTheFirstAlone) {
   EXPECT_FALSE(first->sound_on);
 }
 
-TEST_F(ManagerTest, ShortcutKeysAskForTheStickerAlbum) {
-  HomeGameManager* m = StartManager();
-  FrameLoop::Get().Step();  // the home screen request is handled (no such scene here)
-  HomeGameManager::ActiveWeek = 17;
-  Input::Get().Push({InputEvent::Type::Key, {}, "9", {}});
-  Input::Get().Push({InputEvent::Type::Key, {}, "0", {}});
-  LogCapture log;
-  FrameLoop::Get().Step();
-  EXPECT_EQ(HomeGameManager::ActiveWeek, 1);
-  EXPECT_EQ(m->scene_options, "no_assign,2,no_help") << "the second key's state stays";
-  EXPECT_TRUE(log.Contains("Scene could not be loaded: StickerAlbum")) << "the child stays where they were";
+TEST_F(ManagerTest, ShortcutKeysChangeNothingWithoutAStickerAlbum) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> keys;
+    bool album;  // a StickerAlbum scene file exists
+    int week;
+    std::string state;
+  } cases[] = {
+      {"9, no album", {"9"}, false, 17, "kept"},
+      {"0, no album", {"0"}, false, 17, "kept"},
+      {"9 and 0, no album", {"9", "0"}, false, 17, "kept"},
+      {"9, album", {"9"}, true, 1, "no_assign,1,no_help"},
+      {"9 and 0, album: the second key's state stays", {"9", "0"}, true, 1, "no_assign,2,no_help"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(dir_ / "res/scenes/StickerAlbum.json");
+    if (c.album) std::ofstream(dir_ / "res/scenes/StickerAlbum.json") << R"({"objects": []})";
+    SceneManager::Get().Reset();
+    HomeGameManager* m = StartManager();
+    FrameLoop::Get().Step();  // the home screen request is handled (no such scene here)
+    HomeGameManager::ActiveWeek = 17;
+    m->scene_options = "kept";
+    for (auto& k : c.keys) Input::Get().Push({InputEvent::Type::Key, {}, k, {}});
+    std::string before = SceneManager::Get().ActiveScene()->name();
+    LogCapture log;
+    FrameLoop::Get().Step();
+    EXPECT_EQ(HomeGameManager::ActiveWeek, c.week) << "a game in progress keeps its week";
+    EXPECT_EQ(m->scene_options, c.state);
+    EXPECT_EQ(SceneManager::Get().ActiveScene()->name(), c.album ? "StickerAlbum" : before);
+    EXPECT_EQ(log.Contains("Scene could not be loaded: StickerAlbum"), !c.album);
+  }
 }
 
 TEST_F(ManagerTest, BrokenProgressFileIsKeptAsideAndShortOneIsCompleted) {

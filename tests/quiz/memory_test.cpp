@@ -92,6 +92,13 @@ class QuizTest : public ::testing::Test {
     double until = EngineClock().NowSeconds() + limit;
     while (cond() && EngineClock().NowSeconds() < until) Step();
   }
+  // A touch on an untried option would be judged now.
+  static bool Accepting(MemoryGame* g) {
+    using S = MemoryGameStates;
+    return g->IsGameActive() && g->animation_ready &&
+           (g->_current_state == S::AWAITING_ANSWER ||
+            (g->_current_state == S::ASKING_QUESTION && g->_question_current_step >= MemoryGame::TOTAL_OPTIONS + 1));
+  }
   int Visible(MemoryGame* g) {
     int n = g->QuestionCanvas->alpha == 1;
     for (auto& c : g->OptionCanvas) n += c->alpha == 1;
@@ -245,15 +252,109 @@ TEST_F(QuizTest, MissingRecordFallsBackToBananasAndThreeDigitNames) {
   EXPECT_TRUE(log2.Contains("Loading from Resources:WeekPacks/100/Memory/memory_100"));
 }
 
-TEST_F(QuizTest, SpaceKeyRecordsDisplayTimes) {
-  Record(1, {50, 50, 50, 50, 50});
-  MemoryGame* g = MakeGame();
-  g->StartQuestion();
-  RunUntil(EngineClock().NowSeconds() + 1.0);
-  Input::Get().Push({InputEvent::Type::Key, {}, "space", {}});
-  Step();
-  EXPECT_NEAR(g->setup->Question.DisplayTime, 1.0 + 1.0 / 60, 1e-6);
-  EXPECT_EQ(g->QuestionCanvas->alpha, 1) << "shown in the same frame";
+TEST_F(QuizTest, SpaceKeyRecordsDisplayTimesInWholeMilliseconds) {
+  struct Case {
+    int frames;  // frames after the start when the key goes down
+    double time;
+    const char* saved;
+  } cases[] = {{17, 0.283, "<DisplayTime>0.283</DisplayTime>"},
+               {60, 1.0, "<DisplayTime>1</DisplayTime>"},
+               {61, 1.016, "<DisplayTime>1.016</DisplayTime>"}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.frames);
+    Record(1, {50, 50, 50, 50, 50});
+    MemoryGame* g = MakeGame();
+    Step();  // the clock's very first frame takes no time
+    g->StartQuestion();
+    for (int i = 1; i < c.frames; i++) Step();
+    Input::Get().Push({InputEvent::Type::Key, {}, "space", {}});
+    Step();
+    EXPECT_EQ(g->setup->Question.DisplayTime, c.time);
+    EXPECT_EQ(g->QuestionCanvas->alpha, 1) << "shown in the same frame";
+    fs::path out = root_ / "saved.xml";
+    g->setup->saveXml(out.string());
+    std::ifstream in(out);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(c.saved), std::string::npos) << text;
+  }
+}
+
+TEST_F(QuizTest, QuickAnswersKeepTheClipsTheyStartedAndARightOneEndsTheGameOnce) {
+  // Clips long enough to be still playing when the placing routine reaches their player
+  // (loop players at 2 and 3 s, the right-answer one at 4 s, the wrong ones at 5 to 7 s).
+  Clip("certo", 6.0);
+  Clip("loop", 4.0);
+  struct Case {
+    const char* what;
+    std::vector<std::pair<double, int>> answers;  // seconds after the scene opened, option
+  } cases[] = {
+      {"right at once", {{0.2, 1}}},
+      {"right just before its clip would be placed", {{3.5, 1}}},
+      {"right once every clip is in place", {{7.5, 1}}},
+      {"wrong at once, the loop starts before its clip is placed, then right", {{0.2, 2}, {2.5, 1}}},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Record(1, {0.0, 0.0, 0.0, 0.0, 0.0});
+    terminations_ = 0;
+    double t0 = EngineClock().NowSeconds();
+    MemoryGame* g = MakeGame();
+    g->StartQuestion();
+    LogCapture log;
+    for (auto& [at, option] : c.answers) {
+      RunUntil(t0 + at);
+      RunWhile([&] { return !Accepting(g); });
+      g->OnObjectTouched(nullptr, option, 0);
+      RunWhile([&] { return !g->_selected_option[static_cast<size_t>(option - 1)]; }, 1);
+      RunUntil(EngineClock().NowSeconds() + 0.4);  // the swap shows the feedback player
+      VideoPlayer* shown = g->current_video_player.get();
+      ASSERT_NE(shown, nullptr);
+      EXPECT_EQ(shown->object().name(), option == 1 ? "Correct" : "Wrong 1");
+      EXPECT_TRUE(shown->isPlaying());
+      if (option != 1) {
+        RunWhile([&] { return g->_current_state != MemoryGameStates::AWAITING_ANSWER; });
+        RunUntil(EngineClock().NowSeconds() + 0.4);
+        EXPECT_TRUE(g->current_video_player->isPlaying()) << g->current_video_player->object().name();
+      }
+    }
+    // Past every placing time: the clip on screen was not taken away.
+    RunUntil(std::max(EngineClock().NowSeconds(), t0 + 7.2));
+    if (terminations_ == 0) {
+      ASSERT_NE(g->current_video_player.get(), nullptr);
+      EXPECT_EQ(g->current_video_player->object().name(), "Correct");
+      EXPECT_TRUE(g->current_video_player->isPlaying());
+    }
+    RunUntil(EngineClock().NowSeconds() + 8);
+    EXPECT_EQ(terminations_, 1);
+    EXPECT_EQ(log.Count("BAM! End game!"), 1);
+  }
+}
+
+TEST_F(QuizTest, RecordWithFewerThanFourOptionsStopsTheLoadAndLeavesTheGameInert) {
+  for (size_t n : {0u, 1u, 3u}) {
+    SCOPED_TRACE(n);
+    MemoryGameSetup s;
+    s.Question.DisplayTime = 0;
+    s.Options.assign(n, MemoryGameElement{0.0, "opção"});
+    s.CorrectOptionNumber = 1;
+    s.saveXml((root_ / "WeekPacks/07/Memory/memory_07.xml").string());
+    Resources::ClearCache();
+    terminations_ = 0;
+    LogCapture log;
+    MemoryGame* g = MakeGame();
+    EXPECT_TRUE(log.Contains("Memory record has only " + std::to_string(n) + " options"));
+    EXPECT_FALSE(g->setup) << "the quiz keeps no record it cannot play";
+    g->StartQuestion();
+    RunUntil(EngineClock().NowSeconds() + 2);
+    EXPECT_EQ(g->_question_current_step, 0) << "nothing is revealed";
+    for (int opt = 1; opt <= 4; opt++) {
+      g->OnObjectTouched(nullptr, opt, 0);
+      RunUntil(EngineClock().NowSeconds() + 1);
+    }
+    RunUntil(EngineClock().NowSeconds() + 8);
+    EXPECT_EQ(g->_current_state, MemoryGameStates::ASKING_QUESTION);
+    EXPECT_EQ(terminations_, 0);
+  }
 }
 
 }  // namespace

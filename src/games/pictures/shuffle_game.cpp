@@ -17,7 +17,7 @@ void ShuffleGame::StartGame() {
   if (Configuration) Configuration->SetActive(HomeGameManager::EDITING_MODE);
   try {
     audio_source = object().GetComponent<AudioSource>();
-    if (!audio_source) throw std::runtime_error("ShuffleGame has no AudioSource");
+    // Without its own audio source the screen is only silent: every use checks for it.
     sound_correct = Resources::LoadAudio("Sounds/correct");
     sound_error = Resources::LoadAudio("Sounds/error");
     sound_victory = Resources::LoadAudio("Sounds/victory");

@@ -19,7 +19,7 @@ void MemoryGame::StartGame() {
   if (Configuration) Configuration->SetActive(HomeGameManager::EDITING_MODE);
   try {
     audio_source = object().GetComponent<AudioSource>();
-    if (!audio_source) throw std::runtime_error("MemoryGame has no AudioSource");
+    // Without its own audio source the screen is only silent: every use checks for it.
     correct_answer_background = Resources::LoadSprite("Memory/question_background_green");
     wrong_answer_background = Resources::LoadSprite("Memory/question_background_red");
     loadWeekData(HomeGameManager::ActiveWeek);
@@ -31,21 +31,27 @@ void MemoryGame::StartGame() {
 void MemoryGame::loadWeekData(int32_t week) {
   HomeGameManager::ActiveWeek = week;
   std::string nn = PadWeek(week);
-  setup = MemoryGameSetup::loadXml("WeekPacks/" + nn + "/Memory", "memory_" + nn);
-  if (!setup) {
+  // Until the new record is known good the quiz holds none: the reveal and the answers
+  // read four options from it.
+  setup.reset();
+  game_active = false;
+  std::optional<MemoryGameSetup> loaded = MemoryGameSetup::loadXml("WeekPacks/" + nn + "/Memory", "memory_" + nn);
+  if (!loaded) {
     Log::Info("CONFIGURATION FILE NOT FOUND!");
-    setup = MemoryGameSetup{};
+    loaded = MemoryGameSetup{};
   }
-  if (setup->Options.size() < static_cast<size_t>(TOTAL_OPTIONS))
-    throw std::runtime_error("Memory record has only " + std::to_string(setup->Options.size()) + " options");
+  if (loaded->Options.size() < static_cast<size_t>(TOTAL_OPTIONS))
+    throw std::runtime_error("Memory record has only " + std::to_string(loaded->Options.size()) + " options");
   if (TextWeekNumber) TextWeekNumber->text = nn;
   if (VideoPlayerQuestion && VideoPlayerQuestion->targetTexture) VideoPlayerQuestion->targetTexture->Clear();
   if (IntroGroup) IntroGroup->SetActive(true);
   if (!QuestionText || !QuestionCanvas) throw std::runtime_error("MemoryGame: question text widgets are not set");
+  for (size_t i = 0; i < static_cast<size_t>(TOTAL_OPTIONS); i++)
+    if (!OptionText[i] || !OptionCanvas[i]) throw std::runtime_error("MemoryGame: option widgets are not set");
+  setup = std::move(loaded);
   QuestionText->text = ToUpperText(setup->Question.Text);
   QuestionCanvas->alpha = 0;
   for (size_t i = 0; i < static_cast<size_t>(TOTAL_OPTIONS); i++) {
-    if (!OptionText[i] || !OptionCanvas[i]) throw std::runtime_error("MemoryGame: option widgets are not set");
     OptionText[i]->text = ToUpperText(setup->Options[i].Text);
     OptionCanvas[i]->alpha = 0;
     _selected_option[i] = false;
@@ -53,6 +59,7 @@ void MemoryGame::loadWeekData(int32_t week) {
   _question_current_step = 0;
   _current_state = MemoryGameStates::GAME_INTRO;
   game_active = true;
+  placed_.clear();  // a week loaded again brings its own clips
   InitializeVideoPlayer(VideoPlayerQuestion.get(), "pergunta");
   StartVideoPlayer(VideoPlayerQuestion.get());
   StartRoutine(InitializeVideos(), "MemoryGame.InitializeVideos");
@@ -87,7 +94,9 @@ void MemoryGame::Update() {
 void MemoryGame::RevealStep() {
   if (game_won || _question_current_step >= TOTAL_OPTIONS + 1 || !setup) return;
   int s = _question_current_step;
-  double t = timer.ElapsedSeconds();
+  // Whole milliseconds, as the stopwatch counts: a time taken with the space key is saved
+  // as "0.283", not with the clock's nanoseconds.
+  double t = static_cast<double>(timer.ElapsedMilliseconds()) / 1000.0;
   MemoryGameElement& next = s == 0 ? setup->Question : setup->Options[static_cast<size_t>(s - 1)];
   if (Input::Get().GetKeyDown("space")) {
     next.DisplayTime = t;
@@ -141,7 +150,7 @@ Routine MemoryGame::ProcessAnswer(int option_id) {
   }
   // An answer given before the feedback clips were placed gets its clip now; one that
   // cannot be found counts as ended, so the child is never left without a way on.
-  if (feedback && !feedback->HasClip()) InitializeVideoPlayer(feedback, ClipNameOf(feedback), true);
+  PlaceClipOnce(feedback);
   if (!feedback || !feedback->HasClip()) {
     Log::Info("Feedback clip missing: the answer moves on at once");
     OnVideoEnded(feedback);
@@ -157,6 +166,7 @@ void MemoryGame::OnVideoEnded(VideoPlayer*) {
     case MemoryGameStates::ASKING_QUESTION:
     case MemoryGameStates::AWAITING_ANSWER:
     case MemoryGameStates::FEEDBACK_WRONG:
+      PlaceClipOnce(VideoPlayerLoop[static_cast<size_t>(loop_count % 2)].get());
       StartVideoPlayer(VideoPlayerLoop[static_cast<size_t>(loop_count % 2)].get());
       loop_count++;
       _current_state = MemoryGameStates::AWAITING_ANSWER;

@@ -4,6 +4,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "core/sprite_game.h"
@@ -109,6 +110,9 @@ class MemoryGame : public ComponentOf<MemoryGame, SpriteGame> {
  private:
   void RevealStep();
   std::string ClipNameOf(const VideoPlayer* p) const;
+  // Gives a player its clip unless it already got one for this week or is playing.
+  void PlaceClipOnce(VideoPlayer* player);
+  std::set<const VideoPlayer*> placed_;  // players given their clip since the week was loaded
   void SetAnimationFlag(bool on);
   bool end_started_ = false;
 };

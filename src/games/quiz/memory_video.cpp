@@ -37,20 +37,26 @@ void MemoryGame::InitializeVideoPlayer(VideoPlayer* player, const std::string& v
   player->SetDirectAudioMute(0, false);
   Show(player, false);
   if (prepare) player->Prepare();
+  placed_.insert(player);
+}
+
+void MemoryGame::PlaceClipOnce(VideoPlayer* player) {
+  // Placing a clip stops and hides its player: one that got its clip early (an answer
+  // given in the first seconds) or that is on screen keeps what it has.
+  if (!player || placed_.count(player) || player == current_video_player.get() || player->isPlaying()) return;
+  InitializeVideoPlayer(player, ClipNameOf(player), true);
 }
 
 Routine MemoryGame::InitializeVideos() {
   co_await WaitSeconds(2);
-  InitializeVideoPlayer(VideoPlayerLoop[0].get(), "loop", true);
+  PlaceClipOnce(VideoPlayerLoop[0].get());
   co_await WaitSeconds(1);
-  InitializeVideoPlayer(VideoPlayerLoop[1].get(), "loop", true);
+  PlaceClipOnce(VideoPlayerLoop[1].get());
   co_await WaitSeconds(1);
-  InitializeVideoPlayer(VideoPlayerCorrect.get(), "certo", true);
-  for (size_t i = 0; i < VideoPlayerWrong.size(); i++) {
+  PlaceClipOnce(VideoPlayerCorrect.get());
+  for (auto& wrong : VideoPlayerWrong) {
     co_await WaitSeconds(1);
-    // A player that already got its clip on demand keeps it.
-    if (VideoPlayerWrong[i] && !VideoPlayerWrong[i]->HasClip())
-      InitializeVideoPlayer(VideoPlayerWrong[i].get(), "errado" + std::to_string(i + 1), true);
+    PlaceClipOnce(wrong.get());
   }
 }
 
