@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -14,6 +15,7 @@
 #include "platform/registry.h"
 #include "platform/resources.h"
 #include "platform/scene_manager.h"
+#include "platform/widgets.h"
 
 namespace brivo {
 namespace {
@@ -63,6 +65,39 @@ TEST(Scenes, EveryKeyTheCodeNamesIsInTheManifest) {
     }
   }
   EXPECT_GT(found, 15);
+}
+
+// The authors' panels speak as the rest of the app does: Portuguese, in capitals.
+TEST(Scenes, SetupPanelsShareTheAppsLanguageAndCase) {
+  RegisterGameComponents();
+  RegisterBackendComponents();
+  Resources::SetRoots(DefaultResourceRoots());
+  struct Case {
+    const char* scene;
+    std::vector<std::string> labels;  // in the panel's order
+  } cases[] = {
+      {"Path", {"MODO AUTOR", "CARREGAR", "GUARDAR", "REPOR PONTOS", "APAGAR TUDO"}},
+      {"Memory", {"CARREGAR", "GUARDAR"}},
+      {"Shuffle", {"GUARDAR"}},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.scene);
+    auto scene = SceneManager::Get().BuildScene(c.scene);
+    SceneObject* panel = nullptr;
+    std::function<void(SceneObject*)> find = [&](SceneObject* o) {
+      if (o->name() == "Configuration") panel = o;
+      for (auto& k : o->children()) find(k.get());
+    };
+    for (auto& r : scene->roots()) find(r.get());
+    ASSERT_NE(panel, nullptr);
+    std::vector<std::string> labels;
+    std::function<void(SceneObject*)> collect = [&](SceneObject* o) {
+      if (auto* t = o->GetComponent<Text>()) labels.push_back(t->text);
+      for (auto& k : o->children()) collect(k.get());
+    };
+    collect(panel);
+    EXPECT_EQ(labels, c.labels);
+  }
 }
 
 }  // namespace
