@@ -1,6 +1,10 @@
 #!/usr/bin/env python3
 """Plays one game of a generated week through the app, headless, and checks that the
-progress file marks it.  play_game.py BRIVO RESOURCES WORKDIR WEEK GAME [WRONG]"""
+progress file marks it.  play_game.py BRIVO RESOURCES WORKDIR WEEK GAME [WRONG]
+WRONG "quick" (quiz only): start at once and touch the right answer as soon as it shows,
+before the quiz has placed all its clips."""
+import importlib.util
+import json
 import os
 import shutil
 import subprocess
@@ -12,6 +16,27 @@ R2E = [0, 1, 23, 5, 2, 14, 29, 8, 24, 31, 9, 22, 48, 20, 21, 30, 46, 17, 4, 18, 
 SCENES = {1: "Memory", 2: "Path", 3: "Shuffle"}
 
 
+def quick_quiz_script(maker, resources, week):
+    spec = importlib.util.spec_from_file_location("make_script", maker)
+    layout = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(layout)
+    folder = os.path.join(resources, "WeekPacks", f"{week:02d}")
+    with open(os.path.join(folder, "solution.json")) as f:
+        right = json.load(f)["memory_correct_option"]
+    record = ET.parse(os.path.join(folder, "Memory", f"memory_{week:02d}.xml")).getroot()
+    shown = max(float(e.text) for e in record.iter("DisplayTime"))
+    x, y = layout.quiz_option(right)
+    sx, sy = layout.QUIZ_START
+    return "\n".join([
+        "+0 wait-scene Memory",
+        f"+0.2 tap {sx} {sy}",
+        f"+{shown + 0.1:.3f} tap {x} {y}",
+        "+0.5 screenshot quick-answer",
+        "+12 screenshot quick-after",
+        "+0.5 quit",
+    ]) + "\n"
+
+
 def main():
     brivo, resources, work, week, game = sys.argv[1:6]
     wrong = sys.argv[6] if len(sys.argv) > 6 else "0"
@@ -20,9 +45,12 @@ def main():
     os.makedirs(work)
     here = os.path.dirname(os.path.abspath(__file__))
     maker = os.path.join(here, "..", "..", "tools", "playthrough", "make_script.py")
-    script = subprocess.run([sys.executable, maker, "--resources", resources, "--week", str(week), "--game", str(game),
-                             "--wrong", wrong, "--screenshots", f"w{week:02d}g{game}"],
-                            check=True, capture_output=True, text=True).stdout
+    if wrong == "quick":
+        script = quick_quiz_script(maker, resources, week)
+    else:
+        script = subprocess.run([sys.executable, maker, "--resources", resources, "--week", str(week),
+                                 "--game", str(game), "--wrong", wrong, "--screenshots", f"w{week:02d}g{game}"],
+                                check=True, capture_output=True, text=True).stdout
     with open(os.path.join(work, "script.txt"), "w") as f:
         f.write(script)
     run = subprocess.run([brivo, "--headless", "--scene", SCENES[game], "--week", str(week),
