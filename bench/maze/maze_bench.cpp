@@ -92,7 +92,7 @@ void BM_ProcessGameDragging(benchmark::State& state) {
     rig.game->ProcessGame();
     SceneManager::Get().FlushDestroys();  // taken-back circles go at the end of each frame
   }
-  state.counters["path_cells"] = static_cast<double>(rig.game->current_path_nodes.size());
+  state.counters["path_cells"] = static_cast<double>(rig.game->current_path_nodes().size());
 }
 
 void BM_ProcessGameHolding(benchmark::State& state) {
