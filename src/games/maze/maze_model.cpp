@@ -272,7 +272,7 @@ bool MazeModel::StraightLeg(Vec2 finger, Change& change) {
 }
 
 // A fast finger, far along a corridor that turns: follow the corridor while it has one way
-// on, and stop at the cell nearest the finger.
+// on, up to the cell under the finger.
 bool MazeModel::CorridorLeg(Vec2 finger, Change& change) {
   const PathNode head = *head_;
   std::vector<PathNode> walk;
@@ -295,15 +295,11 @@ bool MazeModel::CorridorLeg(Vec2 finger, Change& change) {
     walk.push_back(cur);
     if (IsExit(cur.X, cur.Y)) break;
   }
-  float best_distance = std::min(tolerance, DistanceToCell(finger, head.X, head.Y) - kEpsilon);
+  // Only onto the cell under the finger: around a bend, a cell near the finger may be far
+  // along the corridor from where the finger came.
   size_t best = walk.size();
-  for (size_t i = 0; i < walk.size(); i++) {
-    const float d = DistanceToCell(finger, walk[i].X, walk[i].Y);
-    if (d < best_distance - kEpsilon || (best == walk.size() && d <= best_distance)) {
-      best_distance = d;
-      best = i;
-    }
-  }
+  for (size_t i = 0; i < walk.size() && best == walk.size(); i++)
+    if (DistanceToCell(finger, walk[i].X, walk[i].Y) <= kEpsilon) best = i;
   if (best == walk.size()) return false;
   for (size_t i = 0; i <= best; i++)
     if (!AddNode(walk[i].X, walk[i].Y, change) || change.exit) break;
