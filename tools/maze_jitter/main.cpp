@@ -1,7 +1,7 @@
 // Traces every week's solution with a shaky finger and counts the mazes solved and the wrong
 // exits entered by accident, with the exact pointer rule and with the finger tolerance.
 //
-//   brivo-maze-jitter RESOURCES [--tolerance T]... [--seed N] [--verbose]
+//   brivo-maze-jitter RESOURCES [--tolerance T]... [--seed N] [--verbose] [--week N]
 //
 // RESOURCES is a folder with WeekPacks/NN/Path/path_NN.xml (BUILD/content/resources). The
 // finger touches three points per cell along the solution, each landing off its aim by a
@@ -70,7 +70,8 @@ struct Outcome {
 };
 
 // One trace: the exit the path reached first, if any.
-std::optional<NodeType> Trace(MazeModel& maze, const std::vector<PathNode>& solution, float jitter, uint32_t seed) {
+std::optional<NodeType> Trace(MazeModel& maze, const std::vector<PathNode>& solution, float jitter, uint32_t seed,
+                              bool show) {
   std::mt19937 rng(seed);
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
   maze.ClearPath();
@@ -86,6 +87,12 @@ std::optional<NodeType> Trace(MazeModel& maze, const std::vector<PathNode>& solu
       const float v = static_cast<float>(a.Y) + (static_cast<float>(b.Y - a.Y)) * t + r * std::sin(angle);
       const Vec2 design{MazeModel::GRID_START_X + MazeModel::GRID_OFFSET * u, MazeModel::GRID_START_Y - MazeModel::GRID_OFFSET * v};
       const MazeModel::Change change = maze.Touch(design);
+      if (show) {
+        const auto& head = maze.Head();
+        std::printf("    aim (%d, %d) + %.2f: touch (%.2f, %.2f) -> head (%d, %d), %zu cells\n", a.X, a.Y,
+                    static_cast<double>(t), static_cast<double>(u), static_cast<double>(v), head ? head->X : -1,
+                    head ? head->Y : -1, maze.Path().size());
+      }
       if (change.exit) return change.exit;
     }
   }
@@ -96,17 +103,19 @@ std::optional<NodeType> Trace(MazeModel& maze, const std::vector<PathNode>& solu
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s RESOURCES [--tolerance T]... [--seed N] [--verbose]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s RESOURCES [--tolerance T]... [--seed N] [--verbose] [--week N]\n", argv[0]);
     return 2;
   }
   const std::string root = argv[1];
   std::vector<float> tolerances;
   bool verbose = false;
   uint32_t seed_base = 0;
+  int show_week = 0;  // every touch of this week's traces
   for (int i = 2; i < argc; i++) {
     const std::string arg = argv[i];
     if (arg == "--tolerance" && i + 1 < argc) tolerances.push_back(std::strtof(argv[++i], nullptr));
     else if (arg == "--verbose") verbose = true;
+    else if (arg == "--week" && i + 1 < argc) show_week = std::atoi(argv[++i]);
     else if (arg == "--seed" && i + 1 < argc) seed_base = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
   }
   if (tolerances.empty()) tolerances = {0.0f, MazeModel::DEFAULT_TOLERANCE};
@@ -146,7 +155,7 @@ int main(int argc, char** argv) {
         maze.LoadLines(weeks[i].setup.MazeLines);
         maze.SetEnds(weeks[i].setup.PathStart, weeks[i].setup.PathEnd);
         const uint32_t seed = seed_base + static_cast<uint32_t>(1000 * (i + 1)) + static_cast<uint32_t>(jitter * 10);
-        const std::optional<NodeType> exit = Trace(maze, weeks[i].solution, jitter, seed);
+        const std::optional<NodeType> exit = Trace(maze, weeks[i].solution, jitter, seed, show_week == weeks[i].week);
         o.mazes++;
         if (verbose && exit != NodeType::FINAL_CORRECT) {
           const auto& head = maze.Head();

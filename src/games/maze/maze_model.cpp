@@ -243,31 +243,52 @@ bool MazeModel::Free(int x, int y, size_t keep) const {
   return false;
 }
 
-MazeModel::Candidate MazeModel::BestInLine(size_t anchor, Vec2 finger) const {
+MazeModel::Candidate MazeModel::BestInLine(size_t anchor, Vec2 finger, bool turn) const {
   const PathNode a = path_[anchor];
-  Candidate best{a, DistanceToCell(finger, a.X, a.Y), 0, 0};
+  Candidate best{a, std::nullopt, DistanceToCell(finger, a.X, a.Y), 0, 0};
+  // Nearest to the finger; then the line the finger is nearer to; then the shorter run.
+  auto consider = [&best](const Candidate& c) {
+    const bool better = c.distance < best.distance - kEpsilon ||
+                        (std::fabs(c.distance - best.distance) <= kEpsilon && best.steps > 0 &&
+                         (c.line_distance < best.line_distance - kEpsilon ||
+                          (std::fabs(c.line_distance - best.line_distance) <= kEpsilon && c.steps < best.steps)));
+    if (better) best = c;
+  };
+  const size_t keep = anchor + 1;
   for (const auto& d : kDirs) {
     // The row or the column the run follows.
     const float line = d[0] != 0 ? std::fabs(finger.y - static_cast<float>(a.Y)) : std::fabs(finger.x - static_cast<float>(a.X));
     int x = a.X + d[0], y = a.Y + d[1];
-    for (int steps = 1; Free(x, y, anchor + 1); steps++, x += d[0], y += d[1]) {
-      const Candidate c{PathNode(x, y), DistanceToCell(finger, x, y), line, steps};
-      // Nearest to the finger; then the line the finger is nearer to; then the shorter run.
-      const bool better = c.distance < best.distance - kEpsilon ||
-                          (std::fabs(c.distance - best.distance) <= kEpsilon && best.steps > 0 &&
-                           (c.line_distance < best.line_distance - kEpsilon ||
-                            (std::fabs(c.line_distance - best.line_distance) <= kEpsilon && c.steps < best.steps)));
-      if (better) best = c;
+    for (int steps = 1; Free(x, y, keep); steps++, x += d[0], y += d[1]) {
+      if (!turn) consider({PathNode(x, y), std::nullopt, DistanceToCell(finger, x, y), line, steps});
       if (IsExit(x, y)) break;  // a run ends at an exit
+      if (!turn) continue;
+      // Round the corner at (x, y): the perpendicular runs from it.
+      for (int side = -1; side <= 1; side += 2) {
+        const int tx = d[1] * side, ty = d[0] * side;
+        const float turned = tx != 0 ? std::fabs(finger.y - static_cast<float>(y)) : std::fabs(finger.x - static_cast<float>(x));
+        int cx = x + tx, cy = y + ty;
+        for (int more = 1; Free(cx, cy, keep); more++, cx += tx, cy += ty) {
+          consider({PathNode(cx, cy), PathNode(x, y), DistanceToCell(finger, cx, cy), turned, steps + more});
+          if (IsExit(cx, cy)) break;
+        }
+      }
     }
   }
   return best;
 }
 
+// The nearest cell in line with the head; failing that, the nearest round one corner (the
+// finger is past a bend of the corridor).
 bool MazeModel::StraightLeg(Vec2 finger, Change& change) {
-  const Candidate best = BestInLine(path_.size() - 1, finger);
+  Candidate best = BestInLine(path_.size() - 1, finger, false);
+  if (best.steps == 0 || best.distance > tolerance) {
+    if (DistanceToCell(finger, head_->X, head_->Y) <= tolerance) return false;  // the head is near enough
+    best = BestInLine(path_.size() - 1, finger, true);
+  }
   if (best.steps == 0 || best.distance > tolerance) return false;
-  Run(best.cell, change);
+  if (best.corner) Run(*best.corner, change);
+  if (!change.exit) Run(best.cell, change);
   return true;
 }
 
@@ -316,7 +337,7 @@ bool MazeModel::LeaveBranch(Vec2 finger, Change& change) {
   const size_t window = std::min<size_t>(4, length >= 2 ? length - 2 : 0);
   for (size_t k = 1; k <= window; k++) {
     const size_t anchor = length - 1 - k;
-    const Candidate best = BestInLine(anchor, finger);
+    const Candidate best = BestInLine(anchor, finger, false);
     if (best.steps == 0 || best.distance > tolerance || OnPath(best.cell.X, best.cell.Y)) continue;
     TakeBack(static_cast<int>(anchor), change);
     Run(best.cell, change);

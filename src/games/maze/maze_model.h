@@ -81,6 +81,7 @@ class MazeModel {
  private:
   struct Candidate {
     PathNode cell;
+    std::optional<PathNode> corner;  // where the run turns, if it does
     float distance = 0;
     float line_distance = 0;  // finger to the line the run follows
     int steps = 0;
@@ -93,9 +94,10 @@ class MazeModel {
   void Run(const PathNode& target, Change& change);
   bool Free(int x, int y, size_t keep) const;
   bool IsExit(int x, int y) const;
-  // The cell nearest the finger on straight runs from path entry `anchor`, cells after it
-  // counted as free; the anchor itself when nothing is nearer.
-  Candidate BestInLine(size_t anchor, Vec2 finger) const;
+  // The cell nearest the finger on straight runs from path entry `anchor` (with `turn`,
+  // only runs that turn one corner), cells after the anchor counted as free; the anchor
+  // itself when nothing is nearer.
+  Candidate BestInLine(size_t anchor, Vec2 finger, bool turn) const;
   bool StraightLeg(Vec2 finger, Change& change);
   bool CorridorLeg(Vec2 finger, Change& change);
   bool LeaveBranch(Vec2 finger, Change& change);
