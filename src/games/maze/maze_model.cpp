@@ -278,17 +278,43 @@ MazeModel::Candidate MazeModel::BestInLine(size_t anchor, Vec2 finger, bool turn
   return best;
 }
 
-// The nearest cell in line with the head; failing that, the nearest round one corner (the
-// finger is past a bend of the corridor).
+// The nearest cell in line with the head, when the finger is within the tolerance of it.
 bool MazeModel::StraightLeg(Vec2 finger, Change& change) {
-  Candidate best = BestInLine(path_.size() - 1, finger, false);
-  if (best.steps == 0 || best.distance > tolerance) {
-    if (DistanceToCell(finger, head_->X, head_->Y) <= tolerance) return false;  // the head is near enough
-    best = BestInLine(path_.size() - 1, finger, true);
-  }
+  const Candidate best = BestInLine(path_.size() - 1, finger, false);
   if (best.steps == 0 || best.distance > tolerance) return false;
-  if (best.corner) Run(*best.corner, change);
-  if (!change.exit) Run(best.cell, change);
+  Run(best.cell, change);
+  return true;
+}
+
+// The finger is out of reach of the head and of every cell in line with it: either it is
+// past a bend of the corridor (turn the corner), or the path went a cell or two into a side
+// corridor the finger only brushed and the finger has moved on (take the path back to where
+// it left the way the finger follows, and go on from there). The nearer wins.
+bool MazeModel::TurnOrLeave(Vec2 finger, bool may_leave, Change& change) {
+  const PathNode head = *head_;
+  if (DistanceToCell(finger, head.X, head.Y) <= tolerance) return false;  // near the head
+  const Candidate turn = BestInLine(path_.size() - 1, finger, true);
+  const bool can_turn = turn.steps > 0 && turn.distance <= tolerance;
+  std::optional<Candidate> leave;
+  size_t anchor = 0;
+  const size_t length = path_.size();
+  const size_t window = may_leave ? std::min<size_t>(4, length >= 2 ? length - 2 : 0) : 0;
+  for (size_t k = 1; k <= window; k++) {
+    const Candidate c = BestInLine(length - 1 - k, finger, false);
+    if (c.steps == 0 || c.distance > tolerance || OnPath(c.cell.X, c.cell.Y)) continue;
+    if (!leave || c.distance < leave->distance - kEpsilon) {
+      leave = c;
+      anchor = length - 1 - k;
+    }
+  }
+  if (can_turn && (!leave || turn.distance <= leave->distance + kEpsilon)) {
+    Run(*turn.corner, change);
+    if (!change.exit) Run(turn.cell, change);
+    return true;
+  }
+  if (!leave) return false;
+  TakeBack(static_cast<int>(anchor), change);
+  Run(leave->cell, change);
   return true;
 }
 
@@ -327,25 +353,6 @@ bool MazeModel::CorridorLeg(Vec2 finger, Change& change) {
   return true;
 }
 
-// The path went a cell or two into a side corridor the finger only brushed, and the finger
-// has moved on, out of reach of the head: take it back to where it left the way the
-// finger follows, and go on from there.
-bool MazeModel::LeaveBranch(Vec2 finger, Change& change) {
-  const size_t length = path_.size();
-  const PathNode head = *head_;
-  if (DistanceToCell(finger, head.X, head.Y) <= tolerance) return false;  // near the head
-  const size_t window = std::min<size_t>(4, length >= 2 ? length - 2 : 0);
-  for (size_t k = 1; k <= window; k++) {
-    const size_t anchor = length - 1 - k;
-    const Candidate best = BestInLine(anchor, finger, false);
-    if (best.steps == 0 || best.distance > tolerance || OnPath(best.cell.X, best.cell.Y)) continue;
-    TakeBack(static_cast<int>(anchor), change);
-    Run(best.cell, change);
-    return true;
-  }
-  return false;
-}
-
 void MazeModel::FingerStep(Vec2 finger, const PathNode& cell, Change& change) {
   if (path_.empty()) {
     // A path still begins only on the start cell, reached within the tolerance.
@@ -366,10 +373,9 @@ void MazeModel::FingerStep(Vec2 finger, const PathNode& cell, Change& change) {
   }
   bool moved = false;
   for (int leg = 0; leg < kMaxLegs && !change.exit; leg++) {
-    if (!StraightLeg(finger, change) && !CorridorLeg(finger, change)) break;
+    if (!StraightLeg(finger, change) && !TurnOrLeave(finger, !moved, change) && !CorridorLeg(finger, change)) break;
     moved = true;
   }
-  if (!moved) moved = LeaveBranch(finger, change);
   if (!moved && g == 0 && IsWalkable(cell.X, cell.Y) && !OnPath(cell.X, cell.Y) && cell.Aligned(&*head_)) {
     // In line but out of reach: the run stops at what is in the way, as it always did.
     Run(cell, change);

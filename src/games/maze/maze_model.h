@@ -100,7 +100,7 @@ class MazeModel {
   Candidate BestInLine(size_t anchor, Vec2 finger, bool turn) const;
   bool StraightLeg(Vec2 finger, Change& change);
   bool CorridorLeg(Vec2 finger, Change& change);
-  bool LeaveBranch(Vec2 finger, Change& change);
+  bool TurnOrLeave(Vec2 finger, bool may_leave, Change& change);
   float Clearance() const;
 
   PathNode start_;
