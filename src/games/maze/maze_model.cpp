@@ -143,8 +143,10 @@ MazeModel::Change MazeModel::Touch(Vec2 pos) {
     const float t = tolerance;
     if (finger.x > -0.5f - t && finger.x < GRID_WIDTH - 0.5f + t && finger.y > -0.5f - t &&
         finger.y < GRID_HEIGHT - 0.5f + t) {
-      cell = PathNode(std::clamp(static_cast<int>(std::floor(finger.x + 0.5f)), 0, GRID_WIDTH - 1),
-                      std::clamp(static_cast<int>(std::floor(finger.y + 0.5f)), 0, GRID_HEIGHT - 1));
+      // Clamped as floats: a large tolerance lets any point through.
+      const float cx = std::clamp(std::floor(finger.x + 0.5f), 0.0f, static_cast<float>(GRID_WIDTH - 1));
+      const float cy = std::clamp(std::floor(finger.y + 0.5f), 0.0f, static_cast<float>(GRID_HEIGHT - 1));
+      cell = PathNode(static_cast<int>(cx), static_cast<int>(cy));
     } else {
       Log::Info("meh......");
     }
