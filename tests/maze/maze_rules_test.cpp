@@ -63,6 +63,8 @@ TEST(MazeRules, FingerTouchesAndThePathTheyLeave) {
   const std::map<int, std::string> zigzag = {{5, "######"}, {6, ".....#"}, {7, ".....#"}, {8, ".....######"}};
   std::map<int, std::string> zigzag_fork = zigzag;
   zigzag_fork[4] = "...#";
+  // A side corridor up from (4, 5) that bends to run beside the main one.
+  const std::map<int, std::string> hook = {{3, "....###"}, {4, "....#"}, {5, "##########"}};
   std::map<int, std::string> walled = corridor;
   walled[5][7] = ' ';
 
@@ -87,6 +89,8 @@ TEST(MazeRules, FingerTouchesAndThePathTheyLeave) {
        Row5(0, 5) + Cells{{5, 6}, {5, 7}}},
       {"a wobble into a side corridor is left when the finger moves on", side, kFarExits, 1,
        {{0, 5}, {3, 5}, {4.1f, 5.8f}, {6.0f, 5.2f}}, Row5(0, 6)},
+      {"a side corridor that bends beside the way is left, not followed", hook, kFarExits, 1,
+       {{0, 5}, {3, 5}, {4.1f, 4.2f}, {6.3f, 4.4f}}, Row5(0, 6)},
       {"a finger clearly in the side corridor follows it", side, kFarExits, 1, {{0, 5}, {3, 5}, {4.0f, 6.9f}},
        Row5(0, 4) + Cells{{4, 6}, {4, 7}}},
       {"a wobble behind the head keeps the path", corridor, kFarExits, 1, {{0, 5}, {5, 5}, {4.4f, 5.0f}}, Row5(0, 5)},
