@@ -355,6 +355,10 @@ bool MazeModel::CorridorLeg(Vec2 finger, Change& change) {
   return true;
 }
 
+// With a tolerance: the start within reach begins the path; a finger clearly on one of the
+// cells before the head takes it back; otherwise the path grows toward the finger in legs
+// (the nearest cell in line with the head, a corner the finger is past, a corridor a fast
+// finger ran along) until the head is the nearest cell the path can reach.
 void MazeModel::FingerStep(Vec2 finger, const PathNode& cell, Change& change) {
   if (path_.empty()) {
     // A path still begins only on the start cell, reached within the tolerance.
