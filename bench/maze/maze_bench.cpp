@@ -1,4 +1,5 @@
-// The maze's per-frame pointer handling while a child drags, and redrawing the grid.
+// The maze's per-frame pointer handling while a child drags (with the finger tolerance, with
+// the exact pointer rule, with a shaky finger), and redrawing the grid.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -92,7 +93,41 @@ void BM_ProcessGameDragging(benchmark::State& state) {
     rig.game->ProcessGame();
     SceneManager::Get().FlushDestroys();  // taken-back circles go at the end of each frame
   }
-  state.counters["path_cells"] = static_cast<double>(rig.game->current_path_nodes.size());
+  state.counters["path_cells"] = static_cast<double>(rig.game->current_path_nodes().size());
+}
+
+// The same drag with the exact pointer rule (no finger tolerance).
+void BM_ExactPointerDragging(benchmark::State& state) {
+  MazeRig rig;
+  rig.game->FingerTolerance = 0;
+  Input::Get().SetHeld(true);
+  Input::Get().SetPointer(MazeRig::Cell(0, 5));
+  rig.game->ProcessGame();
+  int64_t i = 0;
+  for (auto _ : state) {
+    Input::Get().SetPointer(MazeRig::Cell(DragColumn(i++), 5));
+    rig.game->ProcessGame();
+    SceneManager::Get().FlushDestroys();
+  }
+}
+
+// A shaky finger on the same drag: each touch lands up to about a cell off row 5, over the
+// walls beside it, so every frame goes through the tolerance's search.
+void BM_ShakyFingerDragging(benchmark::State& state) {
+  MazeRig rig;
+  Input::Get().SetHeld(true);
+  Input::Get().SetPointer(MazeRig::Cell(0, 5));
+  rig.game->ProcessGame();
+  int64_t i = 0;
+  for (auto _ : state) {
+    const Vec2 p = MazeRig::Cell(DragColumn(i), 5);
+    const float off = static_cast<float>((i * 37) % 17 - 8) * 5.0f;  // -40 .. 40 design units
+    i++;
+    Input::Get().SetPointer({p.x + off * 0.5f, p.y + off});
+    rig.game->ProcessGame();
+    SceneManager::Get().FlushDestroys();
+  }
+  state.counters["path_cells"] = static_cast<double>(rig.game->current_path_nodes().size());
 }
 
 void BM_ProcessGameHolding(benchmark::State& state) {
@@ -126,5 +161,7 @@ BENCHMARK(BM_ProcessGameDragging);
 BENCHMARK(BM_ProcessGameHolding);
 BENCHMARK(BM_FrameDragging);
 BENCHMARK(BM_DrawMaze);
+BENCHMARK(BM_ExactPointerDragging);
+BENCHMARK(BM_ShakyFingerDragging);
 
 }  // namespace

@@ -111,6 +111,7 @@ class MazeTest : public ::testing::Test {
   PathGame* Open() {
     SceneManager::Get().SetActiveScene(SceneManager::Get().BuildScene("Path"));
     game_ = SceneManager::Get().Find("PathGameScript")->GetComponent<PathGame>();
+    game_->FingerTolerance = tolerance_;
     game_->OnGameTerminated.Add([this](bool ok) { terminations_.emplace_back(EngineClock().NowSeconds(), ok); });
     game_->Initialize(true);
     game_->StartGame();
@@ -139,7 +140,7 @@ class MazeTest : public ::testing::Test {
     for (auto [x, y] : cells) MoveTo(x, y);
   }
 
-  Cells Path() const { return NodesOf(game_->current_path_nodes); }
+  Cells Path() const { return NodesOf(game_->current_path_nodes()); }
 
   // Clip keys played, with their engine times.
   std::vector<std::pair<double, std::string>> Plays() const {
@@ -188,6 +189,8 @@ class MazeTest : public ::testing::Test {
   }
 
   fs::path root_;
+  // The exact pointer rule unless a test asks for a finger's tolerance.
+  float tolerance_ = 0;
   PathGame* game_ = nullptr;
   std::vector<std::pair<double, bool>> terminations_;
   LogCapture log_;

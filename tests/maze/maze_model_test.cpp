@@ -126,7 +126,7 @@ TEST_F(MazeConversions, ValidCoordinatesAndWalkableNeighbours) {
   EXPECT_TRUE(PathGame::ValidCoordinate(30, 12));
   for (auto [x, y] : Cells{{-1, 0}, {0, -1}, {31, 0}, {0, 13}}) EXPECT_FALSE(PathGame::ValidCoordinate(x, y));
 
-  auto& m = game_->_maze_configuration;
+  auto& m = game_->Maze.walkable;
   m = AllCells(false);
   struct Case {
     Cells walkable;
@@ -206,7 +206,7 @@ TEST_F(MazeLayout, RowsBecomeWalkableCells) {
   for (auto& c : cases) {
     std::vector<int> got;
     for (int x = 0; x < 31; x++)
-      if (g->_maze_configuration[static_cast<size_t>(x)][static_cast<size_t>(c.row)]) got.push_back(x);
+      if (g->Maze.walkable[static_cast<size_t>(x)][static_cast<size_t>(c.row)]) got.push_back(x);
     EXPECT_EQ(got, c.walkable) << "row " << c.row;
   }
   EXPECT_TRUE(log_.Contains("Line: 1   length:40:" + std::string(40, '#')));
@@ -252,8 +252,8 @@ TEST_F(MazeLayout, CellPicturesAndCornerTurns) {
   for (auto& c : cases) check(c.x, c.y, c.sprite, c.turn);
 
   // Redrawing follows the new open sides: (4, 4) now opens up and right.
-  g->_maze_configuration[3][4] = false;
-  g->_maze_configuration[5][4] = true;
+  g->Maze.walkable[3][4] = false;
+  g->Maze.walkable[5][4] = true;
   g->DrawMaze();
   check(4, 4, "Path/maze_round", -90);
   check(3, 4, "Path/maze_empty", 0);

@@ -119,17 +119,38 @@ TEST_F(MazePlay, BackTrackingReachesFourCellsBackAndKeepsTheStart) {
   EXPECT_EQ(g->CurrentPathCircles->ChildCount(), 2u);
 }
 
-TEST_F(MazePlay, RunGoesThroughAnExitIntoTheCellsBehindIt) {
-  WriteRecord(Corridor(9, {{20, 0}, {4, 5}, {21, 0}, {22, 0}}));
-  PathGame* g = Open();
-  Press(0, 5);
-  MoveTo(7, 5);
-  EXPECT_EQ(Path(), Run(0, 7));
-  EXPECT_EQ(CircleSize(4, 5), (Vec2{69, 69}));
-  EXPECT_EQ(CircleSize(5, 5), (Vec2{30, 30}));
-  EXPECT_FALSE(g->playing_game);
-  MoveTo(8, 5);
-  EXPECT_EQ(Path(), Run(0, 7));
+// One quick move along a corridor with exits on it: the run stops at the first exit and
+// only that exit is judged (once), whatever lies behind it.
+TEST_F(MazePlay, RunEndsAtTheFirstExitItAdds) {
+  struct Case {
+    const char* name;
+    std::vector<PathNode> ends;
+    int stop;  // column of the exit the run ends on
+    bool correct;
+  } cases[] = {
+      {"wrong exit before the correct one", {{7, 5}, {4, 5}, {21, 0}, {22, 0}}, 4, false},
+      {"two wrong exits in a row", {{20, 0}, {3, 5}, {6, 5}, {22, 0}}, 3, false},
+      {"correct exit before a wrong one", {{4, 5}, {7, 5}, {21, 0}, {22, 0}}, 4, true},
+  };
+  for (float tolerance : {0.0f, 1.0f})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", tolerance " + std::to_string(tolerance));
+      tolerance_ = tolerance;
+      terminations_.clear();
+      WriteRecord(Corridor(9, c.ends));
+      PathGame* g = Open();
+      Press(0, 5);
+      const double t = Now();
+      MoveTo(9, 5);
+      EXPECT_EQ(Path(), Run(0, c.stop));
+      EXPECT_EQ(CircleSize(c.stop, 5), (Vec2{69, 69}));
+      EXPECT_FALSE(g->playing_game);
+      RunUntil(t + 7.5);
+      EXPECT_EQ(PlayedAt("Sounds/victory", t) >= 0, c.correct);
+      EXPECT_EQ(PlayedAt("Sounds/error", t) >= 0, !c.correct);
+      EXPECT_EQ(g->fail_count, c.correct ? 0 : 1);
+      EXPECT_EQ(terminations_.size(), c.correct ? 1u : 0u);
+    }
 }
 
 TEST_F(MazePlay, CorrectExitPlaysItsSoundsAndReportsCompletion) {

@@ -26,7 +26,7 @@ class MazeSetup : public MazeTest {
     return files::ReadAll((root_ / "cwd" / name).string()).value_or("<missing>");
   }
   bool Walkable(int x, int y) const {
-    return game_->_maze_configuration[static_cast<size_t>(x)][static_cast<size_t>(y)];
+    return game_->Maze.walkable[static_cast<size_t>(x)][static_cast<size_t>(y)];
   }
   std::string SpriteOf(int x, int y) const {
     auto& s = game_->_maze_images[static_cast<size_t>(x)][static_cast<size_t>(y)]->sprite;
@@ -80,7 +80,7 @@ TEST_F(MazeSetup, FirstFiveCellsPlaceTheEndpointsThenCellsToggle) {
   EXPECT_EQ(SpriteOf(2, 5), "Path/maze_empty");
   MoveTo(8, 9);  // coming back toggles again
   EXPECT_FALSE(Walkable(8, 9));
-  EXPECT_TRUE(g->current_path_nodes.empty());
+  EXPECT_TRUE(g->current_path_nodes().empty());
 
   // Loading doesn't start the placing again; resetting the endpoints does.
   g->TextWeekNumber->text = "7";
@@ -177,7 +177,7 @@ TEST_F(MazeFaults, EndpointsOutsideTheGridAreNeitherMarkedNorWritten) {
   for (size_t i = 0; i < 5; i++) EXPECT_EQ(g->MazeCircles[i]->activeSelf(), shown[i]) << i;
   Press(0, 5);
   Drag({{1, 5}, {5, 5}});
-  EXPECT_TRUE(g->current_path_nodes.empty());  // no start cell to begin on
+  EXPECT_TRUE(g->current_path_nodes().empty());  // no start cell to begin on
 
   g->TextWeekNumber->text = "7";
   g->ClickSaveWeekData();
@@ -216,8 +216,8 @@ TEST_F(MazeFaults, ShortRecordStopsLoadingWhereItRunsOut) {
     PathGame* g = Open();
     EXPECT_FALSE(g->playing_game);
     EXPECT_EQ(g->ObjectiveText->text, "LEVA O COELHO À CENOURA");
-    EXPECT_EQ(g->_maze_configuration[0][5], c.rows_loaded > 5);
-    EXPECT_EQ(g->_maze_configuration[0][12], c.rows_loaded > 12);
+    EXPECT_EQ(g->Maze.walkable[0][5], c.rows_loaded > 5);
+    EXPECT_EQ(g->Maze.walkable[0][12], c.rows_loaded > 12);
     for (int i = 0; i < 5; i++)
       EXPECT_EQ(g->GameImages[static_cast<size_t>(i)]->localPosition.y == 300, i < c.images_placed) << i;
     const bool drawn = c.markers_shown >= 0;
@@ -228,7 +228,7 @@ TEST_F(MazeFaults, ShortRecordStopsLoadingWhereItRunsOut) {
     Press(1, 5);
     MoveTo(0, 5);
     MoveTo(1, 5);
-    EXPECT_TRUE(g->current_path_nodes.empty());
+    EXPECT_TRUE(g->current_path_nodes().empty());
     RunUntil(opened + 2);
     EXPECT_LT(PlayedAt("WeekPacks/07/Path/path_description_07", opened), 0);
     Release();
@@ -264,7 +264,7 @@ TEST_F(MazeFaults, MissingRecordLeavesTheMazeInert) {
   EXPECT_EQ(g->ObjectiveText->text, "");
   EXPECT_FALSE(g->MazeBackgroundImage->sprite);
   Press(0, 5);
-  EXPECT_TRUE(g->current_path_nodes.empty());
+  EXPECT_TRUE(g->current_path_nodes().empty());
   RunUntil(2);
   EXPECT_LT(PlayedAt("WeekPacks/07/Path/path_description_07"), 0);
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes headless scripts that play the generated weeks as a child would.
 
-  make_script.py --resources DIR --week 7 --game 2 [--start 3.0] [--wrong 1]
+  make_script.py --resources DIR --week 7 --game 2 [--start 3.0] [--wrong 1] [--jitter 1.0 --seed 1]
 
 prints a script for one game of one week, its times counted from --start (the virtual time
 at which the game's scene is up). The answers come from the week's solution.json, written by
@@ -9,7 +9,9 @@ the content generator next to the week's records.
 """
 import argparse
 import json
+import math
 import os
+import random
 import sys
 
 # Layout of the scenes (design space, origin bottom-left).
@@ -30,9 +32,36 @@ def fmt(t):
     return f"{t:.3f}"
 
 
-def maze(sol, t, shots):
+def jittered(path, jitter, seed):
+    """A shaky finger along the path: three touches per cell, each off its aim by up to
+    `jitter` cells in any direction."""
+    rng = random.Random(seed)
+    pts = []
+    for i, (ax, ay) in enumerate(path):
+        bx, by = path[i + 1] if i + 1 < len(path) else (ax, ay)
+        for k in range(3):
+            t = k / 3
+            r, a = jitter * math.sqrt(rng.random()), 2 * math.pi * rng.random()
+            u, v = ax + (bx - ax) * t + r * math.cos(a), ay + (by - ay) * t + r * math.sin(a)
+            pts.append((round(240.5 + 48 * u, 1), round(668.5 - 48 * v, 1)))
+    return pts
+
+
+def maze(sol, t, shots, jitter=0.0, seed=1):
     out = []
     path = sol["path"]
+    if jitter > 0:
+        pts = jittered(path, jitter, seed)
+        out.append(f"{fmt(t)} down {pts[0][0]} {pts[0][1]}")
+        t += 0.1
+        half = len(pts) // 2
+        for part, shot in ((pts[1:half], "-half"), (pts[half:], "-traced")):
+            out.append(f"{fmt(t)} drag " + " ".join(f"{x} {y}" for x, y in part))
+            t += len(part) / 60.0 + 0.1
+            if shots:
+                out.append(f"{fmt(t)} screenshot {shots}{shot}")
+        out.append(f"{fmt(t + 0.1)} up")
+        return out, t + 7.0
     sx, sy = path[0]
     if (sx, sy) == (0, 0):
         # Right after a load (0, 0) counts as visited: enter another cell first.
@@ -92,6 +121,8 @@ def main():
     ap.add_argument("--start", type=float, default=3.0)
     ap.add_argument("--wrong", type=int, default=0, help="wrong answers first")
     ap.add_argument("--screenshots", default="", help="name prefix of screenshots to take")
+    ap.add_argument("--jitter", type=float, default=0.0, help="maze: a shaky finger, up to this many cells off")
+    ap.add_argument("--seed", type=int, default=1, help="maze: the shaky finger's seed")
     a = ap.parse_args()
     with open(os.path.join(a.resources, "WeekPacks", f"{a.week:02d}", "solution.json")) as f:
         sol = json.load(f)
@@ -99,7 +130,7 @@ def main():
     if a.screenshots:
         lines.append(f"{fmt(a.start - 0.5)} screenshot {a.screenshots}-before")
     if a.game == 2:
-        body, end = maze(sol, a.start, a.screenshots)
+        body, end = maze(sol, a.start, a.screenshots, a.jitter, a.seed)
     elif a.game == 1:
         body, end = quiz(sol, a.start, a.wrong, a.screenshots)
     else:

@@ -23,15 +23,8 @@ namespace {
 constexpr float kPathThickness = 38;
 constexpr float kTerminalCircleSize = 69;
 
-bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-// Characters, not bytes: a maze row typed with an accented letter still has one column per
-// letter.
-size_t CharCount(const std::string& s) {
-  return static_cast<size_t>(std::count_if(s.begin(), s.end(), [](char c) { return !IsContinuationByte(c); }));
-}
-
-int Sign(int v) { return (v > 0) - (v < 0); }
+// The head marker's position is the cell centre, like the path's circles.
+constexpr float kCircleOffset = 0.5f;
 
 }  // namespace
 
@@ -96,7 +89,7 @@ bool PathGame::loadWeekData(int week_number) {
   Log::Info("Setup loaded");
   const PathGameSetup& s = *setup;
 
-  _last_clicked_node = PathNode(0, 0);
+  Maze.ForgetLastCell();
   if (ObjectiveText) ObjectiveText->text = ToUpperText(s.Objective);
   auto background = GetBundleSprite("Path", "background");
   if (MazeBackgroundImage) MazeBackgroundImage->sprite = background;
@@ -117,25 +110,8 @@ bool PathGame::loadWeekData(int week_number) {
     if (Image* img = picture ? picture->GetComponent<Image>() : nullptr) img->sprite = sprite;
   }
 
-  for (int y = 0; y < GRID_HEIGHT; y++) {
-    if (Row(y) >= s.MazeLines.size()) return ends_early("MazeLines", s.MazeLines.size());
-    const std::string& line = s.MazeLines[Row(y)];
-    Log::Info("Line: ", y, "   length:", CharCount(line), ":", line);
-    for (int x = 0; x < GRID_WIDTH; x++) _maze_configuration[Col(x)][Row(y)] = false;
-    int x = 0;
-    for (char c : line) {
-      if (IsContinuationByte(c)) continue;
-      if (x >= GRID_WIDTH) break;
-      _maze_configuration[Col(x)][Row(y)] = c != ' ';
-      x++;
-    }
-  }
-  for (int y = 0; y < GRID_HEIGHT; y++) {
-    std::string row(GRID_WIDTH, '.');
-    for (int x = 0; x < GRID_WIDTH; x++)
-      if (_maze_configuration[Col(x)][Row(y)]) row[Col(x)] = '#';
-    Log::Info(row);
-  }
+  if (!Maze.LoadLines(s.MazeLines)) return ends_early("MazeLines", s.MazeLines.size());
+  Maze.SetEnds(s.PathStart, s.PathEnd);
 
   if (!DrawMaze()) return ends_early("PathEnd", s.PathEnd.size());
   ResetPath();
@@ -218,27 +194,7 @@ Vec2 PathGame::MousetoMazeCoordinates(Vec3 screen_coordinates) const {
 }
 
 std::optional<PathNode> PathGame::GetMatrixPosition(Vec2 pos, const Grid<bool>& maze) const {
-  if (!(pos.x > 216.5f && pos.x < 1704.5f && pos.y > 68.5f && pos.y < 692.5f)) {
-    Log::Info("meh......");
-    return std::nullopt;
-  }
-  const int ix = static_cast<int>(pos.x - 216.0f);
-  const int iy = static_cast<int>(pos.y - 692.0f);
-  // x from 1704 to 1704.5 lies over the last column's right edge: it is that column.
-  const int column = std::min(ix / 48, GRID_WIDTH - 1);
-  const int row = std::min(iy / -48, GRID_HEIGHT - 1);
-  if (HomeGameManager::EDITING_MODE) return PathNode(column, row);
-  if (maze[Col(column)][Row(row)]) return PathNode(column, row);
-
-  Log::Info("Invalid position, checking neighbours...");
-  // The left half of a cell leads to the column on the left, the upper half to the row
-  // above; the caller uses the diagonal neighbour only when it is walkable.
-  const int from_left = ix - column * 48;
-  const int from_top = -iy - row * 48;
-  const int nx = std::clamp(column + (from_left <= 24 ? -1 : 1), 0, GRID_WIDTH - 1);
-  const int ny = std::clamp(row + (from_top < 24 ? -1 : 1), 0, GRID_HEIGHT - 1);
-  Log::Info("Neighbour X:", nx, "  Y:", ny);
-  return PathNode(nx, ny);
+  return MazeModel::CellAt(pos, maze, HomeGameManager::EDITING_MODE);
 }
 
 Vec2 PathGame::GetMatrixCoordinates(const PathNode& node) {
@@ -247,90 +203,57 @@ Vec2 PathGame::GetMatrixCoordinates(const PathNode& node) {
           GRID_START_Y - BASE_RESOLUTION_HEIGHT / 2.0f - GRID_OFFSET * static_cast<float>(node.Y)};
 }
 
-bool PathGame::ValidCoordinate(int x, int y) { return x >= 0 && x < GRID_WIDTH && y >= 0 && y < GRID_HEIGHT; }
-
-int PathGame::CountValidExitPaths(int x, int y) const {
-  return IsWalkable(x - 1, y) + IsWalkable(x + 1, y) + IsWalkable(x, y - 1) + IsWalkable(x, y + 1);
-}
-
 // ---- Play -------------------------------------------------------------------------------
 
 void PathGame::ProcessGame() {
   if (!game_active) return;
   if (!playing_game || !Input::Get().PointerHeld()) return;
-  std::optional<PathNode> cell = GetMatrixPosition(MousetoMazeCoordinates(Input::Get().mousePosition()), _maze_configuration);
-  if (!cell) {
-    Log::Info("NULL");
-    return;
-  }
-  Log::Info("X:", cell->X, "  Y:", cell->Y);
-  if (cell->Equals(&_last_clicked_node)) return;
-  _last_clicked_node = *cell;
-
+  const Vec2 pos = MousetoMazeCoordinates(Input::Get().mousePosition());
   if (HomeGameManager::EDITING_MODE) {
-    SetupCell(*cell);
+    std::optional<PathNode> cell = GetMatrixPosition(pos, Maze.walkable);
+    if (!cell) {
+      Log::Info("NULL");
+      return;
+    }
+    Log::Info("X:", cell->X, "  Y:", cell->Y);
+    if (Maze.Enter(*cell)) SetupCell(*cell);
     return;
   }
-
-  if (current_path_nodes.empty()) {
-    if (setup && cell->Equals(&setup->PathStart)) {
-      Vec2 p = GetMatrixCoordinates(*cell);
-      current_path_positions.push_back(p);
-      current_path_nodes.push_back(*cell);
-      _head_node = *cell;
-      AddCircle(cell->X, cell->Y, p, true);
-    }
-  } else if (_head_node && !cell->Equals(&*_head_node)) {
-    if (!IsWalkable(cell->X, cell->Y)) return;
-    const int g = BackTracking(5, *cell);
-    if (g > 0) {
-      const size_t keep = static_cast<size_t>(g) + 1;
-      const size_t remove_count = current_path_nodes.size() - keep;
-      Log::Info("backtrack:", g);
-      Log::Info("remove_count:", remove_count);
-      Log::Info("current_path_positions:", current_path_positions.size());
-      Log::Info("current_path_nodes:", current_path_nodes.size());
-      for (size_t i = keep; i < current_path_nodes.size(); i++)
-        RemoveCircle(current_path_nodes[i].X, current_path_nodes[i].Y);
-      current_path_nodes.resize(keep);
-      current_path_positions.resize(keep);
-      _head_node = current_path_nodes.back();
-    } else {
-      if (!cell->Aligned(&*_head_node)) return;
-      ExtendTo(*cell);
-    }
-  }
-  DrawCurrentPath();
-}
-
-void PathGame::ExtendTo(const PathNode& target) {
-  const PathNode head = *_head_node;
-  const int dx = Sign(target.X - head.X), dy = Sign(target.Y - head.Y);
-  int x = head.X, y = head.Y;
-  // An exit doesn't end the run: the cells behind it are added in the same move.
-  while (x != target.X || y != target.Y) {
-    x += dx;
-    y += dy;
-    if (!AddNode(x, y)) break;
-  }
+  Maze.tolerance = FingerTolerance;
+  Show(Maze.Touch(pos));
 }
 
 bool PathGame::AddNode(int x, int y) {
-  if (IsWalkable(x, y) && !_maze_path_circles[Col(x)][Row(y)]) {
-    Log::Info("Adding X:", x, "  Y:", y, "  count:", current_path_nodes.size() + 1);
-    const PathNode node(x, y);
-    const Vec2 p = GetMatrixCoordinates(node);
-    current_path_positions.push_back(p);
-    current_path_nodes.push_back(node);
-    _head_node = node;
-    const NodeType type = GetNodeType(node);
+  MazeModel::Change change;
+  const bool added = Maze.AddNode(x, y, change);
+  Show(change);
+  return added;
+}
+
+void PathGame::Show(const MazeModel::Change& change) {
+  for (const PathNode& n : change.removed) RemoveCircle(n.X, n.Y);
+  for (size_t i = 0; i < change.added.size(); i++) {
+    const PathNode& n = change.added[i];
+    const NodeType type = GetNodeType(n);
     const bool is_exit = type == NodeType::FINAL_CORRECT || type == NodeType::FINAL_INCORRECT;
-    AddCircle(x, y, p, is_exit);
-    if (is_exit) StartRoutine(EndMaze(type == NodeType::FINAL_CORRECT), "PathGame.EndMaze");
-    return true;
+    AddCircle(n.X, n.Y, GetMatrixCoordinates(n), is_exit || (i == 0 && change.began));
   }
-  Log::Info("Wall hit at  X:", x, "  Y:", y);
-  return false;
+  if (!change.removed.empty() || !change.added.empty()) {
+    current_path_positions.clear();
+    for (const PathNode& n : Maze.Path()) current_path_positions.push_back(GetMatrixCoordinates(n));
+    PlaceHeadMarker();
+  }
+  if (change.exit) StartRoutine(EndMaze(*change.exit == NodeType::FINAL_CORRECT), "PathGame.EndMaze");
+  if (change.redraw) DrawCurrentPath();
+}
+
+void PathGame::PlaceHeadMarker() {
+  if (!HeadMarker) return;
+  const std::optional<PathNode>& head = Maze.Head();
+  HeadMarker->SetActive(head.has_value());
+  if (!head) return;
+  const Vec2 p = GetMatrixCoordinates(*head);
+  HeadMarker->localPosition = {p.x - kCircleOffset, p.y - kCircleOffset, 0};
 }
 
 void PathGame::AddCircle(int x, int y, Vec2 next_node_position, bool terminal) {
@@ -341,7 +264,7 @@ void PathGame::AddCircle(int x, int y, Vec2 next_node_position, bool terminal) {
   if (!ValidCoordinate(x, y)) return;
   RemoveCircle(x, y);
   SceneObject* circle = SceneManager::Get().Instantiate(*CircleTemplate, CurrentPathCircles.get());
-  circle->localPosition = {next_node_position.x - 0.5f, next_node_position.y - 0.5f, 0};
+  circle->localPosition = {next_node_position.x - kCircleOffset, next_node_position.y - kCircleOffset, 0};
   if (terminal) circle->size = {kTerminalCircleSize, kTerminalCircleSize};
   circle->SetActive(true);
   _maze_path_circles[Col(x)][Row(y)] = circle;
@@ -354,24 +277,6 @@ void PathGame::RemoveCircle(int x, int y) {
   slot = nullptr;
 }
 
-int PathGame::BackTracking(int n, const PathNode& node) const {
-  const int length = static_cast<int>(current_path_nodes.size());
-  const int m = std::min(n, length - 1);
-  // Oldest to newest of the last m entries; entry 0 is never looked at, so 0 is "not found".
-  for (int k = m; k >= 1; k--) {
-    const int i = length - k;
-    if (current_path_nodes[static_cast<size_t>(i)].Equals(&node)) return i;
-  }
-  return 0;
-}
-
-NodeType PathGame::GetNodeType(const PathNode& node) const {
-  if (!setup) return NodeType::NORMAL;
-  for (size_t i = 0; i < setup->PathEnd.size(); i++)
-    if (node.Equals(&setup->PathEnd[i])) return i == 0 ? NodeType::FINAL_CORRECT : NodeType::FINAL_INCORRECT;
-  return NodeType::NORMAL;
-}
-
 void PathGame::DrawCurrentPath() {
   if (!CurrentPath) return;
   CurrentPath->thickness = kPathThickness;
@@ -382,9 +287,9 @@ void PathGame::ResetPath() {
   for (int x = 0; x < GRID_WIDTH; x++)
     for (int y = 0; y < GRID_HEIGHT; y++) RemoveCircle(x, y);
   current_path_positions = {};
-  current_path_nodes = {};
+  Maze.ClearPath();
+  PlaceHeadMarker();
   if (PathColor) PathColor->color = PathColorNormal;
-  _head_node.reset();
   DrawCurrentPath();
   playing_game = true;
 }
@@ -437,8 +342,9 @@ void PathGame::SetupCell(const PathNode& cell) {
       setup->PathEnd[i] = cell;
     }
     _setup_position++;
+    Maze.SetEnds(setup->PathStart, setup->PathEnd);
   } else if (ValidCoordinate(cell.X, cell.Y)) {
-    bool& walkable = _maze_configuration[Col(cell.X)][Row(cell.Y)];
+    bool& walkable = Maze.walkable[Col(cell.X)][Row(cell.Y)];
     walkable = !walkable;
   }
   DrawMaze();
@@ -457,7 +363,7 @@ void PathGame::ResetEndpoints() { _setup_position = 0; }
 
 void PathGame::ResetAll() {
   _setup_position = 0;
-  for (auto& column : _maze_configuration) column.fill(false);
+  for (auto& column : Maze.walkable) column.fill(false);
   DrawMaze();
 }
 
@@ -483,7 +389,7 @@ void PathGame::ClickSaveWeekData() {
   for (int y = 0; y < GRID_HEIGHT; y++) {
     std::string row(GRID_WIDTH, ' ');
     for (int x = 0; x < GRID_WIDTH; x++)
-      if (_maze_configuration[Col(x)][Row(y)]) row[Col(x)] = '#';
+      if (Maze.walkable[Col(x)][Row(y)]) row[Col(x)] = '#';
     s.MazeLines[Row(y)] = row;
   }
   auto mark = [&s](const PathNode& node, char c) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/sprite_game.h"
+#include "games/maze/maze_model.h"
 #include "games/maze/path_game_setup.h"
 #include "platform/assets.h"
 #include "platform/audio.h"
@@ -18,8 +19,6 @@
 #include "platform/widgets.h"
 
 namespace brivo {
-
-enum class NodeType : int32_t { NORMAL = 0, INITIAL = 1, FINAL_CORRECT = 2, FINAL_INCORRECT = 3 };
 
 class PathGame : public ComponentOf<PathGame, SpriteGame> {
  public:
@@ -33,6 +32,8 @@ class PathGame : public ComponentOf<PathGame, SpriteGame> {
         .Field("CurrentPath", &PathGame::CurrentPath)
         .Field("CurrentPathCircles", &PathGame::CurrentPathCircles)
         .Field("CircleTemplate", &PathGame::CircleTemplate)
+        .Field("HeadMarker", &PathGame::HeadMarker)
+        .Field("FingerTolerance", &PathGame::FingerTolerance)
         .Field("PathColorNormal", &PathGame::PathColorNormal)
         .Field("PathColorCorrect", &PathGame::PathColorCorrect)
         .Field("PathColorWrong", &PathGame::PathColorWrong)
@@ -53,26 +54,31 @@ class PathGame : public ComponentOf<PathGame, SpriteGame> {
   static constexpr int BASE_RESOLUTION_WIDTH = 1920;
   static constexpr int BASE_RESOLUTION_HEIGHT = 1080;
   static constexpr int TOTAL_PATH_ENDS = 4;
-  static constexpr int GRID_WIDTH = 31;
-  static constexpr int GRID_HEIGHT = 13;
-  static constexpr float GRID_OFFSET = 48.0f;
-  static constexpr float GRID_START_X = 240.5f;
-  static constexpr float GRID_START_Y = 668.5f;
+  static constexpr int GRID_WIDTH = MazeModel::GRID_WIDTH;
+  static constexpr int GRID_HEIGHT = MazeModel::GRID_HEIGHT;
+  static constexpr float GRID_OFFSET = MazeModel::GRID_OFFSET;
+  static constexpr float GRID_START_X = MazeModel::GRID_START_X;
+  static constexpr float GRID_START_Y = MazeModel::GRID_START_Y;
 
   // Indexed [column][row], like every cell grid of the game.
   template <class T>
-  using Grid = std::array<std::array<T, GRID_HEIGHT>, GRID_WIDTH>;
+  using Grid = MazeModel::Grid<T>;
 
   Ref<SceneObject> Configuration;
   Ref<TextInput> TextWeekNumber;
   Ref<Image> MazeBackgroundImage;
   Ref<Text> ObjectiveText;
-  Grid<bool> _maze_configuration{};
+  // The grid, the path and the rules; the screen draws them.
+  MazeModel Maze;
   Grid<Ref<Image>> _maze_images;
   Grid<Ref<SceneObject>> _maze_path_circles;
   Ref<Polyline> CurrentPath;
   Ref<SceneObject> CurrentPathCircles;
   Ref<SceneObject> CircleTemplate;
+  // Drawn on the head of the path, larger than a fingertip, so the child sees where it is.
+  Ref<SceneObject> HeadMarker;
+  // How far, in cells, a touch may land from the cell it means (0: the cell under it).
+  float FingerTolerance = MazeModel::DEFAULT_TOLERANCE;
   Color PathColorNormal{1.0f, 0.55f, 0.1f, 1};
   Color PathColorCorrect{0.24f, 0.73f, 0.31f, 1};
   Color PathColorWrong{0.91f, 0.27f, 0.24f, 1};
@@ -89,13 +95,10 @@ class PathGame : public ComponentOf<PathGame, SpriteGame> {
   int32_t BaseHeight = BASE_RESOLUTION_HEIGHT;
   float ZoomFactor = 1;
   Vec3 BaseOffset;
-  PathNode _last_clicked_node;
   std::optional<PathGameSetup> setup;
   std::vector<Vec2> current_path_positions;
-  std::vector<PathNode> current_path_nodes;
   bool playing_game = false;
   int32_t _setup_position = 0;
-  std::optional<PathNode> _head_node;
   int32_t fail_count = 0;
 
   using SpriteGame::Initialize;
@@ -113,15 +116,16 @@ class PathGame : public ComponentOf<PathGame, SpriteGame> {
   Vec2 MousetoMazeCoordinates(Vec3 screen_coordinates) const;
   std::optional<PathNode> GetMatrixPosition(Vec2 pos, const Grid<bool>& maze) const;
   static Vec2 GetMatrixCoordinates(const PathNode& node);
-  static bool ValidCoordinate(int x, int y);
-  int CountValidExitPaths(int x, int y) const;
+  static bool ValidCoordinate(int x, int y) { return MazeModel::ValidCoordinate(x, y); }
+  int CountValidExitPaths(int x, int y) const { return Maze.CountValidExitPaths(x, y); }
 
   // Play.
   void ProcessGame();
   bool AddNode(int x, int y);
   void AddCircle(int x, int y, Vec2 next_node_position, bool terminal = false);
-  int BackTracking(int n, const PathNode& node) const;
-  NodeType GetNodeType(const PathNode& node) const;
+  int BackTracking(int n, const PathNode& node) const { return Maze.BackTracking(n, node); }
+  NodeType GetNodeType(const PathNode& node) const { return Maze.GetNodeType(node); }
+  const std::vector<PathNode>& current_path_nodes() const { return Maze.Path(); }
   void DrawCurrentPath();
   void ResetPath();
   Routine PlayDescription();
@@ -135,7 +139,7 @@ class PathGame : public ComponentOf<PathGame, SpriteGame> {
   void ResetAll();
   static std::string UpdateString(const std::string& old_string, int pos, char new_char);
 
-  bool IsWalkable(int x, int y) const { return ValidCoordinate(x, y) && _maze_configuration[Col(x)][Row(y)]; }
+  bool IsWalkable(int x, int y) const { return Maze.IsWalkable(x, y); }
 
  private:
   static size_t Col(int x) { return static_cast<size_t>(x); }
@@ -143,7 +147,9 @@ class PathGame : public ComponentOf<PathGame, SpriteGame> {
   void CreateCells();
   void Play(const std::shared_ptr<AudioClip>& clip);
   void RemoveCircle(int x, int y);
-  void ExtendTo(const PathNode& target);
+  // Shows what a touch did: circles, the line, the head marker, the judging of an exit.
+  void Show(const MazeModel::Change& change);
+  void PlaceHeadMarker();
 };
 
 }  // namespace brivo
