@@ -117,7 +117,7 @@ void BM_TransferOnlyLoopback(benchmark::State& state) {
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     int fd = ::open(out.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0644);
-    TransferResult r = TransferToFile(url, fd, {}, cancel, {});
+    TransferResult r = TransferToFile(url, fd, 0, {}, {}, cancel, {});
     ::close(fd);
     transfer_ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     if (!r.error.empty()) state.SkipWithError(r.error.c_str());

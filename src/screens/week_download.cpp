@@ -9,6 +9,8 @@ namespace brivo {
 
 Routine WeekSelectionScript::LoadBrivoBundle(int week_number) {
   int generation = ++fetch_generation_;
+  // A later touch wins: the fetch it replaces stops now instead of holding the worker.
+  if (current_request_) current_request_->Cancel();
   StartRoutine(ActivateDownloadBox(), "WeekSelectionScript.ActivateDownloadBox");
   Log::Info("LoadBrivoBundle Week:", week_number);
   DownloadService* service = HomeGameManager::download_service;
@@ -38,7 +40,7 @@ Routine WeekSelectionScript::LoadBrivoBundle(int week_number) {
   if (!error.empty()) {
     Log::Info(error);
     if (DownloadBox) DownloadBox->SetActive(false);
-    if (DownloadErrorBox) DownloadErrorBox->SetActive(true);
+    ShowDownloadError(*request);
     co_return;
   }
   if (HomeGameManager* m = HomeGameManager::instance) m->SetBrivoBundle(pack);
@@ -60,8 +62,36 @@ Routine WeekSelectionScript::DownloadProgress(std::shared_ptr<DownloadRequest> r
   }
 }
 
+void WeekSelectionScript::ShowDownloadError(const DownloadRequest& request) {
+  if (DownloadErrorText) {
+    if (error_text_.empty()) error_text_ = DownloadErrorText->text;
+    std::string text = error_text_;
+    if (uint64_t need = request.NeedBytes(); need > 0 && !NoRoomText.empty()) {
+      text = NoRoomText;
+      const uint64_t mb = (need + (1 << 20) - 1) >> 20;
+      if (auto at = text.find("{MB}"); at != std::string::npos)
+        text.replace(at, 4, std::to_string(mb));
+    }
+    DownloadErrorText->text = text;
+  }
+  if (DownloadErrorBox) DownloadErrorBox->SetActive(true);
+}
+
 void WeekSelectionScript::CloseDownloadError() {
   if (DownloadErrorBox) DownloadErrorBox->SetActive(false);
+}
+
+void WeekSelectionScript::CancelDownload() {
+  if (!current_request_) {
+    if (DownloadBox) DownloadBox->SetActive(false);
+    return;
+  }
+  Log::Info("Download cancelled: week ", HomeGameManager::ActiveWeek);
+  current_request_->Cancel();
+  current_request_.reset();
+  ++fetch_generation_;  // the waiting routine drops whatever the request ends with
+  bundle_downloading = false;
+  if (DownloadBox) DownloadBox->SetActive(false);
 }
 
 }  // namespace brivo

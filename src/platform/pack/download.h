@@ -21,6 +21,10 @@ class DownloadRequest {
   virtual std::shared_ptr<WeekPack> Pack() const = 0;
   // True when the pack came out of the cache without a transfer.
   virtual bool FromCache() const { return false; }
+  // Stops the fetch as soon as it can and drops what arrived; it then ends with an error.
+  virtual void Cancel() {}
+  // When the fetch failed for want of room: the bytes it needs free on the device, else 0.
+  virtual uint64_t NeedBytes() const { return 0; }
 };
 
 class DownloadService {
