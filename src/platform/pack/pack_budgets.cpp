@@ -19,7 +19,9 @@ uint64_t Le64(std::string_view s, size_t at) {
   return static_cast<uint64_t>(Le32(s, at + 4)) << 32 | Le32(s, at);
 }
 
-std::string Mib(uint64_t bytes) { return Cat(bytes >> 20, " MiB"); }
+std::string Mib(uint64_t bytes) {
+  return bytes >= (uint64_t{1} << 20) ? Cat(bytes >> 20, " MiB") : Cat(bytes, " bytes");
+}
 
 // Decoded bytes of a PNG from its IHDR chunk.
 std::optional<uint64_t> PngDecodedBytes(std::string_view head) {
