@@ -27,7 +27,7 @@ class PacedRequest : public DownloadRequest {
     cancelled_ = true;
     inner_->Cancel();
   }
-  uint64_t NeedBytes() const override { return IsDone() ? inner_->NeedBytes() : 0; }
+  uint64_t BytesToFree() const override { return IsDone() ? inner_->BytesToFree() : 0; }
 
  private:
   double Fraction() const {

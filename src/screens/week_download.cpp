@@ -66,7 +66,7 @@ void WeekSelectionScript::ShowDownloadError(const DownloadRequest& request) {
   if (DownloadErrorText) {
     if (error_text_.empty()) error_text_ = DownloadErrorText->text;
     std::string text = error_text_;
-    if (uint64_t need = request.NeedBytes(); need > 0 && !NoRoomText.empty()) {
+    if (uint64_t need = request.BytesToFree(); need > 0 && !NoRoomText.empty()) {
       text = NoRoomText;
       const uint64_t mb = (need + (1 << 20) - 1) >> 20;
       if (auto at = text.find("{MB}"); at != std::string::npos)

@@ -431,7 +431,7 @@ TEST_F(Download, NoRoomIsReportedWithTheFigures) {
   auto request = Get(service, server_->Url("Android/07"));
   EXPECT_EQ(request->Error(), "There is not enough free space on this device for the week pack.");
   const uint64_t size = fs::file_size(*content_ / "Android/07");
-  EXPECT_EQ(request->NeedBytes(), size + full.space_margin_bytes);
+  EXPECT_EQ(request->BytesToFree(), size + full.space_margin_bytes - 1000);
   EXPECT_TRUE(log.Contains("Not enough free space for the week pack: need " +
                            std::to_string(size + full.space_margin_bytes) +
                            " bytes, free 1000 bytes"));

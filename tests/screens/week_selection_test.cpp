@@ -14,7 +14,7 @@ class FakeRequest : public DownloadRequest {
   std::string Error() const override { return error; }
   std::shared_ptr<WeekPack> Pack() const override { return pack; }
   void Cancel() override { cancelled = true; }
-  uint64_t NeedBytes() const override { return need; }
+  uint64_t BytesToFree() const override { return need; }
   bool cancelled = false;
   uint64_t need = 0;
   bool done = false;

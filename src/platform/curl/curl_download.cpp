@@ -31,8 +31,8 @@ class CurlRequest : public DownloadRequest {
   void SetProgress(float p) { progress_.store(p); }
   void Cancel() override { cancel_.store(true); }
   const std::atomic<bool>& cancelled() const { return cancel_; }
-  uint64_t NeedBytes() const override { return need_.load(); }
-  void SetNeedBytes(uint64_t n) { need_.store(n); }
+  uint64_t BytesToFree() const override { return need_.load(); }
+  void SetBytesToFree(uint64_t n) { need_.store(n); }
   bool FromCache() const override { return from_cache_.load(); }
   void MarkFromCache() { from_cache_.store(true); }
   void Finish(std::shared_ptr<WeekPack> pack, std::string error) {
@@ -159,7 +159,7 @@ void CurlDownloadService::Impl::Run(CurlRequest& request) {
     if (result.failure == TransferFailure::NoRoom) {
       Log::Info("Not enough free space for the week pack: need ", result.need_bytes,
                 " bytes, free ", result.free_bytes, " bytes in ", cache.Folder());
-      request.SetNeedBytes(result.need_bytes);
+      request.SetBytesToFree(result.need_bytes - result.free_bytes);
     }
     request.Finish(nullptr, stopped() ? std::string(kCancelled) : result.error);
     return;

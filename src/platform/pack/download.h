@@ -23,8 +23,9 @@ class DownloadRequest {
   virtual bool FromCache() const { return false; }
   // Stops the fetch as soon as it can and drops what arrived; it then ends with an error.
   virtual void Cancel() {}
-  // When the fetch failed for want of room: the bytes it needs free on the device, else 0.
-  virtual uint64_t NeedBytes() const { return 0; }
+  // When the fetch failed for want of room: how many bytes must be freed on the device
+  // for it (the pack and a margin, less what is free), else 0.
+  virtual uint64_t BytesToFree() const { return 0; }
 };
 
 class DownloadService {
