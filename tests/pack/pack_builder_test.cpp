@@ -140,6 +140,12 @@ TEST(PackBuilder, ToolMakesKeysSignsAndVerifies) {
   testing::WriteBytes(dir / "site/Android/01", bytes);
   EXPECT_EQ(testing::RunCommand(verify, &out), 1) << out;
   EXPECT_NE(out.find("signature does not match"), std::string::npos) << out;
+  // Building again signs what no longer verifies (a changed pack, another build's key).
+  ASSERT_EQ(testing::RunCommand(tool + " --all " + (dir / "res") + " " + (dir / "site") +
+                                    " --sign " + secret, &out), 0) << out;
+  EXPECT_NE(out.find("up to date, signed again"), std::string::npos) << out;
+  EXPECT_EQ(testing::RunCommand(verify, &out), 0) << out;
+  testing::WriteBytes(dir / "site/Android/01.sig", "");
   ASSERT_EQ(testing::RunCommand(tool + " sign " + secret + " " + (dir / "site/Android/01"), &out), 0);
   EXPECT_EQ(testing::RunCommand(verify, &out), 0) << out;
 }

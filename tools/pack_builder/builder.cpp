@@ -189,13 +189,13 @@ bool SignPack(const fs::path& pack, const std::string& secret_hex, std::string* 
   return !ec;
 }
 
-bool NeedsSignature(const fs::path& pack, const fs::path& key_file) {
-  std::error_code ec, e2, e3;
-  auto signed_at = fs::last_write_time(pack.string() + ".sig", ec);
-  if (ec) return true;
-  auto packed = fs::last_write_time(pack, e2);
-  auto keyed = fs::last_write_time(key_file, e3);
-  return e2 || e3 || packed > signed_at || keyed > signed_at;
+bool NeedsSignature(const fs::path& pack, const std::string& secret_hex) {
+  // libsodium's secret key is the seed followed by the public key.
+  auto key = ParsePackPublicKey(std::string_view(secret_hex).substr(secret_hex.size() / 2));
+  std::ifstream in(pack.string() + ".sig", std::ios::binary);
+  if (!key || !in) return true;
+  std::string sig((std::istreambuf_iterator<char>(in)), {});
+  return !VerifyPackSignature(pack.string(), sig, *key).empty();
 }
 
 std::vector<fs::path> WeekFolders(const fs::path& resources_root) {

@@ -38,8 +38,9 @@ std::string ReadKeyFile(const std::filesystem::path& file, std::string* error);
 // Writes pack + ".sig": the pack's Ed25519 signature under the secret key (hex).
 bool SignPack(const std::filesystem::path& pack, const std::string& secret_hex, std::string* error);
 
-// True when pack + ".sig" is missing or older than the pack or the key file.
-bool NeedsSignature(const std::filesystem::path& pack, const std::filesystem::path& key_file);
+// True unless pack + ".sig" verifies under the public half of the secret key (hex): a pack
+// changed, or signed with another key (another build folder's), is signed again.
+bool NeedsSignature(const std::filesystem::path& pack, const std::string& secret_hex);
 
 // The week folders under resources_root/WeekPacks, sorted by name.
 std::vector<std::filesystem::path> WeekFolders(const std::filesystem::path& resources_root);

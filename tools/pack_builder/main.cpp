@@ -81,7 +81,7 @@ int BuildAll(const fs::path& root, const fs::path& out_root, const fs::path& key
     fs::path out = out_root / "Android" / week;
     std::printf("[%zu/%zu] week %s: ", i + 1, weeks.size(), week.c_str());
     if (!packer::NeedsRebuild(weeks[i], out)) {
-      bool sign = !secret.empty() && packer::NeedsSignature(out, key_file);
+      bool sign = !secret.empty() && packer::NeedsSignature(out, secret);
       std::printf(sign ? "up to date, signed again\n" : "up to date\n");
       if (sign && !Sign(out, secret)) ++failed;
       continue;
