@@ -9,8 +9,6 @@ namespace brivo {
 
 Routine WeekSelectionScript::LoadBrivoBundle(int week_number) {
   int generation = ++fetch_generation_;
-  // A later touch wins: the fetch it replaces stops now instead of holding the worker.
-  if (current_request_) current_request_->Cancel();
   StartRoutine(ActivateDownloadBox(), "WeekSelectionScript.ActivateDownloadBox");
   Log::Info("LoadBrivoBundle Week:", week_number);
   DownloadService* service = HomeGameManager::download_service;
@@ -21,10 +19,19 @@ Routine WeekSelectionScript::LoadBrivoBundle(int week_number) {
   service->SetCacheCompression(false);
   std::string url = HomeGameManager::content_base_url + "Android/" + PadWeek(week_number);
   Log::Info("BrivoBundle Downloading from ", url);
-  std::shared_ptr<DownloadRequest> request = service->Fetch(url, 0);
+  std::shared_ptr<DownloadRequest> request;
   bundle_downloading = true;
-  current_request_ = request;
-  StartRoutine(DownloadProgress(request), "WeekSelectionScript.DownloadProgress");
+  if (current_request_ && current_url_ == url) {
+    // The same week touched again: this routine takes over the running fetch.
+    request = current_request_;
+  } else {
+    // A later touch wins: the fetch it replaces stops now instead of holding the worker.
+    if (current_request_) current_request_->Cancel();
+    request = service->Fetch(url, 0);
+    current_request_ = request;
+    current_url_ = url;
+    StartRoutine(DownloadProgress(request), "WeekSelectionScript.DownloadProgress");
+  }
   while (!request->IsDone()) co_await NextFrame();
 
   if (generation != fetch_generation_) {

@@ -91,6 +91,7 @@ class WeekSelectionScript : public ComponentOf<WeekSelectionScript, SpriteGame> 
   std::string error_text_;  // the scene's text of the error box, kept at the first error
   int fetch_generation_ = 0;  // the latest touch's fetch; older results are dropped
   std::shared_ptr<DownloadRequest> current_request_;
+  std::string current_url_;  // of current_request_
 };
 
 void RegisterScreenComponents();

@@ -216,10 +216,20 @@ TEST_F(WeekSelectionTest, TheCancelCrossStopsTheFetchAndLeavesTheChildOnTheWeekP
   EXPECT_EQ(SceneManager::Get().PendingLoad(), "");
   w->OnObjectTouched(nullptr, 2, 0);
   ASSERT_EQ(svc.urls.size(), 2u);
-  // A later touch stops the fetch it replaces at once.
+  // The same week touched again keeps its fetch (and what has arrived); another week stops
+  // the fetch it replaces at once.
+  w->OnObjectTouched(nullptr, 2, 0);
+  EXPECT_EQ(svc.urls.size(), 2u);
+  EXPECT_FALSE(svc.requests[1]->cancelled);
   w->OnObjectTouched(nullptr, 3, 0);
+  ASSERT_EQ(svc.urls.size(), 3u);
   EXPECT_TRUE(svc.requests[1]->cancelled);
   EXPECT_FALSE(svc.requests[2]->cancelled);
+  svc.requests[1]->done = true;
+  svc.requests[2]->done = true;
+  svc.requests[2]->error = "stop here";
+  Step();
+  EXPECT_TRUE(w->DownloadErrorBox->activeSelf());
 }
 
 TEST_F(WeekSelectionTest, NoRoomTellsTheParentHowMuchToFree) {
