@@ -304,6 +304,8 @@ std::string ErrorText(CURLcode code, const Sink& sink) {
     case CURLE_WRITE_ERROR:
       if (sink.too_large) return kTooLarge;
       if (sink.no_room) return kNoRoom;
+      if (sink.range_mismatch)
+        return "The content server sent a part of the week pack that was not asked for.";
       return SaveErrorText(sink.write_errno);
     case CURLE_ABORTED_BY_CALLBACK: return "The download was cancelled.";
     default: return Cat("The download failed (", curl_easy_strerror(code), ").");
