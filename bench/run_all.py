@@ -473,19 +473,25 @@ def memory_rows(t, app):
 
 
 def pack_rows(t, r):
-    t.section("Week pack (bench/pack: 20 MB pack)")
+    t.section("Week pack (bench/pack: a 20 MB pack opened; 1, 10 and 70 MB packs fetched over loopback)")
     b = r.find(r"^BM_OpenCachedPackFirstPicture")
     if b:
         bps = b.get("bytes_per_second")
         t.row("Open a cached pack and take its first picture", ms(time_ms(b)), "", "", "",
               f"median of {b.get('repetitions', '?')} repetitions" + (f"; {bps / 2**20:.0f} MB/s" if bps else ""))
-    curl = r.find(r"^BM_CurlCommandLineLoopback")
-    for pattern, what in ((r"^BM_DownloadServiceLoopback", "Download through the service (transfer, check, fsync, rename)"),
-                          (r"^BM_TransferOnlyLoopback", "Transfer only")):
-        b = r.find(pattern)
-        if b:
-            t.row(what + ", loopback", ms(time_ms(b)), "", f"curl command line {ms(time_ms(curl))}",
-                  ratio(time_ms(b), time_ms(curl)), f"mean of {int(b['iterations'])}")
+    for size in (1, 10, 70):
+        curl = r.find(rf"^BM_CurlCommandLineLoopback/{size}/")
+        for pattern, what in ((r"^BM_DownloadServiceLoopback", "Fetch through the service (transfer, signature, checks, fsync)"),
+                              (r"^BM_TransferOnlyLoopback", "Transfer only")):
+            b = r.find(rf"{pattern}/{size}/")
+            if b:
+                t.row(f"{what}, {size} MB", ms(time_ms(b)), "", f"curl command line {ms(time_ms(curl))}",
+                      ratio(time_ms(b), time_ms(curl)), f"mean of {int(b['iterations'])}")
+        verify = r.find(rf"^BM_VerifySignature/{size}/")
+        opened = r.find(rf"^BM_OpenWithBudgets/{size}/")
+        if verify and opened:
+            t.row(f"Checks of a fetched {size} MB pack: signature, then archive and budgets", ms(time_ms(verify)),
+                  ms(time_ms(opened)), "", "", "Ed25519 over the whole file; every entry read with its checksum")
 
 
 def records_rows(t, r):

@@ -7,6 +7,7 @@
 
 #include "app/backends.h"
 #include "app/paced_downloads.h"
+#include "app/pack_key.h"
 #include "core/home_game_manager.h"
 #include "core/register.h"
 #include "screens/home_screen.h"
@@ -21,6 +22,8 @@
 #include "platform/screen.h"
 #include "platform/script.h"
 #include "platform/curl/curl_download.h"
+#include "platform/pack/pack_signature.h"
+#include "week_validator.h"
 
 namespace brivo {
 namespace fs = std::filesystem;
@@ -66,6 +69,26 @@ class StartFetch {
   std::shared_ptr<DownloadRequest> request_;
 };
 
+// Packs must carry the signature of the key the app was built with and pass the
+// validator's checks before they are cached or played.
+PackTrust PackTrustForApp() {
+  PackTrust trust;
+  if (auto key = ParsePackPublicKey(kPackPublicKeyHex))
+    trust.public_key = *key;
+  else
+    Log::Error("The built-in week-pack key is not valid: every week pack will be refused");
+  trust.check = [](WeekPack& pack) -> std::string {
+    const std::string& name = pack.Name();
+    if (name.empty() || name.size() > 2 || name.find_first_not_of("0123456789") != std::string::npos)
+      return "The week pack has no week's name (\"" + name + "\") and was refused.";
+    ValidationReport report = ValidateWeekPack(std::stoi(name), pack);
+    if (report.ok()) return {};
+    for (const auto& e : report.errors) Log::Info("Week pack check failed: ", name, ": ", e);
+    return "The week pack failed its content checks (" + report.errors.front() + ") and was refused.";
+  };
+  return trust;
+}
+
 void RegisterAll() {
   RegisterGameComponents();
   RegisterBackendComponents();
@@ -92,8 +115,8 @@ int RunApp(const AppOptions& o) {
   RegisterAll();
   InstallRecordSource();
 
-  std::unique_ptr<CurlDownloadService> downloads =
-      o.cache_dir.empty() ? std::make_unique<CurlDownloadService>() : std::make_unique<CurlDownloadService>(o.cache_dir);
+  auto downloads = std::make_unique<CurlDownloadService>(
+      o.cache_dir.empty() ? DefaultCacheFolder() : o.cache_dir, TransferSettings{}, PackTrustForApp());
   HomeGameManager::download_service = downloads.get();
   if (o.clear_cache) {
     Log::Info("Clearing the week-pack cache: ", downloads->CacheFolder());

@@ -13,11 +13,21 @@ class PacedRequest : public DownloadRequest {
  public:
   PacedRequest(std::shared_ptr<DownloadRequest> inner, double start, double seconds)
       : inner_(std::move(inner)), start_(start), seconds_(inner_->FromCache() ? 0 : seconds) {}
-  bool IsDone() const override { return Fraction() >= 1; }
+  bool IsDone() const override { return cancelled_ || Fraction() >= 1; }
   float Progress() const override { return static_cast<float>(Fraction()); }
-  std::string Error() const override { return IsDone() ? inner_->Error() : std::string(); }
-  std::shared_ptr<WeekPack> Pack() const override { return IsDone() ? inner_->Pack() : nullptr; }
+  std::string Error() const override {
+    if (cancelled_) return "The download was cancelled.";
+    return IsDone() ? inner_->Error() : std::string();
+  }
+  std::shared_ptr<WeekPack> Pack() const override {
+    return IsDone() && !cancelled_ ? inner_->Pack() : nullptr;
+  }
   bool FromCache() const override { return inner_->FromCache(); }
+  void Cancel() override {
+    cancelled_ = true;
+    inner_->Cancel();
+  }
+  uint64_t BytesToFree() const override { return IsDone() ? inner_->BytesToFree() : 0; }
 
  private:
   double Fraction() const {
@@ -27,6 +37,7 @@ class PacedRequest : public DownloadRequest {
   }
   std::shared_ptr<DownloadRequest> inner_;
   double start_, seconds_;
+  bool cancelled_ = false;  // frame loop only
 };
 
 }  // namespace

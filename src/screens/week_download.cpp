@@ -19,10 +19,19 @@ Routine WeekSelectionScript::LoadBrivoBundle(int week_number) {
   service->SetCacheCompression(false);
   std::string url = HomeGameManager::content_base_url + "Android/" + PadWeek(week_number);
   Log::Info("BrivoBundle Downloading from ", url);
-  std::shared_ptr<DownloadRequest> request = service->Fetch(url, 0);
+  std::shared_ptr<DownloadRequest> request;
   bundle_downloading = true;
-  current_request_ = request;
-  StartRoutine(DownloadProgress(request), "WeekSelectionScript.DownloadProgress");
+  if (current_request_ && current_url_ == url) {
+    // The same week touched again: this routine takes over the running fetch.
+    request = current_request_;
+  } else {
+    // A later touch wins: the fetch it replaces stops now instead of holding the worker.
+    if (current_request_) current_request_->Cancel();
+    request = service->Fetch(url, 0);
+    current_request_ = request;
+    current_url_ = url;
+    StartRoutine(DownloadProgress(request), "WeekSelectionScript.DownloadProgress");
+  }
   while (!request->IsDone()) co_await NextFrame();
 
   if (generation != fetch_generation_) {
@@ -38,7 +47,7 @@ Routine WeekSelectionScript::LoadBrivoBundle(int week_number) {
   if (!error.empty()) {
     Log::Info(error);
     if (DownloadBox) DownloadBox->SetActive(false);
-    if (DownloadErrorBox) DownloadErrorBox->SetActive(true);
+    ShowDownloadError(*request);
     co_return;
   }
   if (HomeGameManager* m = HomeGameManager::instance) m->SetBrivoBundle(pack);
@@ -60,8 +69,36 @@ Routine WeekSelectionScript::DownloadProgress(std::shared_ptr<DownloadRequest> r
   }
 }
 
+void WeekSelectionScript::ShowDownloadError(const DownloadRequest& request) {
+  if (DownloadErrorText) {
+    if (error_text_.empty()) error_text_ = DownloadErrorText->text;
+    std::string text = error_text_;
+    if (uint64_t need = request.BytesToFree(); need > 0 && !NoRoomText.empty()) {
+      text = NoRoomText;
+      const uint64_t mb = (need + (1 << 20) - 1) >> 20;
+      if (auto at = text.find("{MB}"); at != std::string::npos)
+        text.replace(at, 4, std::to_string(mb));
+    }
+    DownloadErrorText->text = text;
+  }
+  if (DownloadErrorBox) DownloadErrorBox->SetActive(true);
+}
+
 void WeekSelectionScript::CloseDownloadError() {
   if (DownloadErrorBox) DownloadErrorBox->SetActive(false);
+}
+
+void WeekSelectionScript::CancelDownload() {
+  if (!current_request_) {
+    if (DownloadBox) DownloadBox->SetActive(false);
+    return;
+  }
+  Log::Info("Download cancelled: week ", HomeGameManager::ActiveWeek);
+  current_request_->Cancel();
+  current_request_.reset();
+  ++fetch_generation_;  // the waiting routine drops whatever the request ends with
+  bundle_downloading = false;
+  if (DownloadBox) DownloadBox->SetActive(false);
 }
 
 }  // namespace brivo

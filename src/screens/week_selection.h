@@ -28,11 +28,14 @@ class WeekSelectionScript : public ComponentOf<WeekSelectionScript, SpriteGame> 
         .Field("DownloadBox", &WeekSelectionScript::DownloadBox)
         .Field("DownloadErrorBox", &WeekSelectionScript::DownloadErrorBox)
         .Field("DownloadProgressSlider", &WeekSelectionScript::DownloadProgressSlider)
+        .Field("DownloadErrorText", &WeekSelectionScript::DownloadErrorText)
+        .Field("NoRoomText", &WeekSelectionScript::NoRoomText)
         .Op("MoveLeft", &WeekSelectionScript::MoveLeft)
         .Op("MoveRight", &WeekSelectionScript::MoveRight)
         .Op("ShowDiploma", &WeekSelectionScript::ShowDiploma)
         .Op("HideDiploma", &WeekSelectionScript::HideDiploma)
-        .Op("CloseDownloadError", &WeekSelectionScript::CloseDownloadError);
+        .Op("CloseDownloadError", &WeekSelectionScript::CloseDownloadError)
+        .Op("CancelDownload", &WeekSelectionScript::CancelDownload);
   }
   static constexpr int WEEKS_PER_PAGE = 6;
 
@@ -53,6 +56,10 @@ class WeekSelectionScript : public ComponentOf<WeekSelectionScript, SpriteGame> 
   Ref<SceneObject> DownloadErrorBox;
   Ref<ProgressBar> DownloadProgressSlider;
   bool bundle_downloading = false;
+  // The error box's text, and what it says when the device has no room for the pack
+  // ("{MB}" becomes the megabytes to free). The scene's own text serves every other failure.
+  Ref<Text> DownloadErrorText;
+  std::string NoRoomText;
 
   using SpriteGame::Initialize;
   using SpriteGame::StartGame;
@@ -75,10 +82,16 @@ class WeekSelectionScript : public ComponentOf<WeekSelectionScript, SpriteGame> 
   Routine ActivateDownloadBox();
   Routine DownloadProgress(std::shared_ptr<DownloadRequest> request);
   void CloseDownloadError();
+  // The download box's cross: stops the fetch and leaves the child on the week page, as
+  // after closing the error box.
+  void CancelDownload();
 
  private:
+  void ShowDownloadError(const DownloadRequest& request);
+  std::string error_text_;  // the scene's text of the error box, kept at the first error
   int fetch_generation_ = 0;  // the latest touch's fetch; older results are dropped
   std::shared_ptr<DownloadRequest> current_request_;
+  std::string current_url_;  // of current_request_
 };
 
 void RegisterScreenComponents();

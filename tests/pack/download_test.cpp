@@ -9,6 +9,7 @@
 
 #include "pack_server.h"
 #include "platform/log.h"
+#include "platform/pack/pack_signature.h"
 #include "zip_fixtures.h"
 
 namespace brivo {
@@ -28,13 +29,65 @@ void WaitDone(const std::shared_ptr<DownloadRequest>& request) {
   }
 }
 
+// One key pair for the whole suite, made fresh: nothing secret is kept anywhere.
+struct Keys {
+  std::string secret;
+  PackPublicKey pub{};
+};
+const Keys& TestKeys() {
+  static const Keys keys = [] {
+    Keys k;
+    std::string pub;
+    if (!MakePackKeyPair(&k.secret, &pub)) throw std::runtime_error("no key pair");
+    k.pub = *ParsePackPublicKey(pub);
+    return k;
+  }();
+  return keys;
+}
+
+void Sign(const std::string& pack, const std::string& sig_file = {}) {
+  std::string error;
+  std::string sig = SignPackFile(pack, TestKeys().secret, &error);
+  ASSERT_EQ(sig.size(), kPackSignatureBytes) << error;
+  testing::WriteBytes(sig_file.empty() ? pack + ".sig" : sig_file, sig);
+}
+
+void WriteSignedPack(const std::string& path,
+                     const std::vector<testing::FixtureEntry>& entries = testing::WeekEntries()) {
+  testing::WriteZip(path, entries);
+  Sign(path);
+}
+
+PackTrust Trust(std::function<std::string(WeekPack&)> check = {}) {
+  PackTrust trust;
+  trust.public_key = TestKeys().pub;
+  trust.check = std::move(check);
+  return trust;
+}
+
+// No pack or signature made it into the cache (a partial file kept for resuming may stay).
+bool NothingCached(const std::string& folder) {
+  for (const auto& f : ListFiles(folder))
+    if (f.ends_with(".pack") || f.ends_with(".sig")) return false;
+  return true;
+}
+
+std::vector<std::string> Cached(const std::string& url, uint32_t version = 0) {
+  return {CacheKey(url, version) + ".pack", CacheKey(url, version) + ".sig"};
+}
+
 class Download : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     content_ = new TempDir;
     fs::create_directories(*content_ / "Android");
-    testing::WriteZip(*content_ / "Android/07", testing::WeekEntries());
-    testing::WriteZip(*content_ / "Android/08", testing::WeekEntries());
+    for (const char* week : {"07", "08", "11", "12", "13", "14", "15"})
+      WriteSignedPack(*content_ / ("Android/" + std::string(week)));
+    testing::WriteZip(*content_ / "Android/09", testing::WeekEntries());  // never signed
+    auto other = testing::WeekEntries();
+    other.push_back({"Path/image_2.png", "\x89PNG two"});
+    testing::WriteZip(*content_ / "Android/10", other);
+    Sign(*content_ / "Android/07", *content_ / "Android/10.sig");  // another pack's signature
     server_ = new PackServer(content_->path());
   }
   static void TearDownTestSuite() {
@@ -42,9 +95,11 @@ class Download : public ::testing::Test {
     delete content_;
   }
 
-  TransferSettings Quick() {
+  // Short windows so that the slow-server cases take about a second each.
+  static TransferSettings Quick() {
     TransferSettings s;
-    s.stall_seconds = 1;
+    s.floor_window_seconds = 1;
+    s.limit_base_seconds = 30;
     s.connect_timeout_seconds = 5;
     return s;
   }
@@ -67,7 +122,7 @@ TEST_F(Download, FetchesOverHttpAndReusesTheCachedPackWithoutTransfer) {
   const std::string url = server_->Url("Android/07");
   const int hits = server_->Hits("Android/07");
   {
-    CurlDownloadService service(cache_.path(), Quick());
+    CurlDownloadService service(cache_.path(), Quick(), Trust());
     service.SetCacheCompression(false);
     auto request = Get(service, url);
     EXPECT_EQ(request->Error(), "");
@@ -76,11 +131,11 @@ TEST_F(Download, FetchesOverHttpAndReusesTheCachedPackWithoutTransfer) {
     ASSERT_TRUE(pack);
     EXPECT_EQ(pack->Name(), "07");
     ASSERT_TRUE(pack->Find("background", AssetKind::Picture));
-    EXPECT_EQ(ListFiles(cache_.path()), std::vector<std::string>{CacheKey(url, 0) + ".pack"});
+    EXPECT_EQ(ListFiles(cache_.path()), Cached(url));
   }
   EXPECT_EQ(server_->Hits("Android/07"), hits + 1);
 
-  CurlDownloadService again(cache_.path(), Quick());  // a later run of the app
+  CurlDownloadService again(cache_.path(), Quick(), Trust());  // a later run of the app
   auto cached = Get(again, url);
   ASSERT_TRUE(cached->Pack()) << cached->Error();
   EXPECT_TRUE(cached->Pack()->Find("pergunta", AssetKind::Video));
@@ -89,12 +144,12 @@ TEST_F(Download, FetchesOverHttpAndReusesTheCachedPackWithoutTransfer) {
   auto newer = Get(again, url, 1);  // another version is another cache entry
   ASSERT_TRUE(newer->Pack()) << newer->Error();
   EXPECT_EQ(server_->Hits("Android/07"), hits + 2);
-  EXPECT_EQ(ListFiles(cache_.path()).size(), 2u);
+  EXPECT_EQ(ListFiles(cache_.path()).size(), 4u);
 }
 
 TEST_F(Download, DamagedCachedPackIsDroppedAndFetchedAgain) {
   const std::string url = server_->Url("Android/08");
-  CurlDownloadService service(cache_.path(), Quick());
+  CurlDownloadService service(cache_.path(), Quick(), Trust());
   ASSERT_TRUE(Get(service, url)->Pack());
   const int hits = server_->Hits("Android/08");
 
@@ -108,7 +163,8 @@ TEST_F(Download, DamagedCachedPackIsDroppedAndFetchedAgain) {
   ASSERT_TRUE(request->Pack()) << request->Error();
   EXPECT_TRUE(request->Pack()->Find("certo", AssetKind::Video));
   EXPECT_EQ(server_->Hits("Android/08"), hits + 1);
-  EXPECT_TRUE(log.Contains("Cached week pack dropped"));
+  EXPECT_TRUE(log.Contains("Cached week pack dropped, fetching it again: The week pack's "
+                           "signature does not match"));
   EXPECT_EQ(testing::ReadBytes(cached), testing::ReadBytes(*content_ / "Android/08"));
 }
 
@@ -130,26 +186,28 @@ TEST_F(Download, FailedFetchesExplainThemselvesAndLeaveNothingInTheCache) {
        "The download was cut off before the whole week pack arrived."},
       {"stalled", "stall/Android/07",
        "The download stalled (no data arrived for a while) and was stopped."},
+      // The signature is checked before the archive is even opened.
       {"length shorter than the pack", "short/Android/07",
-       "The week pack is damaged or incomplete (it is not a whole archive)."},
+       "The week pack's signature does not match (the pack was changed or does not come from "
+       "the programme) and it was refused."},
       {"error page with status 200", "garbage",
-       "The week pack is damaged or incomplete (it is not a whole archive)."},
+       "The week pack is not signed (its signature was not found) and was refused."},
       {"redirect to a local file", "redirect-file",
        "The content server sent the download to an address this app does not follow "
        "(redirect refused)."},
   };
-  CurlDownloadService service(cache_.path(), Quick());
+  CurlDownloadService service(cache_.path(), Quick(), Trust());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     auto request = Get(service, server_->Url(c.path));
     EXPECT_EQ(request->Error(), c.error);
     EXPECT_FALSE(request->Pack());
-    EXPECT_TRUE(ListFiles(cache_.path()).empty());
+    EXPECT_TRUE(NothingCached(cache_.path()));
   }
 }
 
 TEST_F(Download, ConnectionAndAddressFailures) {
-  CurlDownloadService service(cache_.path(), Quick());
+  CurlDownloadService service(cache_.path(), Quick(), Trust());
   const std::string closed = "127.0.0.1:" + std::to_string(testing::ClosedPort());
   const std::vector<Failure> cases = {
       {"refused", "http://" + closed + "/Android/07",
@@ -171,7 +229,7 @@ TEST_F(Download, ConnectionAndAddressFailures) {
 }
 
 TEST_F(Download, FollowsRedirectsAndFetchesLocalFiles) {
-  CurlDownloadService service(cache_.path(), Quick());
+  CurlDownloadService service(cache_.path(), Quick(), Trust());
   auto redirected = Get(service, server_->Url("redirect/Android/07"));
   ASSERT_TRUE(redirected->Pack()) << redirected->Error();
   EXPECT_EQ(redirected->Pack()->Name(), "07");
@@ -180,13 +238,14 @@ TEST_F(Download, FollowsRedirectsAndFetchesLocalFiles) {
   ASSERT_TRUE(local->Pack()) << local->Error();
   EXPECT_EQ(local->Pack()->Name(), "08");
   EXPECT_EQ(local->Progress(), 1.0f);
-  EXPECT_EQ(ListFiles(cache_.path()).size(), 2u);
+  EXPECT_EQ(ListFiles(cache_.path()).size(), 4u);
 }
 
 TEST_F(Download, DamagedLocalPackIsRefused) {
   TempDir content;
   testing::WriteBytes(content / "07", "PK\x03\x04 but nothing else");
-  CurlDownloadService service(cache_.path(), Quick());
+  Sign(content / "07");
+  CurlDownloadService service(cache_.path(), Quick(), Trust());
   auto request = Get(service, "file://" + content.path() + "/07");
   EXPECT_EQ(request->Error(), "The week pack is damaged or incomplete (it is not a whole archive).");
   EXPECT_TRUE(ListFiles(cache_.path()).empty());
@@ -202,7 +261,7 @@ TEST_F(Download, UnwritableCacheFolderIsReported) {
 }
 
 TEST_F(Download, ClearCacheDeletesOnlyWhatTheCacheMade) {
-  CurlDownloadService service(cache_.path(), Quick());
+  CurlDownloadService service(cache_.path(), Quick(), Trust());
   auto request = Get(service, server_->Url("Android/07"));
   auto pack = request->Pack();
   ASSERT_TRUE(pack);
@@ -223,10 +282,10 @@ TEST_F(Download, ClearCacheDeletesOnlyWhatTheCacheMade) {
 
 TEST_F(Download, DestroyingTheServiceCancelsRunningAndQueuedFetches) {
   TransferSettings slow = Quick();
-  slow.stall_seconds = 600;
+  slow.floor_window_seconds = 600;
   std::shared_ptr<DownloadRequest> running, queued;
   {
-    CurlDownloadService service(cache_.path(), slow);
+    CurlDownloadService service(cache_.path(), slow, Trust());
     running = service.Fetch(server_->Url("stall/Android/07"), 0);
     queued = service.Fetch(server_->Url("Android/08"), 0);
     auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
@@ -255,7 +314,7 @@ TEST_F(Download, VerifiesServerCertificates) {
   PackServer secure(content_->path(), tls / "cert.pem", tls / "key.pem");
   const std::string url = secure.Url("Android/07");
 
-  CurlDownloadService strict(cache_.path(), Quick());
+  CurlDownloadService strict(cache_.path(), Quick(), Trust());
   auto refused = Get(strict, url);
   EXPECT_EQ(refused->Error(),
             "The secure connection to the content server failed (its certificate could not be "
@@ -264,10 +323,187 @@ TEST_F(Download, VerifiesServerCertificates) {
 
   TransferSettings trusting = Quick();
   trusting.ca_file = tls / "cert.pem";
-  CurlDownloadService trusted(cache_.path(), trusting);
+  CurlDownloadService trusted(cache_.path(), trusting, Trust());
   auto fetched = Get(trusted, url);
   ASSERT_TRUE(fetched->Pack()) << fetched->Error();
   EXPECT_TRUE(fetched->Pack()->Find("apple", AssetKind::Picture));
+
+  // A secure transfer never goes on in the clear, nor to a plain server elsewhere; another
+  // secure hop is fine.
+  const std::string plain = "http://127.0.0.1:" + std::to_string(server_->port());
+  const std::vector<Failure> downgrades = {
+      {"https to http", "goto?" + plain + "/Android/08",
+       "The content server sent the download from a secure address to an insecure one "
+       "(redirect refused)."},
+  };
+  trusted.ClearCache();
+  for (const auto& c : downgrades) {
+    SCOPED_TRACE(c.label);
+    auto request = Get(trusted, secure.Url(c.path));
+    EXPECT_EQ(request->Error(), c.error);
+    EXPECT_TRUE(NothingCached(cache_.path()));
+  }
+  EXPECT_TRUE(Get(trusted, secure.Url("redirect/Android/08"))->Pack());
+}
+
+TEST_F(Download, PlainRedirectsStayOnTheirServer) {
+  CurlDownloadService service(cache_.path(), Quick(), Trust());
+  const std::string other = "http://localhost:" + std::to_string(server_->port());
+  auto request = Get(service, server_->Url("goto?" + other + "/Android/07"));
+  EXPECT_EQ(request->Error(),
+            "The content server sent the download to another server without a secure "
+            "connection (redirect refused).");
+  EXPECT_TRUE(ListFiles(cache_.path()).empty());
+}
+
+// Servers that trickle, go quiet before or after their headers, or take far too long:
+// each ends in a readable error within its window, and nothing is cached.
+TEST_F(Download, SlowServersAreStoppedWithinTheirWindow) {
+  TransferSettings brief = Quick();
+  brief.limit_base_seconds = 0.1;  // the slow server needs about 0.3 s for the pack
+  brief.limit_bytes_per_second = uint64_t{1} << 40;  // the pack's size adds nothing
+  struct Case {
+    const char* label;
+    std::string path;
+    TransferSettings settings;
+    const char* error;
+  } cases[] = {
+      {"trickle", "trickle/Android/07", Quick(),
+       "The download was too slow (under 1 KiB/s for 1 s) and was stopped. Please try again "
+       "on a better connection."},
+      {"quiet before the headers", "silent/Android/07", Quick(),
+       "The content server did not answer in time."},
+      {"quiet after the headers", "stall/Android/07", Quick(),
+       "The download stalled (no data arrived for a while) and was stopped."},
+      {"over the overall limit", "slow/Android/07", brief,
+       "The download took too long and was stopped. Please try again on a better connection."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    CurlDownloadService service(cache_.path(), c.settings, Trust());
+    auto request = Get(service, server_->Url(c.path));
+    EXPECT_EQ(request->Error(), c.error);
+    EXPECT_TRUE(NothingCached(cache_.path()));
+  }
+}
+
+TEST_F(Download, CutTransferResumesWithARangeOfTheSameVersion) {
+  const std::string url = server_->Url("cutonce/Android/11");
+  const std::string whole = testing::ReadBytes(*content_ / "Android/11");
+  CurlDownloadService service(cache_.path(), Quick(), Trust());
+  auto cut = Get(service, url);
+  EXPECT_EQ(cut->Error(), "The download was cut off before the whole week pack arrived.");
+  const std::string key = CacheKey(url, 0);
+  EXPECT_EQ(ListFiles(cache_.path()),
+            (std::vector<std::string>{key + ".partial", key + ".partial-info"}));
+  EXPECT_EQ(testing::ReadBytes(cache_ / (key + ".partial")), whole.substr(0, whole.size() / 2));
+
+  LogCapture log;
+  auto resumed = Get(service, url);
+  ASSERT_TRUE(resumed->Pack()) << resumed->Error();
+  EXPECT_EQ(server_->LastRange("Android/11"), "bytes=" + std::to_string(whole.size() / 2) + "-");
+  EXPECT_TRUE(log.Contains("Resuming the week pack at byte " + std::to_string(whole.size() / 2)));
+  EXPECT_EQ(ListFiles(cache_.path()), Cached(url));
+  EXPECT_EQ(testing::ReadBytes(cache_ / (key + ".pack")), whole);
+}
+
+TEST_F(Download, PackChangedBetweenTriesStartsAgain) {
+  const std::string url = server_->Url("cutonce/Android/12");
+  CurlDownloadService service(cache_.path(), Quick(), Trust());
+  ASSERT_FALSE(Get(service, url)->Pack());
+  // The broadcaster replaces the pack before the next try.
+  auto entries = testing::WeekEntries();
+  entries.push_back({"Shuffle/pear.png", "\x89PNG pear"});
+  WriteSignedPack(*content_ / "Android/12", entries);
+  auto again = Get(service, url);
+  ASSERT_TRUE(again->Pack()) << again->Error();
+  EXPECT_NE(server_->LastRange("Android/12"), "none");  // it asked to resume, and was refused
+  EXPECT_TRUE(again->Pack()->Find("pear", AssetKind::Picture));
+  EXPECT_EQ(testing::ReadBytes(cache_ / (CacheKey(url, 0) + ".pack")),
+            testing::ReadBytes(*content_ / "Android/12"));
+}
+
+TEST_F(Download, NoRoomIsReportedWithTheFigures) {
+  TransferSettings full = Quick();
+  full.free_space = [](int) { return uint64_t{1000}; };
+  CurlDownloadService service(cache_.path(), full, Trust());
+  LogCapture log;
+  auto request = Get(service, server_->Url("Android/07"));
+  EXPECT_EQ(request->Error(), "There is not enough free space on this device for the week pack.");
+  const uint64_t size = fs::file_size(*content_ / "Android/07");
+  EXPECT_EQ(request->BytesToFree(), size + full.space_margin_bytes - 1000);
+  EXPECT_TRUE(log.Contains("Not enough free space for the week pack: need " +
+                           std::to_string(size + full.space_margin_bytes) +
+                           " bytes, free 1000 bytes"));
+  EXPECT_TRUE(ListFiles(cache_.path()).empty());
+}
+
+TEST_F(Download, OnlySignedPacksThatPassTheChecksAreCached) {
+  const char* not_signed = "The week pack is not signed (its signature was not found) and was refused.";
+  const char* mismatch =
+      "The week pack's signature does not match (the pack was changed or does not come from "
+      "the programme) and it was refused.";
+  PackTrust stranger = Trust();
+  stranger.public_key[0] ^= 1;
+  auto picky = [](WeekPack& pack) -> std::string {
+    std::string record = "week_" + pack.Name();
+    return pack.Find(record, AssetKind::Text) ? "" : record + " is missing";
+  };
+  struct Case {
+    const char* label;
+    std::string path;
+    PackTrust trust;
+    std::string error;
+  } cases[] = {
+      {"no signature", "Android/09", Trust(), not_signed},
+      {"another pack's signature", "Android/10", Trust(), mismatch},
+      {"another key", "Android/07", stranger, mismatch},
+      {"fails the content checks", "Android/13", Trust(picky), "week_13 is missing"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    CurlDownloadService service(cache_.path(), Quick(), c.trust);
+    auto request = Get(service, server_->Url(c.path));
+    EXPECT_EQ(request->Error(), c.error);
+    EXPECT_FALSE(request->Pack());
+    EXPECT_TRUE(ListFiles(cache_.path()).empty());
+  }
+  // A pack cached by a build with laxer checks is dropped and fetched again.
+  const std::string url = server_->Url("Android/13");
+  {
+    CurlDownloadService lax(cache_.path(), Quick(), Trust());
+    ASSERT_TRUE(Get(lax, url)->Pack());
+  }
+  CurlDownloadService strict(cache_.path(), Quick(), Trust(picky));
+  const int hits = server_->Hits("Android/13");
+  LogCapture log;
+  EXPECT_EQ(Get(strict, url)->Error(), "week_13 is missing");
+  EXPECT_TRUE(log.Contains("Cached week pack dropped, fetching it again: week_13 is missing"));
+  EXPECT_EQ(server_->Hits("Android/13"), hits + 1);
+  EXPECT_TRUE(ListFiles(cache_.path()).empty());
+}
+
+TEST_F(Download, CancelStopsAtOnceDropsThePartialFileAndFreesTheWorker) {
+  TransferSettings patient = Quick();
+  patient.floor_window_seconds = 600;
+  CurlDownloadService service(cache_.path(), patient, Trust());
+  auto slow = service.Fetch(server_->Url("trickle/Android/14"), 0);
+  auto queued = service.Fetch(server_->Url("trickle/Android/15"), 0);
+  auto next = service.Fetch(server_->Url("Android/14"), 0);
+  queued->Cancel();  // cancelled while waiting: never started
+  auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (slow->Progress() == 0.0f && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_GT(slow->Progress(), 0.0f);
+  slow->Cancel();
+  WaitDone(slow);
+  WaitDone(queued);
+  EXPECT_EQ(slow->Error(), "The download was cancelled.");
+  EXPECT_EQ(queued->Error(), "The download was cancelled.");
+  EXPECT_EQ(server_->Hits("Android/15"), 0);
+  WaitDone(next);
+  ASSERT_TRUE(next->Pack()) << next->Error();
+  EXPECT_EQ(ListFiles(cache_.path()), Cached(server_->Url("Android/14")));
 }
 
 TEST(CacheFolder, FollowsXdgThenHome) {

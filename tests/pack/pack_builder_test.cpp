@@ -113,5 +113,42 @@ TEST(PackBuilder, ToolBuildsTheServerLayoutIncrementally) {
   EXPECT_NE(testing::RunCommand(tool, &out), 0);  // usage
 }
 
+// A broadcaster's round: make a key pair, build and sign, verify; a changed pack fails.
+TEST(PackBuilder, ToolMakesKeysSignsAndVerifies) {
+  TempDir dir;
+  MakeWeek(dir / "res/WeekPacks/01", "01");
+  const std::string tool = BRIVO_PACK_TOOL;
+  const std::string secret = dir / "keys/brivo.secret", pub = dir / "keys/brivo.public";
+  std::string out;
+  ASSERT_EQ(testing::RunCommand(tool + " keygen " + secret + " " + pub, &out), 0) << out;
+  EXPECT_EQ(fs::status(secret).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  const std::string key = testing::ReadBytes(pub);
+  ASSERT_EQ(testing::RunCommand(tool + " keygen " + secret + " " + pub, &out), 0) << out;
+  EXPECT_EQ(testing::ReadBytes(pub), key);  // an existing pair is kept
+
+  ASSERT_EQ(testing::RunCommand(tool + " --all " + (dir / "res") + " " + (dir / "site") +
+                                    " --sign " + secret, &out), 0) << out;
+  EXPECT_EQ(ListFiles(dir / "site"), (std::vector<std::string>{"Android/01", "Android/01.sig"}));
+  EXPECT_EQ(fs::file_size(dir / "site/Android/01.sig"), 64u);
+  const std::string verify = tool + " verify " + pub + " " + (dir / "site/Android/01");
+  ASSERT_EQ(testing::RunCommand(verify, &out), 0) << out;
+  EXPECT_NE(out.find("signature ok"), std::string::npos) << out;
+
+  std::string bytes = testing::ReadBytes(dir / "site/Android/01");
+  bytes[bytes.size() / 2] ^= 1;
+  testing::WriteBytes(dir / "site/Android/01", bytes);
+  EXPECT_EQ(testing::RunCommand(verify, &out), 1) << out;
+  EXPECT_NE(out.find("signature does not match"), std::string::npos) << out;
+  // Building again signs what no longer verifies (a changed pack, another build's key).
+  ASSERT_EQ(testing::RunCommand(tool + " --all " + (dir / "res") + " " + (dir / "site") +
+                                    " --sign " + secret, &out), 0) << out;
+  EXPECT_NE(out.find("up to date, signed again"), std::string::npos) << out;
+  EXPECT_EQ(testing::RunCommand(verify, &out), 0) << out;
+  testing::WriteBytes(dir / "site/Android/01.sig", "");
+  ASSERT_EQ(testing::RunCommand(tool + " sign " + secret + " " + (dir / "site/Android/01"), &out), 0);
+  EXPECT_EQ(testing::RunCommand(verify, &out), 0) << out;
+}
+
 }  // namespace
 }  // namespace brivo

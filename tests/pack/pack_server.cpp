@@ -87,6 +87,11 @@ int PackServer::Hits(const std::string& path) const {
   return std::stoi(PlainGet(port_, "hits/" + path));
 }
 
+std::string PackServer::LastRange(const std::string& path) const {
+  if (tls_) throw std::logic_error("ranges are read over plain HTTP only");
+  return PlainGet(port_, "lastrange/" + path);
+}
+
 int ClosedPort() {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};

@@ -19,6 +19,8 @@ class PackServer {
   std::string Url(const std::string& path) const;  // path without leading "/"
   // Requests for that file, through any of the server's variants.
   int Hits(const std::string& path) const;
+  // The Range header of the last request for that file, "none" without one.
+  std::string LastRange(const std::string& path) const;
 
  private:
   pid_t pid_ = -1;

@@ -1,4 +1,5 @@
 #include "platform/pack/week_pack.h"
+#include "platform/pack/pack_budgets.h"
 
 #include <gtest/gtest.h>
 
@@ -216,6 +217,71 @@ TEST(WeekPack, RefusesHostileAndDamagedArchives) {
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
     EXPECT_EQ(testing::ListFiles(dir.path()), before);  // nothing unpacked or written
     EXPECT_FALSE(WeekPack::Open(file, nullptr));        // error text is optional
+  }
+}
+
+std::string Be32(uint32_t v) {
+  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+          static_cast<char>(v)};
+}
+std::string Le32(uint32_t v) {
+  return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+          static_cast<char>(v >> 24)};
+}
+std::string Png(uint32_t w, uint32_t h) {
+  return std::string("\x89PNG\r\n\x1a\n", 8) + Be32(13) + "IHDR" + Be32(w) + Be32(h) +
+         std::string(5, '\0') + "crc!";
+}
+std::string Wav(uint32_t byte_rate, size_t data) {
+  std::string fmt = std::string("\x01\0\x01\0", 4) + Le32(byte_rate) + Le32(byte_rate) +
+                    std::string("\x01\0\x08\0", 4);
+  return "RIFF" + Le32(static_cast<uint32_t>(36 + data)) + "WAVEfmt " + Le32(16) + fmt + "data" +
+         Le32(static_cast<uint32_t>(data)) + std::string(data, '\x80');
+}
+// A first page with the Vorbis identification header and a last page at granule.
+std::string Ogg(uint32_t rate, uint64_t granule) {
+  std::string page = "OggS" + std::string(23, '\0') + "\x01\x1e" + "\x01vorbis" +
+                     std::string(4, '\0') + "\x01" + Le32(rate) + std::string(13, '\0');
+  std::string last = "OggS" + std::string("\0\x04", 2) + Le32(static_cast<uint32_t>(granule)) +
+                     Le32(static_cast<uint32_t>(granule >> 32)) + std::string(13, '\0');
+  return page + std::string(3000, 'o') + last + std::string(40, 'o');
+}
+
+// What an asset costs once used is checked when the pack opens, and the message names it.
+TEST(WeekPack, BudgetsPerAssetKindAtOpen) {
+  PackBudgets budgets;
+  budgets.clip_bytes = 5000;
+  struct Case {
+    const char* label;
+    testing::FixtureEntry entry;
+    std::string error;  // empty: opens
+  } cases[] = {
+      {"picture that decodes to gigabytes", {"Path/huge.png", Png(40000, 40000)},
+       "The week pack was refused: its picture \"huge\" would take 6103 MiB of memory (at most "
+       "64 MiB)."},
+      {"deflated picture is read all the same", {"Path/huge.png", Png(9000, 9000), true},
+       "The week pack was refused: its picture \"huge\" would take 308 MiB of memory (at most "
+       "64 MiB)."},
+      {"full-screen picture", {"Path/wide.png", Png(1920, 1080)}, ""},
+      {"hour-long wav", {"Shuffle/long.wav", Wav(1, 4000)},
+       "The week pack was refused: its sound \"long\" lasts 4044 s (at most 600 s)."},
+      {"short wav", {"Shuffle/short.wav", Wav(16000, 4000)}, ""},
+      {"hour-long ogg", {"Path/talk.ogg", Ogg(8000, uint64_t{8000} * 3600)},
+       "The week pack was refused: its sound \"talk\" lasts 3600 s (at most 600 s)."},
+      {"short ogg", {"Path/talk.ogg", Ogg(8000, 8000 * 5)}, ""},
+      {"clip past its budget", {"Memory/big.mp4", std::string(6000, 'v')},
+       "The week pack was refused: its clip \"big\" is 6000 bytes (at most 5000 bytes)."},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    auto entries = testing::WeekEntries();
+    entries.push_back(c.entry);
+    testing::WriteZip(dir / "07", entries);
+    std::string error;
+    auto pack = WeekPack::Open(dir / "07", &error, {}, budgets);
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(pack != nullptr, c.error.empty());
   }
 }
 

@@ -13,6 +13,10 @@ class FakeRequest : public DownloadRequest {
   float Progress() const override { return progress; }
   std::string Error() const override { return error; }
   std::shared_ptr<WeekPack> Pack() const override { return pack; }
+  void Cancel() override { cancelled = true; }
+  uint64_t BytesToFree() const override { return need; }
+  bool cancelled = false;
+  uint64_t need = 0;
   bool done = false;
   float progress = 0;
   std::string error;
@@ -185,6 +189,69 @@ TEST_F(WeekSelectionTest, TheLaterOfTwoTouchesWins) {
   Step();
   EXPECT_TRUE(log.Contains("Download superseded: week 1"));
   EXPECT_EQ(manager_->BrivoBundle, nullptr);
+}
+
+TEST_F(WeekSelectionTest, TheCancelCrossStopsTheFetchAndLeavesTheChildOnTheWeekPage) {
+  FakeService svc;
+  HomeGameManager::download_service = &svc;
+  auto* w = OpenWeeks();
+  w->OnObjectTouched(nullptr, 1, 0);
+  RunFor(0.3);
+  ASSERT_TRUE(w->DownloadBox->activeSelf());
+  // The cross is the scene's button on the box, bound to CancelDownload.
+  auto* cross = w->DownloadBox->Find("Panel/ButtonCancel")->GetComponent<Button>();
+  ASSERT_TRUE(cross && cross->IsInteractable());
+  LogCapture log;
+  cross->Click();
+  EXPECT_TRUE(svc.requests[0]->cancelled);
+  EXPECT_FALSE(w->bundle_downloading);
+  EXPECT_FALSE(w->DownloadBox->activeSelf());
+  EXPECT_FALSE(w->DownloadErrorBox->activeSelf());
+  EXPECT_TRUE(log.Contains("Download cancelled: week 1"));
+  // Whatever the cancelled request ends with is dropped; the page stays usable.
+  svc.requests[0]->done = true;
+  svc.requests[0]->error = "The download was cancelled.";
+  RunFor(0.5);
+  EXPECT_FALSE(w->DownloadErrorBox->activeSelf());
+  EXPECT_EQ(SceneManager::Get().PendingLoad(), "");
+  w->OnObjectTouched(nullptr, 2, 0);
+  ASSERT_EQ(svc.urls.size(), 2u);
+  // The same week touched again keeps its fetch (and what has arrived); another week stops
+  // the fetch it replaces at once.
+  w->OnObjectTouched(nullptr, 2, 0);
+  EXPECT_EQ(svc.urls.size(), 2u);
+  EXPECT_FALSE(svc.requests[1]->cancelled);
+  w->OnObjectTouched(nullptr, 3, 0);
+  ASSERT_EQ(svc.urls.size(), 3u);
+  EXPECT_TRUE(svc.requests[1]->cancelled);
+  EXPECT_FALSE(svc.requests[2]->cancelled);
+  svc.requests[1]->done = true;
+  svc.requests[2]->done = true;
+  svc.requests[2]->error = "stop here";
+  Step();
+  EXPECT_TRUE(w->DownloadErrorBox->activeSelf());
+}
+
+TEST_F(WeekSelectionTest, NoRoomTellsTheParentHowMuchToFree) {
+  FakeService svc;
+  HomeGameManager::download_service = &svc;
+  auto* w = OpenWeeks();
+  const std::string scene_text = w->DownloadErrorText->text;
+  w->OnObjectTouched(nullptr, 1, 0);
+  svc.requests[0]->done = true;
+  svc.requests[0]->error = "There is not enough free space on this device for the week pack.";
+  svc.requests[0]->need = (uint64_t{52} << 20) - 10;
+  Step();
+  ASSERT_TRUE(w->DownloadErrorBox->activeSelf());
+  EXPECT_NE(w->DownloadErrorText->text.find("LIBERTE 52 MB"), std::string::npos)
+      << w->DownloadErrorText->text;
+  w->CloseDownloadError();
+  // Any other failure shows the scene's own text again.
+  w->OnObjectTouched(nullptr, 1, 0);
+  svc.requests[1]->done = true;
+  svc.requests[1]->error = "The week pack was not found on the server (404).";
+  Step();
+  EXPECT_EQ(w->DownloadErrorText->text, scene_text);
 }
 
 TEST_F(WeekSelectionTest, DiplomaButtonBecomesUsableTwoSecondsAfterTheVideo) {

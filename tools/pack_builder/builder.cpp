@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <system_error>
 
 #include "platform/log.h"
+#include "platform/pack/pack_signature.h"
 #include "platform/pack/week_pack.h"
 
 namespace fs = std::filesystem;
@@ -155,6 +157,45 @@ bool NeedsRebuild(const fs::path& week_folder, const fs::path& out_file) {
     if (it->last_write_time(e) > built || e) return true;
   }
   return static_cast<bool>(ec);
+}
+
+std::string ReadKeyFile(const fs::path& file, std::string* error) {
+  std::ifstream in(file);
+  if (!in) {
+    *error = "cannot read the key file " + file.string();
+    return {};
+  }
+  std::string word;
+  in >> word;
+  return word;
+}
+
+bool SignPack(const fs::path& pack, const std::string& secret_hex, std::string* error) {
+  std::string sig = SignPackFile(pack.string(), secret_hex, error);
+  if (sig.empty()) return false;
+  fs::path out = pack.string() + ".sig";
+  fs::path temp = out.string() + ".tmp";
+  {
+    std::ofstream f(temp, std::ios::binary | std::ios::trunc);
+    f.write(sig.data(), static_cast<std::streamsize>(sig.size()));
+    if (!f) {
+      *error = "cannot write " + temp.string();
+      return false;
+    }
+  }
+  std::error_code ec;
+  fs::rename(temp, out, ec);
+  if (ec) *error = "cannot write " + out.string() + ": " + ec.message();
+  return !ec;
+}
+
+bool NeedsSignature(const fs::path& pack, const std::string& secret_hex) {
+  // libsodium's secret key is the seed followed by the public key.
+  auto key = ParsePackPublicKey(std::string_view(secret_hex).substr(secret_hex.size() / 2));
+  std::ifstream in(pack.string() + ".sig", std::ios::binary);
+  if (!key || !in) return true;
+  std::string sig((std::istreambuf_iterator<char>(in)), {});
+  return !VerifyPackSignature(pack.string(), sig, *key).empty();
 }
 
 std::vector<fs::path> WeekFolders(const fs::path& resources_root) {

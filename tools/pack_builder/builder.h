@@ -32,6 +32,16 @@ BuildResult BuildWeekPack(const std::filesystem::path& week_folder,
 // True when out_file is missing or anything under week_folder is newer than it.
 bool NeedsRebuild(const std::filesystem::path& week_folder, const std::filesystem::path& out_file);
 
+// Reads a key file (hex text, surrounding blanks ignored); empty with error on failure.
+std::string ReadKeyFile(const std::filesystem::path& file, std::string* error);
+
+// Writes pack + ".sig": the pack's Ed25519 signature under the secret key (hex).
+bool SignPack(const std::filesystem::path& pack, const std::string& secret_hex, std::string* error);
+
+// True unless pack + ".sig" verifies under the public half of the secret key (hex): a pack
+// changed, or signed with another key (another build folder's), is signed again.
+bool NeedsSignature(const std::filesystem::path& pack, const std::string& secret_hex);
+
 // The week folders under resources_root/WeekPacks, sorted by name.
 std::vector<std::filesystem::path> WeekFolders(const std::filesystem::path& resources_root);
 

@@ -1,11 +1,22 @@
 // brivo-pack WEEK_FOLDER OUT_FILE       one week pack
-// brivo-pack --all RESOURCES_ROOT OUT_ROOT   OUT_ROOT/Android/NN for every WeekPacks/NN,
-//                                         rebuilding only packs whose sources changed
+// brivo-pack --all RESOURCES_ROOT OUT_ROOT [--sign SECRET_KEY_FILE]
+//                                        OUT_ROOT/Android/NN for every WeekPacks/NN,
+//                                        rebuilding only packs whose sources changed,
+//                                        and signing each into Android/NN.sig
+// brivo-pack keygen SECRET_KEY_FILE PUBLIC_KEY_FILE   a new Ed25519 key pair (hex text);
+//                                        keeps an existing pair
+// brivo-pack sign SECRET_KEY_FILE PACK...            writes PACK.sig for each
+// brivo-pack verify PUBLIC_KEY PACK...               checks PACK.sig (key as hex or a file)
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <fstream>
 #include <filesystem>
 #include <string>
 
 #include "builder.h"
+#include "platform/pack/pack_signature.h"
 
 namespace fs = std::filesystem;
 using namespace brivo;
@@ -42,7 +53,23 @@ bool BuildOne(const fs::path& folder, const fs::path& out, bool list_entries) {
   return true;
 }
 
-int BuildAll(const fs::path& root, const fs::path& out_root) {
+bool Sign(const fs::path& pack, const std::string& secret) {
+  std::string error;
+  if (packer::SignPack(pack, secret, &error)) return true;
+  std::fprintf(stderr, "brivo-pack: signing %s: %s\n", pack.string().c_str(), error.c_str());
+  return false;
+}
+
+int BuildAll(const fs::path& root, const fs::path& out_root, const fs::path& key_file) {
+  std::string secret;
+  if (!key_file.empty()) {
+    std::string error;
+    secret = packer::ReadKeyFile(key_file, &error);
+    if (secret.empty()) {
+      std::fprintf(stderr, "brivo-pack: %s\n", error.c_str());
+      return 1;
+    }
+  }
   auto weeks = packer::WeekFolders(root);
   if (weeks.empty()) {
     std::fprintf(stderr, "brivo-pack: no week folders in %s\n", (root / "WeekPacks").c_str());
@@ -54,11 +81,13 @@ int BuildAll(const fs::path& root, const fs::path& out_root) {
     fs::path out = out_root / "Android" / week;
     std::printf("[%zu/%zu] week %s: ", i + 1, weeks.size(), week.c_str());
     if (!packer::NeedsRebuild(weeks[i], out)) {
-      std::printf("up to date\n");
+      bool sign = !secret.empty() && packer::NeedsSignature(out, secret);
+      std::printf(sign ? "up to date, signed again\n" : "up to date\n");
+      if (sign && !Sign(out, secret)) ++failed;
       continue;
     }
     std::fflush(stdout);
-    if (BuildOne(weeks[i], out, false))
+    if (BuildOne(weeks[i], out, false) && (secret.empty() || Sign(out, secret)))
       ++built;
     else
       ++failed;
@@ -71,14 +100,91 @@ int BuildAll(const fs::path& root, const fs::path& out_root) {
 int Usage() {
   std::fprintf(stderr,
                "usage: brivo-pack WEEK_FOLDER OUT_FILE\n"
-               "       brivo-pack --all RESOURCES_ROOT OUT_ROOT\n");
+               "       brivo-pack --all RESOURCES_ROOT OUT_ROOT [--sign SECRET_KEY_FILE]\n"
+               "       brivo-pack keygen SECRET_KEY_FILE PUBLIC_KEY_FILE\n"
+               "       brivo-pack sign SECRET_KEY_FILE PACK...\n"
+               "       brivo-pack verify PUBLIC_KEY PACK...\n");
   return 2;
+}
+
+int KeyGen(const fs::path& secret_file, const fs::path& public_file) {
+  std::error_code ec;
+  if (fs::exists(secret_file, ec) && fs::exists(public_file, ec)) {
+    std::printf("key pair kept: %s\n", public_file.string().c_str());
+    return 0;
+  }
+  std::string secret, pub;
+  if (!MakePackKeyPair(&secret, &pub)) {
+    std::fprintf(stderr, "brivo-pack: libsodium did not start\n");
+    return 1;
+  }
+  if (!secret_file.parent_path().empty()) fs::create_directories(secret_file.parent_path(), ec);
+  if (!public_file.parent_path().empty()) fs::create_directories(public_file.parent_path(), ec);
+  {
+    // Only the owner may read the secret key.
+    int fd = ::open(secret_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    bool ok = fd >= 0 && ::write(fd, (secret + "\n").data(), secret.size() + 1) ==
+                             static_cast<ssize_t>(secret.size() + 1);
+    if (fd >= 0) ::close(fd);
+    if (!ok) {
+      std::fprintf(stderr, "brivo-pack: cannot write %s\n", secret_file.string().c_str());
+      return 1;
+    }
+  }
+  std::ofstream(public_file) << pub << "\n";
+  std::printf("new key pair: secret %s, public %s\n%s\n", secret_file.string().c_str(),
+              public_file.string().c_str(), pub.c_str());
+  return 0;
+}
+
+int SignAll(const fs::path& key_file, int count, char** packs) {
+  std::string error;
+  std::string secret = packer::ReadKeyFile(key_file, &error);
+  if (secret.empty()) {
+    std::fprintf(stderr, "brivo-pack: %s\n", error.c_str());
+    return 1;
+  }
+  int failed = 0;
+  for (int i = 0; i < count; ++i) {
+    if (Sign(packs[i], secret))
+      std::printf("signed %s.sig\n", packs[i]);
+    else
+      ++failed;
+  }
+  return failed ? 1 : 0;
+}
+
+int VerifyAll(const std::string& key_arg, int count, char** packs) {
+  std::string hex = key_arg, error;
+  if (!ParsePackPublicKey(hex)) hex = packer::ReadKeyFile(key_arg, &error);
+  auto key = ParsePackPublicKey(hex);
+  if (!key) {
+    std::fprintf(stderr, "brivo-pack: %s is not a public key (64 hex digits) or a file of one\n",
+                 key_arg.c_str());
+    return 2;
+  }
+  int failed = 0;
+  for (int i = 0; i < count; ++i) {
+    std::ifstream in(std::string(packs[i]) + ".sig", std::ios::binary);
+    std::string sig((std::istreambuf_iterator<char>(in)), {});
+    std::string why = in || !sig.empty() ? VerifyPackSignature(packs[i], sig, *key)
+                                         : std::string("no signature file");
+    std::printf("%s: %s\n", packs[i], why.empty() ? "signature ok" : why.c_str());
+    failed += !why.empty();
+  }
+  return failed ? 1 : 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::string(argv[1]) == "--all") return BuildAll(argv[2], argv[3]);
+  const std::string verb = argc > 1 ? argv[1] : "";
+  if (argc == 4 && verb == "--all") return BuildAll(argv[2], argv[3], {});
+  if (argc == 6 && verb == "--all" && std::string(argv[4]) == "--sign")
+    return BuildAll(argv[2], argv[3], argv[5]);
+  if (argc == 4 && verb == "keygen") return KeyGen(argv[2], argv[3]);
+  if (argc >= 4 && verb == "sign") return SignAll(argv[2], argc - 3, argv + 3);
+  if (argc >= 4 && verb == "verify") return VerifyAll(argv[2], argc - 3, argv + 3);
   if (argc == 3 && argv[1][0] != '-') return BuildOne(argv[1], argv[2], true) ? 0 : 1;
   return Usage();
 }

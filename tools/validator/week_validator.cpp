@@ -1,5 +1,6 @@
 #include "week_validator.h"
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -177,6 +178,31 @@ ValidationReport ValidateWeek(int week, WeekContent& c,
       r.errors.push_back("closing sound Shuffle/" + s->FinalAudio + " is not a built-in resource");
   }
   return r;
+}
+
+namespace {
+// An opened pack that the caller keeps: read, never unloaded.
+class PackView : public WeekContent {
+ public:
+  explicit PackView(WeekPack& p) : pack_(p) {}
+  bool Has(const std::string& name, AssetKind kind) override {
+    auto names = pack_.Names(kind);
+    return std::binary_search(names.begin(), names.end(), name);
+  }
+  std::optional<std::string> Text(const std::string& name) override {
+    auto a = pack_.Find(name, AssetKind::Text);
+    if (!a) return std::nullopt;
+    return std::string(a->text());
+  }
+
+ private:
+  WeekPack& pack_;
+};
+}  // namespace
+
+ValidationReport ValidateWeekPack(int week, WeekPack& pack) {
+  PackView view(pack);
+  return ValidateWeek(week, view, nullptr);
 }
 
 }  // namespace brivo

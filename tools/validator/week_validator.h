@@ -40,6 +40,11 @@ struct ValidationReport {
 ValidationReport ValidateWeek(int week, WeekContent& content,
                               const std::function<bool(const std::string&, AssetKind)>& builtin_has);
 
+class WeekPack;
+// The checks of ValidateWeek on an opened pack, which stays loaded (the download service
+// runs them before a pack enters the cache). Built-in resources are not looked at.
+ValidationReport ValidateWeekPack(int week, WeekPack& pack);
+
 // True when the correct exit can be reached from the start through walkable cells.
 bool MazeExitReachable(const std::vector<std::string>& maze_lines, int sx, int sy, int ex, int ey);
 

@@ -29,6 +29,10 @@ class CurlRequest : public DownloadRequest {
   const std::string& url() const { return url_; }
   uint32_t version() const { return version_; }
   void SetProgress(float p) { progress_.store(p); }
+  void Cancel() override { cancel_.store(true); }
+  const std::atomic<bool>& cancelled() const { return cancel_; }
+  uint64_t BytesToFree() const override { return need_.load(); }
+  void SetBytesToFree(uint64_t n) { need_.store(n); }
   bool FromCache() const override { return from_cache_.load(); }
   void MarkFromCache() { from_cache_.store(true); }
   void Finish(std::shared_ptr<WeekPack> pack, std::string error) {
@@ -47,6 +51,8 @@ class CurlRequest : public DownloadRequest {
   std::atomic<bool> done_{false};
   std::atomic<float> progress_{0.0f};
   std::atomic<bool> from_cache_{false};
+  std::atomic<bool> cancel_{false};
+  std::atomic<uint64_t> need_{0};
   mutable std::mutex mu_;
   std::string error_;
   std::shared_ptr<WeekPack> pack_;
@@ -61,12 +67,20 @@ std::string PackNameFromAddress(const std::string& url) {
 }
 
 constexpr const char* kCancelled = "The download was cancelled.";
+constexpr size_t kMaxSignatureFile = 4096;
+
+std::string SignatureError(const TransferResult& r) {
+  if (r.http_status == 404 || r.http_status == 410 ||
+      r.error == "The week pack was not found in the content folder.")
+    return "The week pack is not signed (its signature was not found) and was refused.";
+  return r.error;
+}
 
 }  // namespace
 
 struct CurlDownloadService::Impl {
-  explicit Impl(std::string folder, TransferSettings s)
-      : cache(std::move(folder)), settings(std::move(s)) {}
+  Impl(std::string folder, TransferSettings s, PackTrust trust)
+      : cache(std::move(folder), std::move(trust)), settings(std::move(s)) {}
 
   void Run(CurlRequest& request);
   void Loop();
@@ -78,6 +92,7 @@ struct CurlDownloadService::Impl {
   std::mutex mu;
   std::condition_variable wake;
   std::deque<std::shared_ptr<CurlRequest>> queue;
+  std::shared_ptr<CurlRequest> running;
   std::thread worker;
 };
 
@@ -90,8 +105,11 @@ void CurlDownloadService::Impl::Loop() {
       if (stop.load()) break;
       request = std::move(queue.front());
       queue.pop_front();
+      running = request;
     }
     Run(*request);
+    std::lock_guard lock(mu);
+    running.reset();
   }
   std::lock_guard lock(mu);
   for (auto& request : queue) request->Finish(nullptr, kCancelled);
@@ -102,6 +120,10 @@ void CurlDownloadService::Impl::Run(CurlRequest& request) {
   const std::string& url = request.url();
   const uint32_t version = request.version();
   const std::string name = PackNameFromAddress(url);
+  if (request.cancelled().load()) {
+    request.Finish(nullptr, kCancelled);
+    return;
+  }
   if (!IsFetchableAddress(url)) {
     request.Finish(nullptr,
                    "The content address is not supported (only https, http and file addresses).");
@@ -115,27 +137,53 @@ void CurlDownloadService::Impl::Run(CurlRequest& request) {
   }
   if (!dropped.empty()) Log::Info("Cached week pack dropped, fetching it again: ", dropped);
 
-  PackCache::Temp temp;
+  // The destructor cancels the running request too, so one flag stops the transfer.
+  auto stopped = [&] { return request.cancelled().load(); };
+
+  PackCache::Partial partial;
   std::string error;
-  if (!cache.CreateTemp(url, version, &temp, &error)) {
+  if (!cache.OpenPartial(url, version, &partial, &error)) {
     request.Finish(nullptr, error);
     return;
   }
-  TransferResult result = TransferToFile(url, temp.fd, settings, stop,
-                                         [&request](float p) { request.SetProgress(p); });
+  if (partial.offset > 0) Log::Info("Resuming the week pack at byte ", partial.offset, ": ", url);
+  TransferResult result =
+      TransferToFile(url, partial.fd, partial.offset, partial.have, settings, request.cancelled(),
+                     [&request](float p) { request.SetProgress(p); });
   if (!result.error.empty()) {
-    cache.Discard(&temp);
+    if (result.failure == TransferFailure::Resumable && !stopped())
+      cache.KeepPartial(&partial, result.validators);
+    else
+      cache.DropPartial(&partial);
     Log::Info("Download failed: ", url, ": ", result.detail);
-    request.Finish(nullptr, result.error);
+    if (result.failure == TransferFailure::NoRoom) {
+      Log::Info("Not enough free space for the week pack: need ", result.need_bytes,
+                " bytes, free ", result.free_bytes, " bytes in ", cache.Folder());
+      request.SetBytesToFree(result.need_bytes - result.free_bytes);
+    }
+    request.Finish(nullptr, stopped() ? std::string(kCancelled) : result.error);
     return;
   }
-  auto pack = cache.Commit(&temp, url, version, name, &error);
+  // The signature last: a pack that changed meanwhile fails its check and is not cached.
+  std::string signature;
+  TransferResult sig = TransferToMemory(url + ".sig", &signature, kMaxSignatureFile, settings,
+                                        request.cancelled());
+  if (!sig.error.empty() || stopped()) {
+    cache.DropPartial(&partial);
+    if (!stopped()) Log::Info("Download failed: ", url, ".sig: ", sig.detail);
+    request.Finish(nullptr, stopped() ? std::string(kCancelled) : SignatureError(sig));
+    return;
+  }
+  auto pack = cache.Commit(&partial, url, version, name, signature, &error);
   if (pack) error.clear();
+  else Log::Info("Week pack refused: ", url, ": ", error);
   request.Finish(std::move(pack), std::move(error));
 }
 
-CurlDownloadService::CurlDownloadService(std::string cache_folder, TransferSettings settings)
-    : impl_(std::make_unique<Impl>(std::move(cache_folder), std::move(settings))) {
+CurlDownloadService::CurlDownloadService(std::string cache_folder, TransferSettings settings,
+                                         PackTrust trust)
+    : impl_(std::make_unique<Impl>(std::move(cache_folder), std::move(settings),
+                                   std::move(trust))) {
   impl_->worker = std::thread([impl = impl_.get()] { impl->Loop(); });
 }
 
@@ -143,6 +191,7 @@ CurlDownloadService::~CurlDownloadService() {
   {
     std::lock_guard lock(impl_->mu);
     impl_->stop.store(true);
+    if (impl_->running) impl_->running->Cancel();
   }
   impl_->wake.notify_all();
   impl_->worker.join();

@@ -1,7 +1,9 @@
 #pragma once
 // The download service on libcurl. One worker thread takes fetches in order: a pack in the
-// cache is opened from there; otherwise it is transferred into a partial file, checked and
-// only then given its cache name. The destructor cancels what is running and joins.
+// cache is opened (and checked) from there; otherwise the pack is fetched into a partial
+// file (resumed where a cut try stopped) and its signature "NN.sig" beside it, checked
+// against the signature and trust's checks and only then given its cache name. A cancelled
+// request stops its transfer within a poll. The destructor cancels what is running and joins.
 #include <memory>
 #include <string>
 
@@ -14,7 +16,7 @@ namespace brivo {
 class CurlDownloadService : public DownloadService {
  public:
   explicit CurlDownloadService(std::string cache_folder = DefaultCacheFolder(),
-                               TransferSettings settings = {});
+                               TransferSettings settings = {}, PackTrust trust = {});
   ~CurlDownloadService() override;
   CurlDownloadService(const CurlDownloadService&) = delete;
   CurlDownloadService& operator=(const CurlDownloadService&) = delete;

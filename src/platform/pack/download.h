@@ -21,6 +21,11 @@ class DownloadRequest {
   virtual std::shared_ptr<WeekPack> Pack() const = 0;
   // True when the pack came out of the cache without a transfer.
   virtual bool FromCache() const { return false; }
+  // Stops the fetch as soon as it can and drops what arrived; it then ends with an error.
+  virtual void Cancel() {}
+  // When the fetch failed for want of room: how many bytes must be freed on the device
+  // for it (the pack and a margin, less what is free), else 0.
+  virtual uint64_t BytesToFree() const { return 0; }
 };
 
 class DownloadService {

@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <system_error>
@@ -55,9 +56,23 @@ struct FileCloser {
   void operator()(zip_file_t* f) const { zip_fclose(f); }
 };
 
+// The first and last bytes of an entry, for the budget checks.
+struct Probe {
+  std::string head, tail;
+  void Take(const std::byte* data, size_t n) {
+    const char* p = reinterpret_cast<const char*>(data);
+    if (head.size() < PackBudgets::kHeadBytes)
+      head.append(p, std::min(n, PackBudgets::kHeadBytes - head.size()));
+    tail.append(p, n);
+    if (tail.size() > 2 * PackBudgets::kTailBytes)
+      tail.erase(0, tail.size() - PackBudgets::kTailBytes);
+  }
+};
+
 // Reads an entry to its end; libzip compares the checksum when the end is reached.
 // out may be null (check only). Empty result means the entry read whole and good.
-std::string ReadEntry(zip_t* zip, const Entry& e, std::vector<std::byte>* out) {
+std::string ReadEntry(zip_t* zip, const Entry& e, std::vector<std::byte>* out,
+                      Probe* probe = nullptr) {
   std::unique_ptr<zip_file_t, FileCloser> f(zip_fopen_index(zip, e.index, 0));
   if (!f) return zip_error_code_zip(zip_get_error(zip)) == ZIP_ER_CRC ? kBadCheck : kShortEntry;
   static thread_local std::vector<std::byte> scratch(256 * 1024);
@@ -81,6 +96,7 @@ std::string ReadEntry(zip_t* zip, const Entry& e, std::vector<std::byte>* out) {
                                                                             : kShortEntry;
     }
     if (n == 0) break;
+    if (probe) probe->Take(dst, static_cast<size_t>(n));
     got += static_cast<zip_uint64_t>(n);
     if (got > e.size) return kShortEntry;  // more data than the entry declares
   }
@@ -147,7 +163,7 @@ WeekPack::WeekPack(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 WeekPack::~WeekPack() { Unload(); }
 
 std::shared_ptr<WeekPack> WeekPack::Open(const std::string& file, std::string* error,
-                                         std::string name) {
+                                         std::string name, const PackBudgets& budgets) {
   auto fail = [&](std::string text) {
     if (error) *error = std::move(text);
     return std::shared_ptr<WeekPack>();
@@ -171,7 +187,23 @@ std::shared_ptr<WeekPack> WeekPack::Open(const std::string& file, std::string* e
   std::vector<Entry> all;
   if (std::string err = IndexEntries(*impl, archive_size, &all); !err.empty()) return fail(err);
   for (const Entry& e : all) {
-    if (std::string err = ReadEntry(impl->zip.get(), e, nullptr); !err.empty()) return fail(err);
+    auto kind = e.path.back() == '/' ? std::nullopt : KindFromFileName(e.path);
+    bool probed = kind == AssetKind::Picture || kind == AssetKind::Audio;
+    if (kind == AssetKind::Video) {
+      if (std::string err = CheckAssetBudget(*kind, AssetNameOf(e.path), e.size, {}, {}, budgets);
+          !err.empty())
+        return fail(err);
+    }
+    Probe probe;
+    if (std::string err = ReadEntry(impl->zip.get(), e, nullptr, probed ? &probe : nullptr);
+        !err.empty())
+      return fail(err);
+    if (probed) {
+      if (std::string err =
+              CheckAssetBudget(*kind, AssetNameOf(e.path), e.size, probe.head, probe.tail, budgets);
+          !err.empty())
+        return fail(err);
+    }
   }
   if (error) error->clear();
   return std::shared_ptr<WeekPack>(new WeekPack(std::move(impl)));

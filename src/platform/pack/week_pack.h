@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/pack/pack_budgets.h"
 #include "platform/pack/pack_names.h"
 
 namespace brivo {
@@ -54,9 +55,10 @@ class WeekPack {
   // Opens and checks the archive at file: every entry must read to its end with a good
   // checksum, entry names must be safe and unique per kind. On failure returns nullptr
   // and, when error is given, a sentence a parent can read out to support.
+  // Every picture, sound and clip must fit budgets (the message names the one that does not).
   // name defaults to the file name without its folder and extension.
   static std::shared_ptr<WeekPack> Open(const std::string& file, std::string* error,
-                                        std::string name = {});
+                                        std::string name = {}, const PackBudgets& budgets = {});
 
   ~WeekPack();
   WeekPack(const WeekPack&) = delete;

@@ -1,0 +1,10 @@
+# Writes the public key file IN (hex text) as the source OUT that the app is built with.
+file(READ ${IN} key)
+string(STRIP "${key}" key)
+set(text "// Made by the build from ${IN}: the key week packs are signed with.\n#include \"app/pack_key.h\"\n\nnamespace brivo {\nconst char* const kPackPublicKeyHex = \"${key}\";\n}  // namespace brivo\n")
+if(EXISTS ${OUT})
+  file(READ ${OUT} old)
+endif()
+if(NOT old STREQUAL text)
+  file(WRITE ${OUT} "${text}")
+endif()

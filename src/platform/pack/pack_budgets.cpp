@@ -1,0 +1,95 @@
+#include "platform/pack/pack_budgets.h"
+
+#include <optional>
+
+#include "platform/log.h"
+
+namespace brivo {
+namespace {
+
+uint32_t Be32(std::string_view s, size_t at) {
+  auto b = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(s[at + i])); };
+  return b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3);
+}
+uint32_t Le32(std::string_view s, size_t at) {
+  auto b = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(s[at + i])); };
+  return b(3) << 24 | b(2) << 16 | b(1) << 8 | b(0);
+}
+uint64_t Le64(std::string_view s, size_t at) {
+  return static_cast<uint64_t>(Le32(s, at + 4)) << 32 | Le32(s, at);
+}
+
+std::string Mib(uint64_t bytes) {
+  return bytes >= (uint64_t{1} << 20) ? Cat(bytes >> 20, " MiB") : Cat(bytes, " bytes");
+}
+
+// Decoded bytes of a PNG from its IHDR chunk.
+std::optional<uint64_t> PngDecodedBytes(std::string_view head) {
+  if (head.size() < 24 || head.substr(0, 8) != std::string_view("\x89PNG\r\n\x1a\n", 8) ||
+      head.substr(12, 4) != "IHDR")
+    return std::nullopt;
+  return uint64_t{Be32(head, 16)} * Be32(head, 20) * 4;
+}
+
+// Seconds of a WAV: its data at the byte rate of its fmt chunk (the entry's size bounds it).
+std::optional<double> WavSeconds(std::string_view head, uint64_t size) {
+  if (head.size() < 12 || head.substr(0, 4) != "RIFF" || head.substr(8, 4) != "WAVE")
+    return std::nullopt;
+  for (size_t at = 12; at + 8 <= head.size();) {
+    uint32_t len = Le32(head, at + 4);
+    if (head.substr(at, 4) == "fmt " && at + 16 <= head.size()) {
+      uint32_t byte_rate = Le32(head, at + 16);
+      if (byte_rate == 0) return std::nullopt;
+      return static_cast<double>(size) / byte_rate;
+    }
+    if (len > head.size()) break;
+    at += 8 + len + (len & 1);
+  }
+  return std::nullopt;
+}
+
+// Seconds of an Ogg stream: the last page's granule position over the sample rate from
+// the Vorbis or Opus identification header.
+std::optional<double> OggSeconds(std::string_view head, std::string_view tail) {
+  double rate = 0;
+  if (auto v = head.find("\x01vorbis"); v != std::string_view::npos && v + 16 <= head.size())
+    rate = Le32(head, v + 12);
+  else if (head.find("OpusHead") != std::string_view::npos)
+    rate = 48000;
+  if (rate <= 0) return std::nullopt;
+  auto last = tail.rfind("OggS");
+  if (last == std::string_view::npos || last + 14 > tail.size()) return std::nullopt;
+  uint64_t granule = Le64(tail, last + 6);
+  if (granule == UINT64_MAX) return std::nullopt;  // no packet ends on that page
+  return static_cast<double>(granule) / rate;
+}
+
+}  // namespace
+
+std::string CheckAssetBudget(AssetKind kind, std::string_view name, uint64_t size,
+                             std::string_view head, std::string_view tail,
+                             const PackBudgets& budgets) {
+  switch (kind) {
+    case AssetKind::Picture:
+      if (auto bytes = PngDecodedBytes(head); bytes && *bytes > budgets.picture_decoded_bytes)
+        return Cat("The week pack was refused: its picture \"", name, "\" would take ", Mib(*bytes),
+                   " of memory (at most ", Mib(budgets.picture_decoded_bytes), ").");
+      return {};
+    case AssetKind::Audio: {
+      auto seconds = head.starts_with("RIFF") ? WavSeconds(head, size) : OggSeconds(head, tail);
+      if (seconds && *seconds > budgets.audio_seconds)
+        return Cat("The week pack was refused: its sound \"", name, "\" lasts ",
+                   static_cast<long>(*seconds), " s (at most ",
+                   static_cast<long>(budgets.audio_seconds), " s).");
+      return {};
+    }
+    case AssetKind::Video:
+      if (size > budgets.clip_bytes)
+        return Cat("The week pack was refused: its clip \"", name, "\" is ", Mib(size),
+                   " (at most ", Mib(budgets.clip_bytes), ").");
+      return {};
+    default: return {};
+  }
+}
+
+}  // namespace brivo

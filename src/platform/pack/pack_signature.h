@@ -1,0 +1,31 @@
+#pragma once
+// Ed25519 signatures of week packs (libsodium). A pack "Android/NN" is signed as a whole
+// file; its 64-byte detached signature lies beside it as "Android/NN.sig". Keys are kept as
+// hex text: the secret key file is the broadcaster's, the public key is built into the app.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace brivo {
+
+using PackPublicKey = std::array<uint8_t, 32>;
+constexpr size_t kPackSignatureBytes = 64;
+
+// 64 hex digits -> key; nullopt when the text is not one.
+std::optional<PackPublicKey> ParsePackPublicKey(std::string_view hex);
+std::string PackPublicKeyHex(const PackPublicKey& key);
+
+// Empty when signature (raw bytes, as in the .sig file) is file's signature under key;
+// otherwise a sentence a parent can read out to support.
+std::string VerifyPackSignature(const std::string& file, std::string_view signature,
+                                const PackPublicKey& key);
+
+// A new key pair as hex: secret (128 digits, libsodium's seed + public half) and public.
+bool MakePackKeyPair(std::string* secret_hex, std::string* public_hex);
+
+// The raw 64-byte signature of file under the secret key (hex); empty with error on failure.
+std::string SignPackFile(const std::string& file, std::string_view secret_hex, std::string* error);
+
+}  // namespace brivo
