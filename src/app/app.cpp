@@ -7,6 +7,7 @@
 
 #include "app/backends.h"
 #include "app/paced_downloads.h"
+#include "app/register_game.h"
 #include "core/home_game_manager.h"
 #include "core/register.h"
 #include "screens/home_screen.h"

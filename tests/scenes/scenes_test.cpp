@@ -9,7 +9,7 @@
 
 #include "app/app.h"
 #include "app/backends.h"
-#include "core/register.h"
+#include "app/register_game.h"
 #include "platform/frame_loop.h"
 #include "platform/registry.h"
 #include "platform/resources.h"
