@@ -14,12 +14,16 @@
 #include "platform/registry.h"
 #include "platform/resources.h"
 #include "platform/scene_manager.h"
+#include "support/generated_content.h"
 
 namespace brivo {
 namespace {
 namespace fs = std::filesystem;
 
-TEST(Scenes, EveryShippedSceneLoads) {
+// The scenes name built-in keys that only the generated content holds.
+class Scenes : public test::ContentTest {};
+
+TEST_F(Scenes, EveryShippedSceneLoads) {
   RegisterGameComponents();
   RegisterBackendComponents();
   Resources::SetRoots(DefaultResourceRoots());
@@ -40,7 +44,7 @@ TEST(Scenes, EveryShippedSceneLoads) {
 }
 
 // Every built-in key the code names literally is in the generated manifest, with its kind.
-TEST(Scenes, EveryKeyTheCodeNamesIsInTheManifest) {
+TEST_F(Scenes, EveryKeyTheCodeNamesIsInTheManifest) {
   std::ifstream manifest(fs::path(BRIVO_BINARY_DIR) / "content/resources/manifest.txt");
   ASSERT_TRUE(manifest) << "no generated content";
   std::set<std::string> keys;

@@ -1,6 +1,8 @@
 // brivo-pack WEEK_FOLDER OUT_FILE       one week pack
 // brivo-pack --all RESOURCES_ROOT OUT_ROOT   OUT_ROOT/Android/NN for every WeekPacks/NN,
 //                                         rebuilding only packs whose sources changed
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -68,17 +70,16 @@ int BuildAll(const fs::path& root, const fs::path& out_root) {
   return failed ? 1 : 0;
 }
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: brivo-pack WEEK_FOLDER OUT_FILE\n"
-               "       brivo-pack --all RESOURCES_ROOT OUT_ROOT\n");
-  return 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::string(argv[1]) == "--all") return BuildAll(argv[2], argv[3]);
-  if (argc == 3 && argv[1][0] != '-') return BuildOne(argv[1], argv[2], true) ? 0 : 1;
-  return Usage();
+  CLI::App cli{"brivo-pack: turns a week folder into a week pack, or every week into the server layout"};
+  bool all = false;
+  std::string source, out;
+  cli.add_flag("--all", all, "SOURCE is a resources folder: build OUT/Android/NN for every WeekPacks/NN whose sources changed");
+  cli.add_option("SOURCE", source, "Week folder (with --all: resources folder)")->required();
+  cli.add_option("OUT", out, "Week pack file (with --all: server folder)")->required();
+  CLI11_PARSE(cli, argc, argv);
+  if (all) return BuildAll(source, out);
+  return BuildOne(source, out, true) ? 0 : 1;
 }
