@@ -11,7 +11,7 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   libpugixml-dev libzip-dev libcurl4-openssl-dev libsodium-dev nlohmann-json3-dev libcli11-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev nginx-light xvfb xauth openssl
+  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth openssl
   # trying the TCP client tool by hand against a listening nc
   netcat-openbsd
   # sample content: font, narration, sounds, clips, pictures

@@ -18,6 +18,7 @@
 
 #include "app/app.h"
 #include "app/backends.h"
+#include "app/register_game.h"
 #include "core/home_game_manager.h"
 #include "core/register.h"
 #include "platform/audio.h"

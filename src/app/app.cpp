@@ -8,6 +8,7 @@
 #include "app/backends.h"
 #include "app/paced_downloads.h"
 #include "app/pack_key.h"
+#include "app/register_game.h"
 #include "core/home_game_manager.h"
 #include "core/register.h"
 #include "screens/home_screen.h"
@@ -23,7 +24,7 @@
 #include "platform/script.h"
 #include "platform/curl/curl_download.h"
 #include "platform/pack/pack_signature.h"
-#include "week_validator.h"
+#include "validation/week_validator.h"
 
 namespace brivo {
 namespace fs = std::filesystem;

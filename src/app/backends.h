@@ -19,10 +19,10 @@ class Backend {
 // when it falls back. Null when nothing can run.
 std::unique_ptr<Backend> MakeBackend(const AppOptions& o, bool* headless);
 
-// Decoders for audio clips and video players (FFmpeg when the build has it).
+// Decoders for audio clips and video players (FFmpeg).
 void InstallMediaBackends(bool real_time);
 
-// Components of the optional libraries (screen fitters, interaction, TCP client, ...).
+// Components the app adds to the game's: screen fitters, TCP client.
 void RegisterBackendComponents();
 
 }  // namespace brivo

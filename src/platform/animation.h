@@ -7,8 +7,8 @@
 
 #include "platform/clock.h"
 #include "platform/component.h"
+#include "platform/field_codec.h"
 #include "platform/ref.h"
-#include "platform/registry.h"
 
 namespace brivo {
 

@@ -1,6 +1,7 @@
 #include "platform/binding.h"
 
 #include "platform/log.h"
+#include "platform/registry.h"
 
 namespace brivo {
 

@@ -4,9 +4,14 @@
 // with an optional "arg" for operations that take a bool, int or string.
 #include <string>
 
-#include "platform/registry.h"
+#include "platform/field_codec.h"
+#include "platform/ref.h"
+#include "platform/value.h"
 
 namespace brivo {
+
+class Component;
+struct OpInfo;
 
 struct Binding {
   Ref<Component> target;

@@ -45,6 +45,9 @@ class Component : public Lifetime {
   virtual void OnPointerDown(const PointerEvent&) {}
   virtual void OnPointerUp(const PointerEvent&) {}
 
+  // How opaque this component draws its object and everything under it (1: as it is).
+  virtual float DrawOpacity() const { return 1.0f; }
+
   virtual std::unique_ptr<Component> Clone() const = 0;
   virtual const char* TypeName() const = 0;
 

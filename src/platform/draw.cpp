@@ -33,8 +33,7 @@ float ScaleOf(const SceneObject& o) {
 void Walk(const SceneObject& o, float alpha, std::vector<DrawCommand>& out) {
   if (!o.activeSelf() || o.destroy_pending()) return;
   if (auto* g = o.GetComponent<CanvasGroup>()) alpha *= g->alpha;
-  // A button that cannot be pressed looks faded, so a child sees it is not for now.
-  if (auto* b = o.GetComponent<Button>(); b && !b->IsInteractable()) alpha *= 0.45f;
+  for (auto& c : o.components()) alpha *= c->DrawOpacity();
   if (alpha <= 0.0f) {
     // Invisible, but its children may not be drawn either: opacity only multiplies down.
     return;
@@ -156,8 +155,8 @@ std::string DescribeDrawList(const std::vector<DrawCommand>& list) {
                        : c.kind == DrawCommand::Kind::Rect ? "rect"
                        : c.kind == DrawCommand::Kind::Text ? "text"
                                                            : "line";
-    ss << kind << " " << (c.object ? c.object->Path() : "?") << " at " << c.corners[0].ToString()
-       << " alpha " << c.color.a;
+    ss << kind << " " << (c.object ? c.object->Path() : "?") << " at " << c.corners[0].ToString() << " to "
+       << c.corners[2].ToString() << " alpha " << c.color.a;
     if (c.sprite) ss << " sprite " << c.sprite->key();
     if (!c.text.empty()) ss << " \"" << c.text << "\"";
     if (!c.points.empty()) ss << " points " << c.points.size();

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/register.h"
+#include "app/register_game.h"
 #include "fuzz_one.h"
 #include "platform/log.h"
 #include "platform/registry.h"

@@ -10,18 +10,22 @@
 
 #include "app/app.h"
 #include "app/backends.h"
-#include "core/register.h"
+#include "app/register_game.h"
 #include "platform/frame_loop.h"
 #include "platform/registry.h"
 #include "platform/resources.h"
 #include "platform/scene_manager.h"
 #include "platform/widgets.h"
+#include "support/generated_content.h"
 
 namespace brivo {
 namespace {
 namespace fs = std::filesystem;
 
-TEST(Scenes, EveryShippedSceneLoads) {
+// The scenes name built-in keys that only the generated content holds.
+class Scenes : public test::ContentTest {};
+
+TEST_F(Scenes, EveryShippedSceneLoads) {
   RegisterGameComponents();
   RegisterBackendComponents();
   Resources::SetRoots(DefaultResourceRoots());
@@ -42,7 +46,7 @@ TEST(Scenes, EveryShippedSceneLoads) {
 }
 
 // Every built-in key the code names literally is in the generated manifest, with its kind.
-TEST(Scenes, EveryKeyTheCodeNamesIsInTheManifest) {
+TEST_F(Scenes, EveryKeyTheCodeNamesIsInTheManifest) {
   std::ifstream manifest(fs::path(BRIVO_BINARY_DIR) / "content/resources/manifest.txt");
   ASSERT_TRUE(manifest) << "no generated content";
   std::set<std::string> keys;
@@ -68,7 +72,7 @@ TEST(Scenes, EveryKeyTheCodeNamesIsInTheManifest) {
 }
 
 // The authors' panels speak as the rest of the app does: Portuguese, in capitals.
-TEST(Scenes, SetupPanelsShareTheAppsLanguageAndCase) {
+TEST(SceneTexts, SetupPanelsShareTheAppsLanguageAndCase) {
   RegisterGameComponents();
   RegisterBackendComponents();
   Resources::SetRoots(DefaultResourceRoots());

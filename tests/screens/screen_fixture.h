@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "app/backends.h"
+#include "app/register_game.h"
 #include "core/home_game_manager.h"
 #include "core/register.h"
 #include "platform/audio.h"
@@ -15,12 +16,15 @@
 #include "platform/log.h"
 #include "platform/resources.h"
 #include "platform/scene_manager.h"
+#include "support/generated_content.h"
 
 namespace brivo::test {
 
-class ScreenTest : public ::testing::Test {
+class ScreenTest : public ContentTest {
  protected:
   void SetUp() override {
+    ContentTest::SetUp();
+    if (IsSkipped()) return;
     RegisterGameComponents();
     RegisterBackendComponents();
     InstallMediaBackends(false);
@@ -43,6 +47,7 @@ class ScreenTest : public ::testing::Test {
     FrameLoop::Get().Step();
   }
   void TearDown() override {
+    if (IsSkipped()) return;
     FrameLoop::Get().Reset();
     HomeGameManager::download_service = nullptr;
     HomeGameManager::USE_LOCAL_RESOURCES = false;

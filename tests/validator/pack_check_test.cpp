@@ -7,7 +7,7 @@
 
 #include "builder.h"
 #include "platform/pack/week_pack.h"
-#include "week_validator.h"
+#include "validation/week_validator.h"
 
 namespace brivo {
 namespace {

@@ -7,7 +7,7 @@
 #include "games/pictures/shuffle_game_setup.h"
 #include "games/quiz/memory_game_setup.h"
 #include "screens/game_selection_setup.h"
-#include "week_validator.h"
+#include "validation/week_validator.h"
 
 namespace brivo {
 namespace {

@@ -7,6 +7,7 @@
 //                                        keeps an existing pair
 // brivo-pack sign SECRET_KEY_FILE PACK...            writes PACK.sig for each
 // brivo-pack verify PUBLIC_KEY PACK...               checks PACK.sig (key as hex or a file)
+#include <CLI/CLI.hpp>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "builder.h"
 #include "platform/pack/pack_signature.h"
@@ -97,16 +99,6 @@ int BuildAll(const fs::path& root, const fs::path& out_root, const fs::path& key
   return failed ? 1 : 0;
 }
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: brivo-pack WEEK_FOLDER OUT_FILE\n"
-               "       brivo-pack --all RESOURCES_ROOT OUT_ROOT [--sign SECRET_KEY_FILE]\n"
-               "       brivo-pack keygen SECRET_KEY_FILE PUBLIC_KEY_FILE\n"
-               "       brivo-pack sign SECRET_KEY_FILE PACK...\n"
-               "       brivo-pack verify PUBLIC_KEY PACK...\n");
-  return 2;
-}
-
 int KeyGen(const fs::path& secret_file, const fs::path& public_file) {
   std::error_code ec;
   if (fs::exists(secret_file, ec) && fs::exists(public_file, ec)) {
@@ -137,7 +129,7 @@ int KeyGen(const fs::path& secret_file, const fs::path& public_file) {
   return 0;
 }
 
-int SignAll(const fs::path& key_file, int count, char** packs) {
+int SignAll(const fs::path& key_file, const std::vector<std::string>& packs) {
   std::string error;
   std::string secret = packer::ReadKeyFile(key_file, &error);
   if (secret.empty()) {
@@ -145,16 +137,16 @@ int SignAll(const fs::path& key_file, int count, char** packs) {
     return 1;
   }
   int failed = 0;
-  for (int i = 0; i < count; ++i) {
-    if (Sign(packs[i], secret))
-      std::printf("signed %s.sig\n", packs[i]);
+  for (const auto& pack : packs) {
+    if (Sign(pack, secret))
+      std::printf("signed %s.sig\n", pack.c_str());
     else
       ++failed;
   }
   return failed ? 1 : 0;
 }
 
-int VerifyAll(const std::string& key_arg, int count, char** packs) {
+int VerifyAll(const std::string& key_arg, const std::vector<std::string>& packs) {
   std::string hex = key_arg, error;
   if (!ParsePackPublicKey(hex)) hex = packer::ReadKeyFile(key_arg, &error);
   auto key = ParsePackPublicKey(hex);
@@ -164,12 +156,12 @@ int VerifyAll(const std::string& key_arg, int count, char** packs) {
     return 2;
   }
   int failed = 0;
-  for (int i = 0; i < count; ++i) {
-    std::ifstream in(std::string(packs[i]) + ".sig", std::ios::binary);
+  for (const auto& pack : packs) {
+    std::ifstream in(pack + ".sig", std::ios::binary);
     std::string sig((std::istreambuf_iterator<char>(in)), {});
-    std::string why = in || !sig.empty() ? VerifyPackSignature(packs[i], sig, *key)
+    std::string why = in || !sig.empty() ? VerifyPackSignature(pack, sig, *key)
                                          : std::string("no signature file");
-    std::printf("%s: %s\n", packs[i], why.empty() ? "signature ok" : why.c_str());
+    std::printf("%s: %s\n", pack.c_str(), why.empty() ? "signature ok" : why.c_str());
     failed += !why.empty();
   }
   return failed ? 1 : 0;
@@ -178,13 +170,39 @@ int VerifyAll(const std::string& key_arg, int count, char** packs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string verb = argc > 1 ? argv[1] : "";
-  if (argc == 4 && verb == "--all") return BuildAll(argv[2], argv[3], {});
-  if (argc == 6 && verb == "--all" && std::string(argv[4]) == "--sign")
-    return BuildAll(argv[2], argv[3], argv[5]);
-  if (argc == 4 && verb == "keygen") return KeyGen(argv[2], argv[3]);
-  if (argc >= 4 && verb == "sign") return SignAll(argv[2], argc - 3, argv + 3);
-  if (argc >= 4 && verb == "verify") return VerifyAll(argv[2], argc - 3, argv + 3);
-  if (argc == 3 && argv[1][0] != '-') return BuildOne(argv[1], argv[2], true) ? 0 : 1;
-  return Usage();
+  CLI::App cli{"brivo-pack: turns a week folder into a week pack, or every week into the server layout"};
+  cli.require_subcommand(0, 1);
+  bool all = false;
+  std::string source, out, sign_key;
+  cli.add_flag("--all", all, "SOURCE is a resources folder: build OUT/Android/NN for every WeekPacks/NN whose sources changed");
+  cli.add_option("--sign", sign_key, "With --all: sign each pack with this secret key file (Android/NN.sig)");
+  cli.add_option("SOURCE", source, "Week folder (with --all: resources folder)");
+  cli.add_option("OUT", out, "Week pack file (with --all: server folder)");
+
+  std::string secret_file, public_file, key;
+  std::vector<std::string> packs;
+  CLI::App* keygen = cli.add_subcommand("keygen", "A new Ed25519 key pair (hex text); keeps an existing pair");
+  keygen->add_option("SECRET_KEY_FILE", secret_file)->required();
+  keygen->add_option("PUBLIC_KEY_FILE", public_file)->required();
+  CLI::App* sign = cli.add_subcommand("sign", "Writes PACK.sig for each pack");
+  sign->add_option("SECRET_KEY_FILE", secret_file)->required();
+  sign->add_option("PACK", packs)->required();
+  CLI::App* verify = cli.add_subcommand("verify", "Checks PACK.sig for each pack");
+  verify->add_option("PUBLIC_KEY", key, "Public key as 64 hex digits, or a file of one")->required();
+  verify->add_option("PACK", packs)->required();
+  CLI11_PARSE(cli, argc, argv);
+
+  if (*keygen) return KeyGen(secret_file, public_file);
+  if (*sign) return SignAll(secret_file, packs);
+  if (*verify) return VerifyAll(key, packs);
+  if (source.empty() || out.empty()) {
+    std::fprintf(stderr, "%s", cli.help().c_str());
+    return 2;
+  }
+  if (all) return BuildAll(source, out, sign_key);
+  if (!sign_key.empty()) {
+    std::fprintf(stderr, "brivo-pack: --sign goes with --all (sign one pack with: brivo-pack sign)\n");
+    return 2;
+  }
+  return BuildOne(source, out, true) ? 0 : 1;
 }

@@ -2,6 +2,8 @@
 //   brivo-validate [--resources ROOT] PATH...
 // PATH is a week folder (…/WeekPacks/07), a week pack file (…/Android/07), or a folder
 // holding WeekPacks/ or Android/ (every week in it). Exit status 1 on any error.
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -9,7 +11,7 @@
 
 #include "platform/log.h"
 #include "platform/resources.h"
-#include "week_validator.h"
+#include "validation/week_validator.h"
 
 namespace fs = std::filesystem;
 
@@ -23,22 +25,14 @@ int WeekOf(const fs::path& p) {
 
 int main(int argc, char** argv) {
   brivo::Log::SetStderr(false);
-  std::vector<std::string> paths;
+  CLI::App cli{"brivo-validate: checks week folders or week packs before they ship"};
   std::vector<std::string> roots;
-  for (int i = 1; i < argc; i++) {
-    std::string a = argv[i];
-    if (a == "--resources" && i + 1 < argc)
-      roots.push_back(argv[++i]);
-    else if (a == "-h" || a == "--help") {
-      std::printf("usage: brivo-validate [--resources ROOT] PATH...\n");
-      return 0;
-    } else
-      paths.push_back(a);
-  }
-  if (paths.empty()) {
-    std::fprintf(stderr, "brivo-validate: give a week folder, a week pack or a folder of them\n");
-    return 2;
-  }
+  std::vector<std::string> paths;
+  cli.add_option("--resources", roots, "Built-in resource folder the records may name keys in (repeatable)")
+      ->allow_extra_args(false);
+  cli.add_option("PATH", paths, "A week folder, a week pack, or a folder holding WeekPacks/ or Android/")
+      ->required();
+  CLI11_PARSE(cli, argc, argv);
   std::function<bool(const std::string&, brivo::AssetKind)> builtin;
   if (!roots.empty()) {
     brivo::Resources::SetRoots(roots);

@@ -1,3 +1,5 @@
+#include "app/register_game.h"
+
 #include "components/interaction/register_interaction.h"
 #include "core/register.h"
 #include "games/maze/register_maze.h"

@@ -1,4 +1,4 @@
-#include "week_validator.h"
+#include "validation/week_validator.h"
 
 #include <algorithm>
 #include <deque>

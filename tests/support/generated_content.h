@@ -1,0 +1,24 @@
+#pragma once
+// Tests that read the generated sample content derive from ContentTest. In a build without
+// it (BRIVO_CONTENT=OFF and the target content never built) they are skipped, saying why,
+// instead of failing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace brivo::test {
+
+inline std::filesystem::path GeneratedResources() {
+  return std::filesystem::path(BRIVO_BINARY_DIR) / "content/resources";
+}
+
+class ContentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(GeneratedResources() / "manifest.txt"))
+      GTEST_SKIP() << "no generated sample content in " << GeneratedResources().string()
+                   << ": build the target content, or configure with BRIVO_CONTENT=ON";
+  }
+};
+
+}  // namespace brivo::test
