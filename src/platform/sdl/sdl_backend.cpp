@@ -171,6 +171,8 @@ void SdlBackend::Present() {
   renderer_->Draw(BuildDrawList());
   if (screenshot_requested_) {
     screenshot_requested_ = false;
+    std::error_code ec;
+    std::filesystem::create_directories(options_.screenshot_dir, ec);  // a failure shows when saving
     std::string path = NextScreenshotPath();
     if (renderer_->SavePng(path)) Log::Info("Screenshot saved: ", path);
   }
