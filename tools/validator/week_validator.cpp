@@ -98,30 +98,74 @@ std::unique_ptr<WeekContent> OpenWeekPackFile(const std::string& file, std::stri
   return std::make_unique<PackContent>(std::move(p));
 }
 
-bool MazeExitReachable(const std::vector<std::string>& lines, int sx, int sy, int ex, int ey) {
+std::vector<int> MazeExitMoves(const PathGameSetup& maze, bool through_exits) {
+  const std::vector<std::string>& lines = maze.MazeLines;
   auto walkable = [&](int x, int y) {
     if (x < 0 || x >= 31 || y < 0 || y >= 13 || static_cast<size_t>(y) >= lines.size()) return false;
     const std::string& row = lines[static_cast<size_t>(y)];
     return static_cast<size_t>(x) < row.size() && row[static_cast<size_t>(x)] != ' ';
   };
-  if (!walkable(sx, sy) || !walkable(ex, ey)) return false;
-  std::vector<bool> seen(31 * 13, false);
-  std::deque<std::pair<int, int>> q{{sx, sy}};
-  seen[static_cast<size_t>(sy * 31 + sx)] = true;
-  while (!q.empty()) {
-    auto [x, y] = q.front();
-    q.pop_front();
-    if (x == ex && y == ey) return true;
-    const int d[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-    for (auto& s : d) {
-      int nx = x + s[0], ny = y + s[1];
-      if (walkable(nx, ny) && !seen[static_cast<size_t>(ny * 31 + nx)]) {
-        seen[static_cast<size_t>(ny * 31 + nx)] = true;
-        q.emplace_back(nx, ny);
+  auto is_exit = [&](int x, int y) {
+    for (const PathNode& e : maze.PathEnd)
+      if (e.X == x && e.Y == y) return true;
+    return false;
+  };
+  std::vector<int> moves(31 * 13, -1);
+  const int sx = maze.PathStart.X, sy = maze.PathStart.Y;
+  if (walkable(sx, sy)) {
+    std::deque<std::pair<int, int>> q{{sx, sy}};
+    moves[static_cast<size_t>(sy * 31 + sx)] = 0;
+    while (!q.empty()) {
+      auto [x, y] = q.front();
+      q.pop_front();
+      if (!through_exits && is_exit(x, y) && !(x == sx && y == sy)) continue;  // the run ends here
+      const int d[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+      for (auto& s : d) {
+        int nx = x + s[0], ny = y + s[1];
+        if (walkable(nx, ny) && moves[static_cast<size_t>(ny * 31 + nx)] < 0) {
+          moves[static_cast<size_t>(ny * 31 + nx)] = moves[static_cast<size_t>(y * 31 + x)] + 1;
+          q.emplace_back(nx, ny);
+        }
       }
     }
   }
-  return false;
+  std::vector<int> out;
+  for (const PathNode& e : maze.PathEnd)
+    out.push_back(InGrid(e) && !(e.X == sx && e.Y == sy) ? moves[static_cast<size_t>(e.Y * 31 + e.X)] : -1);
+  return out;
+}
+
+void CheckMaze(const PathGameSetup& p, const std::string& name, ValidationReport& r) {
+  auto cell = [](const PathNode& n) { return "(" + std::to_string(n.X) + ", " + std::to_string(n.Y) + ")"; };
+  auto exit_name = [](size_t i) { return i == 0 ? std::string("the correct exit") : "wrong exit " + std::to_string(i); };
+  bool in = InGrid(p.PathStart);
+  for (auto& e : p.PathEnd) in = in && InGrid(e);
+  if (!in) {
+    r.errors.push_back(name + " has its start or an exit outside the grid");
+    return;
+  }
+  // Start and the four marked exits: entries past the fourth only count as wrong exits.
+  std::vector<std::pair<std::string, PathNode>> points{{"the start", p.PathStart}};
+  for (size_t i = 0; i < p.PathEnd.size() && i < 4; i++) points.emplace_back(exit_name(i), p.PathEnd[i]);
+  for (size_t a = 0; a < points.size(); a++)
+    for (size_t b = a + 1; b < points.size(); b++)
+      if (points[a].second == points[b].second)
+        r.errors.push_back(name + ": " + points[a].first + " and " + points[b].first + " are both at " +
+                           cell(points[a].second) + "; the start and the exits must be five different cells");
+
+  std::vector<int> moves = MazeExitMoves(p);
+  std::vector<int> free_moves = MazeExitMoves(p, true);
+  for (size_t i = 0; i < moves.size(); i++) {
+    if (moves[i] >= 0) continue;
+    const std::string what = name + ": " + exit_name(i) + " at " + cell(p.PathEnd[i]);
+    if (free_moves[i] >= 0)
+      r.errors.push_back(what + " can only be reached through another exit, where every run ends");
+    else
+      r.errors.push_back(what + " cannot be reached from the start " + cell(p.PathStart));
+  }
+  if (!moves.empty() && moves[0] >= 0 && moves[0] < kMinCorrectExitMoves)
+    r.errors.push_back(name + ": the correct exit is " + std::to_string(moves[0]) + " move(s) from the start; it " +
+                       "should be at least " + std::to_string(kMinCorrectExitMoves));
 }
 
 ValidationReport ValidateWeek(int week, WeekContent& c,
@@ -141,16 +185,7 @@ ValidationReport ValidateWeek(int week, WeekContent& c,
     if (p->MazeLines.size() != 13) r.errors.push_back("path_" + nn + " has " + std::to_string(p->MazeLines.size()) + " maze rows, not 13");
     if (p->PathEnd.size() < 4) r.errors.push_back("path_" + nn + " has fewer than 4 exits");
     if (p->ImagePositions.size() < 5 || p->ImageScales.size() < 5) r.errors.push_back("path_" + nn + " places fewer than 5 pictures");
-    bool in = InGrid(p->PathStart);
-    for (auto& e : p->PathEnd) in = in && InGrid(e);
-    if (!in) r.errors.push_back("path_" + nn + " has its start or an exit outside the grid");
-    if (in && !p->PathEnd.empty()) {
-      if (!MazeExitReachable(p->MazeLines, p->PathStart.X, p->PathStart.Y, p->PathEnd[0].X, p->PathEnd[0].Y))
-        r.errors.push_back("path_" + nn + ": the correct exit cannot be reached from the start");
-      for (size_t i = 1; i < p->PathEnd.size(); i++)
-        if (!MazeExitReachable(p->MazeLines, p->PathStart.X, p->PathStart.Y, p->PathEnd[i].X, p->PathEnd[i].Y))
-          r.notes.push_back("path_" + nn + ": wrong exit " + std::to_string(i) + " cannot be reached");
-    }
+    CheckMaze(*p, "path_" + nn, r);
     Need(c, "background", AssetKind::Picture, "maze background", r);
     for (int i = 1; i <= 5; i++) Need(c, "image_" + std::to_string(i), AssetKind::Picture, "maze picture", r);
     Need(c, "path_description_" + nn, AssetKind::Audio, "maze description", r);
