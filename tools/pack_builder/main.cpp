@@ -1,11 +1,14 @@
-// brivo-pack WEEK_FOLDER OUT_FILE       one week pack
-// brivo-pack --all RESOURCES_ROOT OUT_ROOT   OUT_ROOT/Android/NN for every WeekPacks/NN,
-//                                         rebuilding only packs whose sources changed
+// brivo-pack [--force] WEEK_FOLDER OUT_FILE       one week pack
+// brivo-pack [--force] --all RESOURCES_ROOT OUT_ROOT   OUT_ROOT/Android/NN for every
+//                                         WeekPacks/NN, rebuilding only packs whose sources changed
+// A week is checked as the validator checks it before it is packed; one with errors is
+// refused with them, unless --force packs it anyway.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "builder.h"
+#include "week_validator.h"
 
 namespace fs = std::filesystem;
 using namespace brivo;
@@ -21,7 +24,33 @@ std::string Human(uint64_t bytes) {
   return buf;
 }
 
-bool BuildOne(const fs::path& folder, const fs::path& out, bool list_entries) {
+// The week number in a folder or pack name ("07"), or 0.
+int WeekNumber(const fs::path& p) {
+  std::string n = p.filename().string();
+  if (n.empty() || n.size() > 2 || n.find_first_not_of("0123456789") != std::string::npos) return 0;
+  return std::stoi(n);
+}
+
+// The validator's checks of the week's own content (the built-in resources belong to the app
+// and are checked by brivo-validate --resources). False when the week is not to be packed.
+bool CheckWeek(const fs::path& folder, const fs::path& out, bool force) {
+  int week = WeekNumber(folder);
+  if (week == 0) week = WeekNumber(out);
+  if (week == 0) {
+    std::fprintf(stderr, "brivo-pack: %s: cannot tell the week (name the folder or the pack by its two-digit number)%s\n",
+                 folder.string().c_str(), force ? "; packed unchecked (--force)" : "; not packed (--force packs it unchecked)");
+    return force;
+  }
+  ValidationReport r = ValidateWeek(week, *OpenWeekFolder(folder.string()), nullptr);
+  if (r.ok()) return true;
+  std::fprintf(stderr, "brivo-pack: %s: week %02d has %zu error(s)%s\n", folder.string().c_str(), week, r.errors.size(),
+               force ? "; packed anyway (--force)" : "; not packed (--force packs it anyway)");
+  for (const std::string& e : r.errors) std::fprintf(stderr, "  error: %s\n", e.c_str());
+  return force;
+}
+
+bool BuildOne(const fs::path& folder, const fs::path& out, bool list_entries, bool force) {
+  if (!CheckWeek(folder, out, force)) return false;
   packer::BuildResult r = packer::BuildWeekPack(folder, out);
   if (!r.error.empty()) {
     std::fprintf(stderr, "brivo-pack: %s: %s\n", folder.string().c_str(), r.error.c_str());
@@ -42,7 +71,7 @@ bool BuildOne(const fs::path& folder, const fs::path& out, bool list_entries) {
   return true;
 }
 
-int BuildAll(const fs::path& root, const fs::path& out_root) {
+int BuildAll(const fs::path& root, const fs::path& out_root, bool force) {
   auto weeks = packer::WeekFolders(root);
   if (weeks.empty()) {
     std::fprintf(stderr, "brivo-pack: no week folders in %s\n", (root / "WeekPacks").c_str());
@@ -58,7 +87,7 @@ int BuildAll(const fs::path& root, const fs::path& out_root) {
       continue;
     }
     std::fflush(stdout);
-    if (BuildOne(weeks[i], out, false))
+    if (BuildOne(weeks[i], out, false, force))
       ++built;
     else
       ++failed;
@@ -70,15 +99,21 @@ int BuildAll(const fs::path& root, const fs::path& out_root) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: brivo-pack WEEK_FOLDER OUT_FILE\n"
-               "       brivo-pack --all RESOURCES_ROOT OUT_ROOT\n");
+               "usage: brivo-pack [--force] WEEK_FOLDER OUT_FILE\n"
+               "       brivo-pack [--force] --all RESOURCES_ROOT OUT_ROOT\n"
+               "A week with errors is not packed; --force packs it anyway.\n");
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::string(argv[1]) == "--all") return BuildAll(argv[2], argv[3]);
-  if (argc == 3 && argv[1][0] != '-') return BuildOne(argv[1], argv[2], true) ? 0 : 1;
+  bool force = argc > 1 && std::string(argv[1]) == "--force";
+  if (force) {
+    argv++;
+    argc--;
+  }
+  if (argc == 4 && std::string(argv[1]) == "--all") return BuildAll(argv[2], argv[3], force);
+  if (argc == 3 && argv[1][0] != '-') return BuildOne(argv[1], argv[2], true, force) ? 0 : 1;
   return Usage();
 }
