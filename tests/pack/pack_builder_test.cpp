@@ -117,6 +117,9 @@ TEST(PackBuilder, ToolBuildsTheServerLayoutIncrementally) {
 // The tool runs the validator's checks first: a faulty week is refused with its messages,
 // and --force packs it anyway.
 TEST(PackBuilder, ToolRefusesAWeekTheValidatorFaultsUnlessForced) {
+#if !BRIVO_PACK_CHECKS
+  GTEST_SKIP() << "this build has no validator";
+#endif
   TempDir dir;
   MakeWeek(dir / "res/WeekPacks/07", "07");
   MakeWeek(dir / "draft", "07");

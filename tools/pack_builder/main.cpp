@@ -8,7 +8,9 @@
 #include <string>
 
 #include "builder.h"
+#if BRIVO_PACK_CHECKS
 #include "week_validator.h"
+#endif
 
 namespace fs = std::filesystem;
 using namespace brivo;
@@ -24,6 +26,7 @@ std::string Human(uint64_t bytes) {
   return buf;
 }
 
+#if BRIVO_PACK_CHECKS
 // The week number in a folder or pack name ("07"), or 0.
 int WeekNumber(const fs::path& p) {
   std::string n = p.filename().string();
@@ -48,6 +51,9 @@ bool CheckWeek(const fs::path& folder, const fs::path& out, bool force) {
   for (const std::string& e : r.errors) std::fprintf(stderr, "  error: %s\n", e.c_str());
   return force;
 }
+#else
+bool CheckWeek(const fs::path&, const fs::path&, bool) { return true; }
+#endif
 
 bool BuildOne(const fs::path& folder, const fs::path& out, bool list_entries, bool force) {
   if (!CheckWeek(folder, out, force)) return false;
