@@ -54,8 +54,11 @@ class FolderContent : public WeekContent {
 
 class PackContent : public WeekContent {
  public:
-  explicit PackContent(std::shared_ptr<WeekPack> p) : pack_(std::move(p)) {}
-  ~PackContent() override { pack_->Unload(); }
+  // owned: the pack was opened for the check alone and is unloaded with it.
+  PackContent(std::shared_ptr<WeekPack> p, bool owned) : pack_(std::move(p)), owned_(owned) {}
+  ~PackContent() override {
+    if (owned_) pack_->Unload();
+  }
   bool Has(const std::string& name, AssetKind kind) override {
     auto names = pack_->Names(kind);
     return std::find(names.begin(), names.end(), name) != names.end();
@@ -68,6 +71,7 @@ class PackContent : public WeekContent {
 
  private:
   std::shared_ptr<WeekPack> pack_;
+  bool owned_;
 };
 
 template <class T>
@@ -95,7 +99,11 @@ std::unique_ptr<WeekContent> OpenWeekFolder(const std::string& folder) { return 
 std::unique_ptr<WeekContent> OpenWeekPackFile(const std::string& file, std::string* error) {
   auto p = WeekPack::Open(file, error);
   if (!p) return nullptr;
-  return std::make_unique<PackContent>(std::move(p));
+  return std::make_unique<PackContent>(std::move(p), true);
+}
+
+std::unique_ptr<WeekContent> WeekPackContent(std::shared_ptr<WeekPack> pack) {
+  return std::make_unique<PackContent>(std::move(pack), false);
 }
 
 std::vector<int> MazeExitMoves(const PathGameSetup& maze, bool through_exits) {

@@ -11,6 +11,7 @@
 
 #include "games/maze/path_game_setup.h"
 #include "platform/assets.h"
+#include "platform/pack/week_pack.h"
 
 namespace brivo {
 
@@ -28,6 +29,8 @@ class WeekContent {
 std::unique_ptr<WeekContent> OpenWeekFolder(const std::string& folder);
 // A week pack archive; null with an error when it does not open.
 std::unique_ptr<WeekContent> OpenWeekPackFile(const std::string& file, std::string* error);
+// A pack that is already open (one just fetched): checked in place, left loaded.
+std::unique_ptr<WeekContent> WeekPackContent(std::shared_ptr<WeekPack> pack);
 
 struct ValidationReport {
   int week = 0;
