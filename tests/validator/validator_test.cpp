@@ -40,7 +40,22 @@ class ValidatorTest : public ::testing::Test {
     Touch("Shuffle/shuffle_description_07.ogg");
   }
   void TearDown() override { fs::remove_all(dir_.parent_path()); }
-  void Touch(const std::string& rel) { std::ofstream(dir_ / rel) << "x"; }
+  // Pictures start like a PNG of the given size; other files are one byte.
+  void Touch(const std::string& rel, uint32_t w = 64, uint32_t h = 64) {
+    std::ofstream out(dir_ / rel, std::ios::binary);
+    if (fs::path(rel).extension() != ".png") {
+      out << "x";
+      return;
+    }
+    auto be32 = [&](uint32_t v) {
+      for (int shift = 24; shift >= 0; shift -= 8) out << static_cast<char>((v >> shift) & 0xFF);
+    };
+    out << std::string("\x89PNG\r\n\x1a\n", 8);
+    be32(13);
+    out << "IHDR";
+    be32(w);
+    be32(h);
+  }
   ValidationReport Run() {
     week_.saveXml((dir_ / "week_07.xml").string());
     path_.saveXml((dir_ / "Path/path_07.xml").string());
@@ -92,6 +107,10 @@ TEST_F(ValidatorTest, EachFaultIsReported) {
       {"closing sound", [](ValidatorTest& t) { t.shuffle_.FinalAudio = "meh"; }, "closing sound Shuffle/meh"},
       {"missing clip", [](ValidatorTest& t) { fs::remove(t.dir_ / "Memory/certo.mp4"); }, "video 'certo' is missing"},
       {"missing picture", [](ValidatorTest& t) { fs::remove(t.dir_ / "Shuffle/pic_5.png"); }, "picture 'pic_5' is missing"},
+      {"huge picture", [](ValidatorTest& t) { t.Touch("Path/background.png", 16000, 16000); },
+       "picture 'background' cannot be shown (maze background): 16000 x 16000 is over 4096 on a side"},
+      {"picture that is no PNG", [](ValidatorTest& t) { std::ofstream(t.dir_ / "Shuffle/pic_2.png") << "GIF89a"; },
+       "picture 'pic_2' cannot be shown (picture game option): not a PNG or JPEG"},
       {"duplicate name", [](ValidatorTest& t) { t.Touch("Memory/pic_1.png"); }, "two assets share a name"},
   };
   for (auto& c : cases) {

@@ -13,6 +13,7 @@
 #include "platform/log.h"
 #include "platform/pack/pack_names.h"
 #include "platform/pack/week_pack.h"
+#include "platform/picture_size.h"
 #include "screens/game_selection_setup.h"
 
 namespace brivo {
@@ -37,8 +38,8 @@ class FolderContent : public WeekContent {
     }
   }
   bool Has(const std::string& name, AssetKind kind) override { return files_.count({name, kind}) > 0; }
-  std::optional<std::string> Text(const std::string& name) override {
-    auto it = files_.find({name, AssetKind::Text});
+  std::optional<std::string> Bytes(const std::string& name, AssetKind kind) override {
+    auto it = files_.find({name, kind});
     if (it == files_.end()) return std::nullopt;
     std::ifstream in(it->second, std::ios::binary);
     std::stringstream ss;
@@ -63,8 +64,8 @@ class PackContent : public WeekContent {
     auto names = pack_->Names(kind);
     return std::find(names.begin(), names.end(), name) != names.end();
   }
-  std::optional<std::string> Text(const std::string& name) override {
-    auto a = pack_->Find(name, AssetKind::Text);
+  std::optional<std::string> Bytes(const std::string& name, AssetKind kind) override {
+    auto a = pack_->Find(name, kind);
     if (!a) return std::nullopt;
     return std::string(a->text());
   }
@@ -88,6 +89,15 @@ std::optional<T> Parse(WeekContent& c, const std::string& name, ValidationReport
 
 void Need(WeekContent& c, const std::string& name, AssetKind kind, const std::string& why, ValidationReport& r) {
   if (!c.Has(name, kind)) r.errors.push_back(std::string(KindName(kind)) + " '" + name + "' is missing (" + why + ")");
+}
+
+// A picture the game would refuse to decode shows as nothing: the same check, told early.
+void NeedPicture(WeekContent& c, const std::string& name, const std::string& why, ValidationReport& r) {
+  Need(c, name, AssetKind::Picture, why, r);
+  std::optional<std::string> bytes = c.Has(name, AssetKind::Picture) ? c.Bytes(name, AssetKind::Picture) : std::nullopt;
+  if (!bytes) return;
+  if (std::optional<std::string> refused = PictureRefusal(*bytes))
+    r.errors.push_back("picture '" + name + "' cannot be shown (" + why + "): " + *refused);
 }
 
 bool InGrid(const PathNode& n) { return n.X >= 0 && n.X < 31 && n.Y >= 0 && n.Y < 13; }
@@ -194,8 +204,8 @@ ValidationReport ValidateWeek(int week, WeekContent& c,
     if (p->PathEnd.size() < 4) r.errors.push_back("path_" + nn + " has fewer than 4 exits");
     if (p->ImagePositions.size() < 5 || p->ImageScales.size() < 5) r.errors.push_back("path_" + nn + " places fewer than 5 pictures");
     CheckMaze(*p, "path_" + nn, r);
-    Need(c, "background", AssetKind::Picture, "maze background", r);
-    for (int i = 1; i <= 5; i++) Need(c, "image_" + std::to_string(i), AssetKind::Picture, "maze picture", r);
+    NeedPicture(c, "background", "maze background", r);
+    for (int i = 1; i <= 5; i++) NeedPicture(c, "image_" + std::to_string(i), "maze picture", r);
     Need(c, "path_description_" + nn, AssetKind::Audio, "maze description", r);
   }
 
@@ -212,7 +222,7 @@ ValidationReport ValidateWeek(int week, WeekContent& c,
     int correct = 0;
     for (auto& o : s->Options) {
       correct += o.Correct;
-      Need(c, o.FileName, AssetKind::Picture, "picture game option", r);
+      NeedPicture(c, o.FileName, "picture game option", r);
     }
     if (correct != 4) r.errors.push_back("shuffle_" + nn + " has " + std::to_string(correct) + " correct options, not 4");
     Need(c, "shuffle_description_" + nn, AssetKind::Audio, "picture game description", r);

@@ -1,7 +1,8 @@
 #pragma once
 // Checks a week's content before anyone ships it: every record parses as its type, every
-// asset the records name is there with the right kind, the maze can be solved and is not
-// won by one move, the quiz and the picture game are well formed.
+// asset the records name is there with the right kind, pictures are of a size the game
+// decodes, the maze can be solved and is not won by one move, the quiz and the picture game
+// are well formed.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,7 +21,8 @@ class WeekContent {
  public:
   virtual ~WeekContent() = default;
   virtual bool Has(const std::string& name, AssetKind kind) = 0;
-  virtual std::optional<std::string> Text(const std::string& name) = 0;
+  virtual std::optional<std::string> Text(const std::string& name) { return Bytes(name, AssetKind::Text); }
+  virtual std::optional<std::string> Bytes(const std::string& name, AssetKind kind) = 0;
   // Duplicate names of one kind (a folder may hold them; a pack refuses them).
   virtual std::vector<std::string> Duplicates() { return {}; }
 };
