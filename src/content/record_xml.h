@@ -62,15 +62,12 @@ struct Skipped {
   int count = 0;
 };
 
-inline bool HasText(xml::Element e) {
-  return e.Text().find_first_not_of(" \t\r\n") != std::string::npos;
-}
 
 template <class T> bool ReadValue(xml::Element e, T& out, Skipped& skipped, bool growable = false);
 
 template <class T>
 bool ReadFields(xml::Element e, T& obj, Skipped& skipped) {
-  if (HasText(e)) skipped.count++;
+  if (e.HasText()) skipped.count++;
   for (xml::Element child = e.FirstChild(); child; child = child.NextSibling()) {
     const std::string_view name = child.Name();
     bool ok = true;
@@ -108,7 +105,7 @@ bool ReadValue(xml::Element e, T& out, Skipped& skipped, bool growable) {
   } else if constexpr (IsVector<T>::value) {
     using E = typename IsVector<T>::Item;
     T items;
-    if (HasText(e)) skipped.count++;
+    if (e.HasText()) skipped.count++;
     for (xml::Element child = e.FirstChild(); child; child = child.NextSibling()) {
       if (child.Name() != ItemName<E>()) {
         skipped.count++;
