@@ -138,7 +138,8 @@ void WriteAtomic(const std::string& path, std::string_view data) {
   };
 
   struct stat old_st;
-  if (::stat(path.c_str(), &old_st) == 0) ::fchmod(fd, old_st.st_mode & 07777);
+  // The old file's mode stays, except that what is written here must read back.
+  if (::stat(path.c_str(), &old_st) == 0) ::fchmod(fd, (old_st.st_mode & 07777) | S_IRUSR | S_IWUSR);
 
   err = InjectedFault(FaultPoint::Write);
   if (err != 0) {

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <stdexcept>
@@ -100,20 +102,50 @@ TEST(GenericSerializer, FileThatCannotBeReadIsNotReplacedByAFreshOne) {
   MarkGame(data, 1, 1);
   EXPECT_THROW(data.saveXml(dir.File("completed.xml")), std::runtime_error);
   EXPECT_EQ(dir.Names(), (std::set<std::string>{"completed.xml"}));
+}
 
-  // A file without read permission (root reads it anyway: then it simply reads).
-  TempDir other;
-  other.Write("completed.xml", "<CompletedGamesData><AppCompleted>true</AppCompleted></CompletedGamesData>");
-  ::chmod(other.File("completed.xml").c_str(), 0);
-  if (files::ReadAll(other.File("completed.xml"))) GTEST_SKIP() << "running as root: every file is readable";
-  CompletedGamesData unread = LoadProgress(other.File("completed.xml"));
-  EXPECT_EQ(other.Names(), (std::set<std::string>{"completed.xml"})) << "left in place";
-  MarkGame(unread, 1, 1);
-  unread.saveXml(other.File("completed.xml"));
-  ::chmod(other.File("completed.xml.broken").c_str(), 0600);
-  EXPECT_EQ(other.Read("completed.xml.broken"),
-            "<CompletedGamesData><AppCompleted>true</AppCompleted></CompletedGamesData>");
-  EXPECT_EQ(other.Read("completed.xml"), record::ToXml(unread));
+TEST(GenericSerializer, FileWithoutReadPermissionIsKeptAsideAtTheFirstSave) {
+  TempDir dir;
+  const std::string text = "<CompletedGamesData><AppCompleted>true</AppCompleted></CompletedGamesData>";
+  // Empty when everything went as it should, else what did not.
+  auto play = [&]() -> std::string {
+    dir.Write("completed.xml", text);
+    ::chmod(dir.File("completed.xml").c_str(), 0);
+    if (files::ReadAll(dir.File("completed.xml"))) return "the file can still be read";
+    CompletedGamesData data = LoadProgress(dir.File("completed.xml"));
+    if (dir.Names() != std::set<std::string>{"completed.xml"}) return "something was written at load";
+    MarkGame(data, 1, 1);
+    data.saveXml(dir.File("completed.xml"));
+    ::chmod(dir.File("completed.xml.broken").c_str(), 0600);
+    if (dir.Read("completed.xml.broken") != text) return "the original was not kept aside";
+    if (dir.Read("completed.xml") != record::ToXml(data)) return "the save did not happen";
+    return "";
+  };
+  if (::geteuid() != 0) {
+    EXPECT_EQ(play(), "");
+    return;
+  }
+  // Root reads every file: the case runs as an unprivileged user in a child process.
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(out[0]);
+    std::string result = ::chown(dir.path().c_str(), 65534, 65534) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0
+                             ? play()
+                             : "could not become an unprivileged user";
+    if (result.empty()) result = "ok";
+    [[maybe_unused]] ssize_t n = ::write(out[1], result.data(), result.size());
+    ::_exit(0);
+  }
+  ::close(out[1]);
+  std::string result;
+  char buf[256];
+  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) result.append(buf, static_cast<size_t>(n));
+  ::close(out[0]);
+  ::waitpid(child, nullptr, 0);
+  EXPECT_EQ(result, "ok");
 }
 
 TEST(GenericSerializer, ARecordFileIsReadAndLeftAsItIs) {
