@@ -52,22 +52,29 @@ class StartFetch {
     HomeGameManager::download_service->SetCacheCompression(false);
     request_ = HomeGameManager::download_service->Fetch(url, 0);
   }
-  // Called every frame: once the pack is there (or failed), the start scene loads.
+  // Called every frame: once the pack is there, the start scene loads. Without it the scene
+  // could not start, so the run stops with the reason (failure()).
   void Poll() {
     if (!request_ || !request_->IsDone()) return;
     auto req = std::move(request_);
-    if (!req->Error().empty()) {
-      Log::Info("Week pack for the start scene failed: ", req->Error());
-    } else if (HomeGameManager::instance) {
-      HomeGameManager::instance->SetBrivoBundle(req->Pack());
-      Log::Info("Download finished Sucessefully");
+    std::string error = req->Error();
+    std::shared_ptr<WeekPack> pack = error.empty() ? req->Pack() : nullptr;
+    if (error.empty() && !pack) error = "The week pack arrived empty.";
+    if (!error.empty()) {
+      Log::Info("Week pack for the start scene failed: ", error);
+      failure_ = error;
+      return;
     }
+    if (HomeGameManager::instance) HomeGameManager::instance->SetBrivoBundle(pack);
+    Log::Info("Download finished Sucessefully");
     SceneManager::Get().LoadScene(scene_);
   }
+  const std::string& failure() const { return failure_; }
 
  private:
   std::string scene_;
   std::shared_ptr<DownloadRequest> request_;
+  std::string failure_;
 };
 
 // Packs must carry the signature of the key the app was built with and pass the
@@ -194,11 +201,25 @@ int RunApp(const AppOptions& o) {
   // The first scene holds the manager; it then asks for the home screen (or the start scene).
   SceneManager::Get().LoadScene("HomeScreen");
   bool manager_hooked = false;
+  int stopped = 0;  // exit code of a run that could not go on
   while (!loop.quit_requested()) {
     loop.Step();
     if (!manager_hooked && HomeGameManager::instance) {
       HomeGameManager::instance->before_start_scene = [&](const std::string& s) { start.Begin(s); };
       manager_hooked = true;
+    }
+    if (!start.failure().empty()) {
+      std::fprintf(stderr, "brivo: the week pack for --scene %s --week %d could not be fetched: %s\n",
+                   o.scene.c_str(), HomeGameManager::ActiveWeek, start.failure().c_str());
+      stopped = 4;
+      break;
+    }
+    if (script && script->failure()) {
+      std::fprintf(stderr, "brivo: %s:%d: %s\n", o.script.c_str(), script->failure()->line,
+                   script->failure()->message.c_str());
+      Log::Info("Script stopped at line ", script->failure()->line, ": ", script->failure()->message);
+      stopped = 4;
+      break;
     }
     if (headless && o.until_time >= 0 && EngineClock().NowSeconds() >= o.until_time) break;
     if (reached_scene) break;
@@ -216,7 +237,7 @@ int RunApp(const AppOptions& o) {
     std::fprintf(stderr, "brivo: %d unexpected error(s) logged; see the log\n", errors);
     return 3;
   }
-  return 0;
+  return stopped;
 }
 
 }  // namespace brivo

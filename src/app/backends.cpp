@@ -45,6 +45,7 @@ std::unique_ptr<Backend> MakeBackend(const AppOptions& o, bool* headless) {
   sdl::BackendOptions b;
   b.headless = o.headless;
   b.fullscreen = o.fullscreen;
+  b.screenshot_dir = o.screenshot_dir;  // F12 in the window writes there too
   if (o.headless) {
     b.width = o.screen_width;
     b.height = o.screen_height;

@@ -14,13 +14,19 @@ class PacedRequest : public DownloadRequest {
   PacedRequest(std::shared_ptr<DownloadRequest> inner, double start, double seconds)
       : inner_(std::move(inner)), start_(start), seconds_(inner_->FromCache() ? 0 : seconds) {}
   bool IsDone() const override { return cancelled_ || Fraction() >= 1; }
-  float Progress() const override { return static_cast<float>(Fraction()); }
+  // The virtual time paces what really arrived: a failed transfer never shows more.
+  float Progress() const override {
+    float arrived = inner_->IsDone() && inner_->Pack() ? 1.0f : inner_->Progress();
+    return static_cast<float>(Fraction()) * arrived;
+  }
   std::string Error() const override {
     if (cancelled_) return "The download was cancelled.";
-    return IsDone() ? inner_->Error() : std::string();
+    if (!IsDone()) return {};
+    if (!inner_->IsDone()) return "The download did not finish in time.";
+    return inner_->Error();
   }
   std::shared_ptr<WeekPack> Pack() const override {
-    return IsDone() && !cancelled_ ? inner_->Pack() : nullptr;
+    return IsDone() && !cancelled_ && inner_->IsDone() ? inner_->Pack() : nullptr;
   }
   bool FromCache() const override { return inner_->FromCache(); }
   void Cancel() override {

@@ -20,12 +20,21 @@ class GenericSerializer {
   }
 
   // The record in the file; when it is missing or does not read as a record, a fresh one,
-  // written to path at once (an unreadable file is first kept as path + ".broken").
+  // written to path at once. A file not read back whole is kept aside before anything is
+  // saved over it; one that cannot be read at all is left in place until the first save.
   static Self loadXml(const std::string& path) {
-    if (std::optional<std::string> text = record::ReadRecordFile(path)) {
-      if (std::optional<Self> r = record::FromXml<Self>(*text)) return std::move(*r);
+    record::RecordFile file = record::ReadRecordFile(path);
+    if (file.text) {
+      bool whole = true;
+      if (std::optional<Self> r = record::FromXml<Self>(*file.text, &whole)) {
+        if (!whole) record::KeepAsideBeforeSave(path, "holds elements that are not read");
+        return std::move(*r);
+      }
+      record::KeepAsideBeforeSave(path, "does not read as a record");
+    } else if (file.exists) {
+      record::KeepAsideBeforeSave(path, "cannot be read");
+      return Self{};
     }
-    record::KeepBrokenFile(path);
     Self fresh{};
     record::WriteFreshRecordFile(path, record::ToXml(fresh));
     return fresh;

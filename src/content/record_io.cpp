@@ -1,8 +1,7 @@
 #include "content/record_io.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 
 #include "content/record_sources.h"
@@ -11,26 +10,50 @@
 
 namespace brivo::record {
 
-std::optional<std::string> ReadRecordFile(const std::string& path) {
-  if (!files::Exists(path)) return std::nullopt;
-  return files::ReadAll(path);
+namespace {
+
+// Files read at start-up that the next save must keep aside; saves may come from another
+// thread than the load.
+std::mutex g_keep_mutex;
+std::set<std::string> g_keep_aside;
+
+// Keeps a marked file aside before it is replaced; throws when it cannot, so that the save
+// does not go ahead over it.
+void KeepAsideIfMarked(const std::string& path) {
+  std::lock_guard lock(g_keep_mutex);
+  if (!g_keep_aside.count(path)) return;
+  if (files::Exists(path)) {
+    std::string error;
+    std::optional<std::string> kept = files::KeepAside(path, ".broken", &error);
+    if (!kept) throw std::runtime_error(error + " (not replaced)");
+    Log::Info("Record file kept aside: ", path, " as ", *kept);
+  }
+  g_keep_aside.erase(path);
 }
 
-void KeepBrokenFile(const std::string& path) {
-  if (!files::Exists(path)) return;
-  const std::string kept = path + ".broken";
-  if (std::rename(path.c_str(), kept.c_str()) != 0) {
-    Log::Info("Could not keep broken record file: ", path, " (", std::strerror(errno), ")");
-  }
+}  // namespace
+
+RecordFile ReadRecordFile(const std::string& path) {
+  RecordFile file;
+  file.exists = files::Exists(path);
+  if (file.exists) file.text = files::ReadAll(path);
+  return file;
+}
+
+void KeepAsideBeforeSave(const std::string& path, const char* why) {
+  Log::Info("Record file ", why, ": ", path, " (kept aside before it is replaced)");
+  std::lock_guard lock(g_keep_mutex);
+  g_keep_aside.insert(path);
 }
 
 void WriteRecordFile(const std::string& path, const std::string& text) {
+  KeepAsideIfMarked(path);
   files::WriteAtomic(path, text);
 }
 
 void WriteFreshRecordFile(const std::string& path, const std::string& text) {
   try {
-    files::WriteAtomic(path, text);
+    WriteRecordFile(path, text);
   } catch (const std::exception& e) {
     Log::Info("Could not write record file: ", path, " (", e.what(), ")");
   }

@@ -5,14 +5,21 @@
 
 namespace brivo::record {
 
-// The file's text when it exists and can be read.
-std::optional<std::string> ReadRecordFile(const std::string& path);
+// A record file as found: its text, or whether something is there that cannot be read.
+struct RecordFile {
+  bool exists = false;
+  std::optional<std::string> text;
+};
+RecordFile ReadRecordFile(const std::string& path);
 
-// Moves a file that exists but did not read as a record to path + ".broken" (replacing an
-// older one), so that writing a fresh record does not destroy it.
-void KeepBrokenFile(const std::string& path);
+// Marks a file that was not read back whole (broken, unreadable, or holding what the record
+// does not know): the first save over it keeps it aside first (logged), so what it held is
+// never lost to a save. Logs the mark.
+void KeepAsideBeforeSave(const std::string& path, const char* why);
 
-// Replaces the file atomically; throws std::runtime_error with the reason.
+// Replaces the file atomically; throws std::runtime_error with the reason. A file marked
+// by KeepAsideBeforeSave is first kept as path + ".broken" (".broken.2", ... when taken);
+// when that fails nothing is written and the error says so.
 void WriteRecordFile(const std::string& path, const std::string& text);
 
 // Writes a fresh record's text; a failure is logged and otherwise ignored, as the fresh

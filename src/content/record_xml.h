@@ -56,30 +56,40 @@ void WriteValue(xml::Builder::Node node, const T& v) {
   }
 }
 
-template <class T> bool ReadValue(xml::Element e, T& out, bool growable = false);
+// Counts what a read passes over: elements that match no field or item, and text inside an
+// element that holds fields or items. A file with any of it is not read back whole.
+struct Skipped {
+  int count = 0;
+};
+
+
+template <class T> bool ReadValue(xml::Element e, T& out, Skipped& skipped, bool growable = false);
 
 template <class T>
-bool ReadFields(xml::Element e, T& obj) {
+bool ReadFields(xml::Element e, T& obj, Skipped& skipped) {
+  if (e.HasText()) skipped.count++;
   for (xml::Element child = e.FirstChild(); child; child = child.NextSibling()) {
     const std::string_view name = child.Name();
     bool ok = true;
+    bool known = false;
     std::apply(
         [&](const auto&... f) {
           auto one = [&](const auto& field) {
             if (name != field.name) return false;
-            ok = ReadValue(child, obj.*(field.member), field.growable);
+            ok = ReadValue(child, obj.*(field.member), skipped, field.growable);
             return true;
           };
-          (one(f) || ...);
+          known = (one(f) || ...);
         },
         T::Fields());
     if (!ok) return false;
+    if (!known) skipped.count++;
   }
   return true;
 }
 
 template <class T>
-bool ReadValue(xml::Element e, T& out, bool growable) {
+bool ReadValue(xml::Element e, T& out, Skipped& skipped, bool growable) {
   if constexpr (std::is_same_v<T, int32_t>) return ParseInt(e.Text(), out);
   else if constexpr (std::is_same_v<T, bool>) return ParseBool(e.Text(), out);
   else if constexpr (std::is_same_v<T, float>) return ParseFloat(e.Text(), out);
@@ -89,16 +99,20 @@ bool ReadValue(xml::Element e, T& out, bool growable) {
     return true;
   } else if constexpr (IsOptional<T>::value) {
     typename IsOptional<T>::Value value{};
-    if (!ReadValue(e, value)) return false;
+    if (!ReadValue(e, value, skipped)) return false;
     out = std::move(value);
     return true;
   } else if constexpr (IsVector<T>::value) {
     using E = typename IsVector<T>::Item;
     T items;
+    if (e.HasText()) skipped.count++;
     for (xml::Element child = e.FirstChild(); child; child = child.NextSibling()) {
-      if (child.Name() != ItemName<E>()) continue;
+      if (child.Name() != ItemName<E>()) {
+        skipped.count++;
+        continue;
+      }
       E item{};
-      if (!ReadValue(child, item)) return false;
+      if (!ReadValue(child, item, skipped)) return false;
       items.push_back(std::move(item));
     }
     if (growable) {
@@ -110,7 +124,7 @@ bool ReadValue(xml::Element e, T& out, bool growable) {
   } else {
     // A nested object starts from its own constructor, as the record does.
     T fresh{};
-    if (!ReadFields(e, fresh)) return false;
+    if (!ReadFields(e, fresh, skipped)) return false;
     out = std::move(fresh);
     return true;
   }
@@ -126,13 +140,16 @@ std::string ToXml(const T& obj) {
   return builder.ToString();
 }
 
-// A record of type T read from text, or nothing on any parse failure.
+// A record of type T read from text, or nothing on any parse failure. With whole given, it
+// tells whether everything in the text was understood (nothing skipped as unknown).
 template <Described T>
-std::optional<T> FromXml(std::string_view text) {
+std::optional<T> FromXml(std::string_view text, bool* whole = nullptr) {
   std::unique_ptr<xml::Document> doc = xml::Document::Parse(text);
   if (!doc || doc->Root().Name() != T::kXmlName) return std::nullopt;
   T obj{};
-  if (!detail::ReadFields(doc->Root(), obj)) return std::nullopt;
+  detail::Skipped skipped;
+  if (!detail::ReadFields(doc->Root(), obj, skipped)) return std::nullopt;
+  if (whole) *whole = skipped.count == 0;
   return obj;
 }
 

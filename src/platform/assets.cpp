@@ -1,6 +1,9 @@
 #include "platform/assets.h"
 
+#include <new>
+
 #include "platform/log.h"
+#include "platform/picture_size.h"
 
 namespace brivo {
 
@@ -30,8 +33,21 @@ const Pixels* Sprite::pixels() const {
   if (!decode_tried_) {
     decode_tried_ = true;
     if (bytes_ && Decoders().picture) {
-      pixels_ = Decoders().picture(*bytes_);
-      if (!pixels_) Log::Info("Picture could not be decoded: ", key());
+      // A pack is outside input: its size is checked before anything is allocated for it,
+      // and running out of memory while decoding counts as a picture that does not decode.
+      std::optional<std::string> refused = PictureRefusal(*bytes_);
+      if (!refused) {
+        try {
+          pixels_ = Decoders().picture(*bytes_);
+        } catch (const std::bad_alloc&) {
+          pixels_.reset();
+          refused = "out of memory";
+        }
+      }
+      if (refused)
+        Log::Info("Picture could not be decoded: ", key(), " (", *refused, ")");
+      else if (!pixels_)
+        Log::Info("Picture could not be decoded: ", key());
     }
   }
   return pixels_.get();

@@ -83,6 +83,17 @@ void SyncFolder(const std::string& folder, const std::string& path) {
   }
 }
 
+// Writes data to a new file at copy; EEXIST when something is there already.
+int CopyToNew(const std::string& copy, const std::string& data) {
+  int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return errno;
+  int err = WriteFully(fd, data.data(), data.size());
+  if (err == 0 && ::fsync(fd) != 0) err = errno;
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err != 0) ::unlink(copy.c_str());
+  return err;
+}
+
 }  // namespace
 
 bool Exists(const std::string& path) {
@@ -127,7 +138,8 @@ void WriteAtomic(const std::string& path, std::string_view data) {
   };
 
   struct stat old_st;
-  if (::stat(path.c_str(), &old_st) == 0) ::fchmod(fd, old_st.st_mode & 07777);
+  // The old file's mode stays, except that what is written here must read back.
+  if (::stat(path.c_str(), &old_st) == 0) ::fchmod(fd, (old_st.st_mode & 07777) | S_IRUSR | S_IWUSR);
 
   err = InjectedFault(FaultPoint::Write);
   if (err != 0) {
@@ -182,6 +194,31 @@ void SetDataFolder(const std::string& path) {
 void SetFaultHook(FaultHook hook) {
   std::lock_guard lock(g_mutex);
   g_fault_hook = std::move(hook);
+}
+
+std::optional<std::string> KeepAside(const std::string& path, const std::string& suffix, std::string* error) {
+  for (int n = 1; n <= 1000; ++n) {
+    std::string kept = path + suffix + (n > 1 ? "." + std::to_string(n) : "");
+    // link() and O_EXCL both refuse a name that exists: an older copy is never replaced.
+    int err = ::link(path.c_str(), kept.c_str()) == 0 ? 0 : errno;
+    if (err == EPERM || err == ENOTSUP || err == EMLINK || err == ENOSYS) {
+      std::optional<std::string> data = ReadAll(path);
+      err = data ? CopyToNew(kept, *data) : EACCES;
+    }
+    if (err == EEXIST) continue;
+    if (err != 0) {
+      if (error) *error = "could not keep " + path + " as " + kept + ": " + std::strerror(err);
+      return std::nullopt;
+    }
+    int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+      ::fsync(dir);
+      ::close(dir);
+    }
+    return kept;
+  }
+  if (error) *error = "could not keep " + path + ": every name for a copy is taken";
+  return std::nullopt;
 }
 
 int RemoveLeftoverTemps(const std::string& path) {

@@ -19,6 +19,12 @@ std::optional<std::string> ReadAll(const std::string& path);
 // file is left as it was, and std::runtime_error says what went wrong.
 void WriteAtomic(const std::string& path, std::string_view data);
 
+// Gives the file at path a second, unused name beside it, path + suffix, else path + suffix
+// + ".2", ".3", ...: never one that exists. The file stays at path too, so a later
+// WriteAtomic replaces only that name. Returns the new name, or nothing with the reason in
+// error. Works on a file that cannot be read (a hard link), else copies it.
+std::optional<std::string> KeepAside(const std::string& path, const std::string& suffix, std::string* error);
+
 // Removes the temp files that saves of path left behind when the process was killed
 // mid-save (path + ".tmp-*"); returns how many went. Call before the first save of a run.
 int RemoveLeftoverTemps(const std::string& path);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <sstream>
+#include <string_view>
 
 #include "platform/input.h"
 #include "platform/log.h"
@@ -41,7 +42,9 @@ std::vector<std::string> Split(const std::string& line) {
 
 std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, ScriptError* error) {
   std::vector<ScriptCommand> out;
-  std::istringstream in(text);
+  // Editors on some systems start a UTF-8 file with a byte-order mark.
+  constexpr std::string_view kBom = "\xEF\xBB\xBF";
+  std::istringstream in(text.compare(0, kBom.size(), kBom) == 0 ? text.substr(kBom.size()) : text);
   std::string raw;
   int lineno = 0;
   auto fail = [&](const std::string& msg) {
@@ -105,8 +108,10 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, S
       c.attitude = {q[0], q[1], q[2], q[3]};
     } else if (op == "wait-scene") {
       c.op = ScriptCommand::Op::WaitScene;
-      if (args.size() != 1) return fail("wait-scene needs a scene name");
+      if (args.empty() || args.size() > 2) return fail("wait-scene needs a scene name and at most a timeout");
       c.arg = args[0];
+      if (args.size() == 2 && (!ParseNumber(args[1], c.timeout) || c.timeout <= 0))
+        return fail("wait-scene timeout '" + args[1] + "' is not a number of seconds above 0");
     } else if (op == "quit") {
       c.op = ScriptCommand::Op::Quit;
       if (!args.empty()) return fail("quit takes nothing");
@@ -128,7 +133,10 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, S
 
 ScriptRunner::ScriptRunner(std::vector<ScriptCommand> commands) : commands_(std::move(commands)) {}
 
-void ScriptRunner::NotifySceneLoaded(const std::string& name) { loaded_.push_back(name); }
+void ScriptRunner::NotifySceneLoaded(const std::string& name) {
+  loaded_.push_back(name);
+  current_scene_ = name;
+}
 
 void ScriptRunner::PushPointer(int type, Vec2 design) {
   InputEvent e;
@@ -147,12 +155,18 @@ void ScriptRunner::BeginFrame(double now) {
     if (!pending_.empty()) return;
   }
   // Tolerance of a microsecond so that "1.4" lands on the frame at 1.4 s.
-  while (next_ < commands_.size()) {
+  while (next_ < commands_.size() && !failure_) {
     const ScriptCommand& c = commands_[next_];
     double due = c.relative ? last_time_ + c.time : c.time;
     if (due > now + 1e-6) return;
-    if (c.op == ScriptCommand::Op::WaitScene) {
-      if (std::find(loaded_.begin(), loaded_.end(), c.arg) == loaded_.end()) return;
+    if (c.op == ScriptCommand::Op::WaitScene && c.arg != current_scene_ &&
+        std::find(loaded_.begin(), loaded_.end(), c.arg) == loaded_.end()) {
+      if (now - due > c.timeout + 1e-6) {
+        std::ostringstream msg;
+        msg << "wait-scene " << c.arg << ": the scene did not load within " << c.timeout << " s";
+        failure_ = ScriptError{c.line, msg.str()};
+      }
+      return;
     }
     next_++;
     last_time_ = now;

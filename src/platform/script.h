@@ -10,11 +10,14 @@
 //   2.1 type 07                            # text typed into the focused field
 //   3.0 screenshot week-selection
 //   9.0 quit
-// A time written "+0.5" counts from the command before it; "wait-scene NAME" holds the
-// script until that scene has loaded (after the command before it), so a long play does
-// not depend on exact load times:
+// A time written "+0.5" counts from the command before it; "wait-scene NAME [TIMEOUT]" holds
+// the script until that scene is the one loaded (at once when it already is), so a long play
+// does not depend on exact load times. A scene that has not come within TIMEOUT virtual
+// seconds (60 unless given) fails the run (failure()):
 //   +0 wait-scene GameSelection
 //   +1.0 tap 700 520
+//   +0 wait-scene Path 30
+// A UTF-8 byte-order mark at the start is skipped.
 #include <deque>
 #include <functional>
 #include <optional>
@@ -33,6 +36,7 @@ struct ScriptCommand {
   std::vector<Vec2> points;
   std::string arg;
   Quat attitude;
+  double timeout = 60;  // wait-scene: virtual seconds
   int line = 0;
 };
 
@@ -53,6 +57,8 @@ class ScriptRunner {
   bool Finished() const { return next_ >= commands_.size() && pending_.empty(); }
   // The app reports every scene load; a waiting script goes on after the one it waits for.
   void NotifySceneLoaded(const std::string& name);
+  // Set when a wait-scene timed out: the script cannot go on, and the run should stop.
+  const std::optional<ScriptError>& failure() const { return failure_; }
 
   std::function<void(const std::string& name)> on_screenshot;
   std::function<void()> on_quit;
@@ -66,6 +72,8 @@ class ScriptRunner {
   Vec2 last_{960, 540};
   double last_time_ = 0;  // when the command before ran
   std::vector<std::string> loaded_;  // scenes loaded since the command before ran
+  std::string current_scene_;        // the scene loaded last
+  std::optional<ScriptError> failure_;
 };
 
 }  // namespace brivo

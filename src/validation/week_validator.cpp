@@ -14,6 +14,7 @@
 #include "platform/log.h"
 #include "platform/pack/pack_names.h"
 #include "platform/pack/week_pack.h"
+#include "platform/picture_size.h"
 #include "screens/game_selection_setup.h"
 
 namespace brivo {
@@ -38,8 +39,8 @@ class FolderContent : public WeekContent {
     }
   }
   bool Has(const std::string& name, AssetKind kind) override { return files_.count({name, kind}) > 0; }
-  std::optional<std::string> Text(const std::string& name) override {
-    auto it = files_.find({name, AssetKind::Text});
+  std::optional<std::string> Bytes(const std::string& name, AssetKind kind) override {
+    auto it = files_.find({name, kind});
     if (it == files_.end()) return std::nullopt;
     std::ifstream in(it->second, std::ios::binary);
     std::stringstream ss;
@@ -55,20 +56,24 @@ class FolderContent : public WeekContent {
 
 class PackContent : public WeekContent {
  public:
-  explicit PackContent(std::shared_ptr<WeekPack> p) : pack_(std::move(p)) {}
-  ~PackContent() override { pack_->Unload(); }
+  // owned: the pack was opened for the check alone and is unloaded with it.
+  PackContent(std::shared_ptr<WeekPack> p, bool owned) : pack_(std::move(p)), owned_(owned) {}
+  ~PackContent() override {
+    if (owned_) pack_->Unload();
+  }
   bool Has(const std::string& name, AssetKind kind) override {
     auto names = pack_->Names(kind);
     return std::find(names.begin(), names.end(), name) != names.end();
   }
-  std::optional<std::string> Text(const std::string& name) override {
-    auto a = pack_->Find(name, AssetKind::Text);
+  std::optional<std::string> Bytes(const std::string& name, AssetKind kind) override {
+    auto a = pack_->Find(name, kind);
     if (!a) return std::nullopt;
     return std::string(a->text());
   }
 
  private:
   std::shared_ptr<WeekPack> pack_;
+  bool owned_;
 };
 
 template <class T>
@@ -87,6 +92,15 @@ void Need(WeekContent& c, const std::string& name, AssetKind kind, const std::st
   if (!c.Has(name, kind)) r.errors.push_back(std::string(KindName(kind)) + " '" + name + "' is missing (" + why + ")");
 }
 
+// A picture the game would refuse to decode shows as nothing: the same check, told early.
+void NeedPicture(WeekContent& c, const std::string& name, const std::string& why, ValidationReport& r) {
+  Need(c, name, AssetKind::Picture, why, r);
+  std::optional<std::string> bytes = c.Has(name, AssetKind::Picture) ? c.Bytes(name, AssetKind::Picture) : std::nullopt;
+  if (!bytes) return;
+  if (std::optional<std::string> refused = PictureRefusal(*bytes))
+    r.errors.push_back("picture '" + name + "' cannot be shown (" + why + "): " + *refused);
+}
+
 bool InGrid(const PathNode& n) { return n.X >= 0 && n.X < 31 && n.Y >= 0 && n.Y < 13; }
 
 }  // namespace
@@ -96,33 +110,81 @@ std::unique_ptr<WeekContent> OpenWeekFolder(const std::string& folder) { return 
 std::unique_ptr<WeekContent> OpenWeekPackFile(const std::string& file, std::string* error) {
   auto p = WeekPack::Open(file, error);
   if (!p) return nullptr;
-  return std::make_unique<PackContent>(std::move(p));
+  return std::make_unique<PackContent>(std::move(p), true);
 }
 
-bool MazeExitReachable(const std::vector<std::string>& lines, int sx, int sy, int ex, int ey) {
+std::unique_ptr<WeekContent> WeekPackContent(std::shared_ptr<WeekPack> pack) {
+  return std::make_unique<PackContent>(std::move(pack), false);
+}
+
+std::vector<int> MazeExitMoves(const PathGameSetup& maze, bool through_exits) {
+  const std::vector<std::string>& lines = maze.MazeLines;
   auto walkable = [&](int x, int y) {
     if (x < 0 || x >= 31 || y < 0 || y >= 13 || static_cast<size_t>(y) >= lines.size()) return false;
     const std::string& row = lines[static_cast<size_t>(y)];
     return static_cast<size_t>(x) < row.size() && row[static_cast<size_t>(x)] != ' ';
   };
-  if (!walkable(sx, sy) || !walkable(ex, ey)) return false;
-  std::vector<bool> seen(31 * 13, false);
-  std::deque<std::pair<int, int>> q{{sx, sy}};
-  seen[static_cast<size_t>(sy * 31 + sx)] = true;
-  while (!q.empty()) {
-    auto [x, y] = q.front();
-    q.pop_front();
-    if (x == ex && y == ey) return true;
-    const int d[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-    for (auto& s : d) {
-      int nx = x + s[0], ny = y + s[1];
-      if (walkable(nx, ny) && !seen[static_cast<size_t>(ny * 31 + nx)]) {
-        seen[static_cast<size_t>(ny * 31 + nx)] = true;
-        q.emplace_back(nx, ny);
+  auto is_exit = [&](int x, int y) {
+    for (const PathNode& e : maze.PathEnd)
+      if (e.X == x && e.Y == y) return true;
+    return false;
+  };
+  std::vector<int> moves(31 * 13, -1);
+  const int sx = maze.PathStart.X, sy = maze.PathStart.Y;
+  if (walkable(sx, sy)) {
+    std::deque<std::pair<int, int>> q{{sx, sy}};
+    moves[static_cast<size_t>(sy * 31 + sx)] = 0;
+    while (!q.empty()) {
+      auto [x, y] = q.front();
+      q.pop_front();
+      if (!through_exits && is_exit(x, y) && !(x == sx && y == sy)) continue;  // the run ends here
+      const int d[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+      for (auto& s : d) {
+        int nx = x + s[0], ny = y + s[1];
+        if (walkable(nx, ny) && moves[static_cast<size_t>(ny * 31 + nx)] < 0) {
+          moves[static_cast<size_t>(ny * 31 + nx)] = moves[static_cast<size_t>(y * 31 + x)] + 1;
+          q.emplace_back(nx, ny);
+        }
       }
     }
   }
-  return false;
+  std::vector<int> out;
+  for (const PathNode& e : maze.PathEnd)
+    out.push_back(InGrid(e) && !(e.X == sx && e.Y == sy) ? moves[static_cast<size_t>(e.Y * 31 + e.X)] : -1);
+  return out;
+}
+
+void CheckMaze(const PathGameSetup& p, const std::string& name, ValidationReport& r) {
+  auto cell = [](const PathNode& n) { return "(" + std::to_string(n.X) + ", " + std::to_string(n.Y) + ")"; };
+  auto exit_name = [](size_t i) { return i == 0 ? std::string("the correct exit") : "wrong exit " + std::to_string(i); };
+  bool in = InGrid(p.PathStart);
+  for (auto& e : p.PathEnd) in = in && InGrid(e);
+  if (!in) {
+    r.errors.push_back(name + " has its start or an exit outside the grid");
+    return;
+  }
+  // Start and the four marked exits: entries past the fourth only count as wrong exits.
+  std::vector<std::pair<std::string, PathNode>> points{{"the start", p.PathStart}};
+  for (size_t i = 0; i < p.PathEnd.size() && i < 4; i++) points.emplace_back(exit_name(i), p.PathEnd[i]);
+  for (size_t a = 0; a < points.size(); a++)
+    for (size_t b = a + 1; b < points.size(); b++)
+      if (points[a].second == points[b].second)
+        r.errors.push_back(name + ": " + points[a].first + " and " + points[b].first + " are both at " +
+                           cell(points[a].second) + "; the start and the exits must be five different cells");
+
+  std::vector<int> moves = MazeExitMoves(p);
+  std::vector<int> free_moves = MazeExitMoves(p, true);
+  for (size_t i = 0; i < moves.size(); i++) {
+    if (moves[i] >= 0) continue;
+    const std::string what = name + ": " + exit_name(i) + " at " + cell(p.PathEnd[i]);
+    if (free_moves[i] >= 0)
+      r.errors.push_back(what + " can only be reached through another exit, where every run ends");
+    else
+      r.errors.push_back(what + " cannot be reached from the start " + cell(p.PathStart));
+  }
+  if (!moves.empty() && moves[0] >= 0 && moves[0] < kMinCorrectExitMoves)
+    r.errors.push_back(name + ": the correct exit is " + std::to_string(moves[0]) + " move(s) from the start; it " +
+                       "should be at least " + std::to_string(kMinCorrectExitMoves));
 }
 
 ValidationReport ValidateWeek(int week, WeekContent& c,
@@ -142,18 +204,9 @@ ValidationReport ValidateWeek(int week, WeekContent& c,
     if (p->MazeLines.size() != 13) r.errors.push_back("path_" + nn + " has " + std::to_string(p->MazeLines.size()) + " maze rows, not 13");
     if (p->PathEnd.size() < 4) r.errors.push_back("path_" + nn + " has fewer than 4 exits");
     if (p->ImagePositions.size() < 5 || p->ImageScales.size() < 5) r.errors.push_back("path_" + nn + " places fewer than 5 pictures");
-    bool in = InGrid(p->PathStart);
-    for (auto& e : p->PathEnd) in = in && InGrid(e);
-    if (!in) r.errors.push_back("path_" + nn + " has its start or an exit outside the grid");
-    if (in && !p->PathEnd.empty()) {
-      if (!MazeExitReachable(p->MazeLines, p->PathStart.X, p->PathStart.Y, p->PathEnd[0].X, p->PathEnd[0].Y))
-        r.errors.push_back("path_" + nn + ": the correct exit cannot be reached from the start");
-      for (size_t i = 1; i < p->PathEnd.size(); i++)
-        if (!MazeExitReachable(p->MazeLines, p->PathStart.X, p->PathStart.Y, p->PathEnd[i].X, p->PathEnd[i].Y))
-          r.notes.push_back("path_" + nn + ": wrong exit " + std::to_string(i) + " cannot be reached");
-    }
-    Need(c, "background", AssetKind::Picture, "maze background", r);
-    for (int i = 1; i <= 5; i++) Need(c, "image_" + std::to_string(i), AssetKind::Picture, "maze picture", r);
+    CheckMaze(*p, "path_" + nn, r);
+    NeedPicture(c, "background", "maze background", r);
+    for (int i = 1; i <= 5; i++) NeedPicture(c, "image_" + std::to_string(i), "maze picture", r);
     Need(c, "path_description_" + nn, AssetKind::Audio, "maze description", r);
   }
 
@@ -170,7 +223,7 @@ ValidationReport ValidateWeek(int week, WeekContent& c,
     int correct = 0;
     for (auto& o : s->Options) {
       correct += o.Correct;
-      Need(c, o.FileName, AssetKind::Picture, "picture game option", r);
+      NeedPicture(c, o.FileName, "picture game option", r);
     }
     if (correct != 4) r.errors.push_back("shuffle_" + nn + " has " + std::to_string(correct) + " correct options, not 4");
     Need(c, "shuffle_description_" + nn, AssetKind::Audio, "picture game description", r);
@@ -180,29 +233,10 @@ ValidationReport ValidateWeek(int week, WeekContent& c,
   return r;
 }
 
-namespace {
-// An opened pack that the caller keeps: read, never unloaded.
-class PackView : public WeekContent {
- public:
-  explicit PackView(WeekPack& p) : pack_(p) {}
-  bool Has(const std::string& name, AssetKind kind) override {
-    auto names = pack_.Names(kind);
-    return std::binary_search(names.begin(), names.end(), name);
-  }
-  std::optional<std::string> Text(const std::string& name) override {
-    auto a = pack_.Find(name, AssetKind::Text);
-    if (!a) return std::nullopt;
-    return std::string(a->text());
-  }
-
- private:
-  WeekPack& pack_;
-};
-}  // namespace
-
 ValidationReport ValidateWeekPack(int week, WeekPack& pack) {
-  PackView view(pack);
-  return ValidateWeek(week, view, nullptr);
+  // A view of a pack the caller keeps: not owned, not unloaded after the check.
+  auto content = WeekPackContent(std::shared_ptr<WeekPack>(std::shared_ptr<WeekPack>(), &pack));
+  return ValidateWeek(week, *content, nullptr);
 }
 
 }  // namespace brivo

@@ -224,6 +224,7 @@ TEST_F(Download, ConnectionAndAddressFailures) {
     auto request = Get(service, c.path);
     EXPECT_EQ(request->Error(), c.error);
     EXPECT_FALSE(request->Pack());
+    EXPECT_EQ(request->Progress(), 0.0f) << "nothing arrived";
     EXPECT_TRUE(ListFiles(cache_.path()).empty());
   }
 }

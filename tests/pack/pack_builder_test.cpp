@@ -79,7 +79,7 @@ TEST(PackBuilder, RefusesDuplicateNamesAndKeepsTheOldPack) {
   EXPECT_EQ(ListFiles(dir.path()).size(), ListFiles(dir / "week").size() + 1);
 
   std::string out;
-  EXPECT_EQ(testing::RunCommand(std::string(BRIVO_PACK_TOOL) + " " + (dir / "week") + " " +
+  EXPECT_EQ(testing::RunCommand(std::string(BRIVO_PACK_TOOL) + " --force " + (dir / "week") + " " +
                                     (dir / "other"), &out), 1);
   EXPECT_NE(out.find("Path/background.png and Shuffle/background.png"), std::string::npos) << out;
   EXPECT_FALSE(fs::exists(dir / "other"));
@@ -90,7 +90,8 @@ TEST(PackBuilder, ToolBuildsTheServerLayoutIncrementally) {
   MakeWeek(dir / "res/WeekPacks/01", "01");
   MakeWeek(dir / "res/WeekPacks/02", "02");
   const std::string tool = BRIVO_PACK_TOOL;
-  const std::string all = tool + " --all " + (dir / "res") + " " + (dir / "site");
+  // The fixture's records are stand-ins: packed unchecked.
+  const std::string all = tool + " --force --all " + (dir / "res") + " " + (dir / "site");
   std::string out;
   ASSERT_EQ(testing::RunCommand(all, &out), 0) << out;
   EXPECT_EQ(ListFiles(dir / "site"), (std::vector<std::string>{"Android/01", "Android/02"}));
@@ -107,13 +108,14 @@ TEST(PackBuilder, ToolBuildsTheServerLayoutIncrementally) {
   EXPECT_NE(out.find("week 01: up to date"), std::string::npos) << out;
   EXPECT_NE(out.find("1 built, 1 up to date"), std::string::npos) << out;
 
-  ASSERT_EQ(testing::RunCommand(tool + " " + (dir / "res/WeekPacks/01") + " " + (dir / "one"), &out), 0);
+  ASSERT_EQ(testing::RunCommand(tool + " --force " + (dir / "res/WeekPacks/01") + " " + (dir / "one"), &out), 0);
   EXPECT_NE(out.find("packed Path/background.png (picture, 5000 bytes)"), std::string::npos) << out;
   EXPECT_NE(out.find("6 assets, 14727 bytes of content"), std::string::npos) << out;
   EXPECT_NE(testing::RunCommand(tool, &out), 0);  // usage
 }
 
-// A broadcaster's round: make a key pair, build and sign, verify; a changed pack fails.
+// A broadcaster's round: make a key pair, build and sign, verify; a changed pack fails. The
+// week is a bare fixture, packed past the content checks.
 TEST(PackBuilder, ToolMakesKeysSignsAndVerifies) {
   TempDir dir;
   MakeWeek(dir / "res/WeekPacks/01", "01");
@@ -127,7 +129,7 @@ TEST(PackBuilder, ToolMakesKeysSignsAndVerifies) {
   ASSERT_EQ(testing::RunCommand(tool + " keygen " + secret + " " + pub, &out), 0) << out;
   EXPECT_EQ(testing::ReadBytes(pub), key);  // an existing pair is kept
 
-  ASSERT_EQ(testing::RunCommand(tool + " --all " + (dir / "res") + " " + (dir / "site") +
+  ASSERT_EQ(testing::RunCommand(tool + " --force --all " + (dir / "res") + " " + (dir / "site") +
                                     " --sign " + secret, &out), 0) << out;
   EXPECT_EQ(ListFiles(dir / "site"), (std::vector<std::string>{"Android/01", "Android/01.sig"}));
   EXPECT_EQ(fs::file_size(dir / "site/Android/01.sig"), 64u);
@@ -141,13 +143,58 @@ TEST(PackBuilder, ToolMakesKeysSignsAndVerifies) {
   EXPECT_EQ(testing::RunCommand(verify, &out), 1) << out;
   EXPECT_NE(out.find("signature does not match"), std::string::npos) << out;
   // Building again signs what no longer verifies (a changed pack, another build's key).
-  ASSERT_EQ(testing::RunCommand(tool + " --all " + (dir / "res") + " " + (dir / "site") +
+  ASSERT_EQ(testing::RunCommand(tool + " --force --all " + (dir / "res") + " " + (dir / "site") +
                                     " --sign " + secret, &out), 0) << out;
   EXPECT_NE(out.find("up to date, signed again"), std::string::npos) << out;
   EXPECT_EQ(testing::RunCommand(verify, &out), 0) << out;
   testing::WriteBytes(dir / "site/Android/01.sig", "");
   ASSERT_EQ(testing::RunCommand(tool + " sign " + secret + " " + (dir / "site/Android/01"), &out), 0);
   EXPECT_EQ(testing::RunCommand(verify, &out), 0) << out;
+}
+
+// The tool runs the validator's checks first: a faulty week is refused with its messages,
+// and --force packs it anyway.
+TEST(PackBuilder, ToolRefusesAWeekTheValidatorFaultsUnlessForced) {
+#if !BRIVO_PACK_CHECKS
+  GTEST_SKIP() << "this build has no validator";
+#endif
+  TempDir dir;
+  MakeWeek(dir / "res/WeekPacks/07", "07");
+  MakeWeek(dir / "draft", "07");
+  const std::string tool = BRIVO_PACK_TOOL;
+  struct Case {
+    std::string args;
+    int exit_code;
+    bool packed;
+    std::vector<std::string> says;
+  } cases[] = {
+      {(dir / "res/WeekPacks/07") + " " + (dir / "one/07"), 1, false,
+       {"week 07 has", "error(s); not packed (--force packs it anyway)",
+        "  error: record path_07 does not read as PathGameSetup", "  error: record memory_07 is missing"}},
+      {"--all " + (dir / "res") + " " + (dir / "site"), 1, false,
+       {"not packed (--force packs it anyway)", "0 built, 0 up to date, 1 failed"}},
+      {(dir / "draft") + " " + (dir / "unnamed"), 1, false,
+       {"cannot tell the week (name the folder or the pack by its two-digit number); not packed"}},
+      {"--force " + (dir / "res/WeekPacks/07") + " " + (dir / "forced/07"), 0, true,
+       {"packed anyway (--force)", "  error: record memory_07 is missing", "6 assets"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    std::string out;
+    EXPECT_EQ(testing::RunCommand(tool + " " + c.args, &out), c.exit_code) << out;
+    for (const std::string& line : c.says) EXPECT_NE(out.find(line), std::string::npos) << line << " in\n" << out;
+  }
+  EXPECT_FALSE(fs::exists(dir / "one/07"));
+  EXPECT_FALSE(fs::exists(dir / "site/Android/07"));
+  EXPECT_FALSE(fs::exists(dir / "unnamed"));
+  EXPECT_TRUE(fs::exists(dir / "forced/07"));
+
+  // A generated sample week passes the checks and packs without --force.
+  const fs::path sample = fs::path(BRIVO_BINARY_DIR) / "content/resources/WeekPacks/07";
+  if (!fs::is_directory(sample)) GTEST_SKIP() << "no generated sample content in this build";
+  std::string out;
+  EXPECT_EQ(testing::RunCommand(tool + " " + sample.string() + " " + (dir / "sample/07"), &out), 0) << out;
+  EXPECT_TRUE(fs::exists(dir / "sample/07"));
 }
 
 }  // namespace

@@ -43,4 +43,17 @@ TEST(FixtureRun, BadScriptLineStopsWithItsNumber) {
   EXPECT_NE(ReadFile(dir / "err.txt").find("script.txt:2: unknown command 'jump'"), std::string::npos);
 }
 
+TEST(FixtureRun, SceneThatNeverComesStopsTheRunWithTheWaitsLine) {
+  fs::path dir = TempDir("waitscene");
+  std::ofstream(dir / "script.txt") << "0.5 tap 960 540\n+0 wait-scene HomeScreen\n+0 wait-scene Nowhere 5\n20 quit\n";
+  std::string cmd = std::string(FIXTURE_APP) + " " + (dir / "script.txt").string() + " " + dir.string() +
+                    " 2>" + (dir / "err.txt").string();
+  int rc = std::system(cmd.c_str());
+  EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, 4);
+  EXPECT_NE(ReadFile(dir / "err.txt").find("script.txt:3: wait-scene Nowhere: the scene did not load within 5 s"),
+            std::string::npos)
+      << ReadFile(dir / "err.txt");
+  EXPECT_NE(ReadFile(dir / "brivo.log").find("Script stopped at line 3"), std::string::npos);
+}
+
 }  // namespace

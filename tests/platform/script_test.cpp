@@ -37,7 +37,9 @@ TEST(Script, BadLinesNameTheirLine) {
   } cases[] = {{"0.5 tap 960\n", 1},          {"\n\nx tap 1 2\n", 3}, {"1 fly 1 2\n", 1},
                {"1 drag 1 2 3\n", 1},          {"-1 up\n", 1},        {"1 screenshot ../x\n", 1},
                {"1 screenshot a/b\n", 1},      {"1 key\n", 1},        {"1 tap nan 2\n", 1},
-               {"1 quit now\n", 1}};
+               {"1 quit now\n", 1},           {"1 wait-scene\n", 1},  {"1 wait-scene Path 0\n", 1},
+               {"1 wait-scene Path -5\n", 1}, {"1 wait-scene Path soon\n", 1},
+               {"1 wait-scene Path 30 more\n", 1}};
   for (auto& c : cases) {
     ScriptError err;
     EXPECT_FALSE(ParseScript(c.text, &err)) << c.text;
@@ -83,6 +85,60 @@ TEST(Script, RelativeTimesAndSceneWaitsRunInOrder) {
   EXPECT_EQ(keys[0], (std::pair<int, std::string>{60, "a"}));
   EXPECT_EQ(keys[1], (std::pair<int, std::string>{90, "b"}));
   EXPECT_EQ(keys[2], (std::pair<int, std::string>{215, "c"})) << "0.25 s after the scene it waited for";
+}
+
+TEST(Script, AByteOrderMarkAtTheStartIsSkipped) {
+  ScriptError err;
+  auto s = ParseScript("\xEF\xBB\xBF" "0.5 tap 960 540\n1 quit\n", &err);
+  ASSERT_TRUE(s) << err.line << ": " << err.message;
+  ASSERT_EQ(s->size(), 2u);
+  EXPECT_EQ((*s)[0].op, ScriptCommand::Op::Tap);
+}
+
+// When each wait-scene goes on, or fails, given the scenes loaded around it.
+TEST(Script, SceneWaitsEndWithTheSceneOrTheirTimeout) {
+  struct Case {
+    const char* what;
+    const char* script;
+    std::vector<std::pair<int, std::string>> loads;  // frame, scene
+    int key_frame;                                    // -1: the key never comes
+    int failed_line;                                  // 0: no failure
+  } cases[] = {
+      {"loaded later", "1 key a\n+0 wait-scene Path\n+0 key b\n", {{100, "Path"}}, 100, 0},
+      {"loaded before the wait began", "1 key a\n+0 wait-scene Path\n+0 key b\n", {{10, "Path"}}, 60, 0},
+      {"another scene came after it", "1 key a\n+0 wait-scene Path\n+0 key b\n",
+       {{10, "Path"}, {20, "Other"}}, -1, 2},
+      {"never loaded: 60 s by default", "1 key a\n+0 wait-scene Path\n+0 key b\n", {}, -1, 2},
+      {"own timeout", "# wait less\n1 key a\n+0 wait-scene Path 2\n+0 key b\n", {{200, "Path"}}, -1, 3},
+      {"within its own timeout", "1 key a\n+0 wait-scene Path 2\n+0 key b\n", {{150, "Path"}}, 150, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Screen::SetSize(1920, 1080);
+    Input::Get().Reset();
+    auto s = ParseScript(c.script, nullptr);
+    ASSERT_TRUE(s);
+    ScriptRunner run(std::move(*s));
+    int key_frame = -1;
+    int failed_at = -1;
+    for (int f = 0; f < 62 * 60 && failed_at < 0; f++) {
+      for (auto& [frame, scene] : c.loads)
+        if (frame == f) run.NotifySceneLoaded(scene);
+      run.BeginFrame(f / 60.0);
+      for (auto& e : Input::Get().BeginFrame())
+        if (e.text == "b") key_frame = f;
+      if (run.failure()) failed_at = f;
+    }
+    EXPECT_EQ(key_frame, c.key_frame);
+    EXPECT_EQ(run.failure() ? run.failure()->line : 0, c.failed_line);
+    if (run.failure()) {
+      EXPECT_NE(run.failure()->message.find("wait-scene Path: the scene did not load within"), std::string::npos);
+    }
+    if (c.failed_line != 0 && std::string(c.what).find("default") != std::string::npos) {
+      EXPECT_GE(failed_at, 61 * 60) << "waits 60 s after it began at 1 s";
+      EXPECT_LE(failed_at, 61 * 60 + 1);
+    }
+  }
 }
 
 }  // namespace

@@ -21,8 +21,10 @@ TEST(Progress, FreshFileMatchesTheGoldenFileByteForByte) {
 }
 
 TEST(Progress, GoldenFileReadsAsAFreshRecord) {
-  std::optional<CompletedGamesData> data = record::FromXml<CompletedGamesData>(Golden("completed_fresh.xml"));
+  bool whole = false;
+  std::optional<CompletedGamesData> data = record::FromXml<CompletedGamesData>(Golden("completed_fresh.xml"), &whole);
   ASSERT_TRUE(data);
+  EXPECT_TRUE(whole) << "a file the app wrote is never kept aside";
   EXPECT_FALSE(data->AppCompleted);
   ASSERT_EQ(data->Weeks.size(), 52u);
   for (int i = 0; i < 52; ++i) {

@@ -399,5 +399,28 @@ TEST(DecodePicture, GarbageIsNull) {
   EXPECT_FALSE(DecodePicture("\x89PNG broken"));
 }
 
+// Real PNG files: a picture larger than any screen shows is refused by the decoder itself.
+TEST(DecodePicture, RefusesPicturesNoScreenCouldShow) {
+  struct Case {
+    int w, h;
+    bool decodes;
+  } cases[] = {{4096, 4, true}, {4097, 4, false}, {4, 4097, false}, {3072, 3100, false}};
+  auto path = std::filesystem::temp_directory_path() / "brivo_sdl_size.png";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+    auto r = Renderer::Offscreen(c.w, c.h);
+    ASSERT_TRUE(r->SavePng(path.string()));
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    auto px = DecodePicture(ss.str());
+    EXPECT_EQ(px != nullptr, c.decodes);
+    if (px) {
+      EXPECT_EQ(px->width, c.w);
+    }
+  }
+  std::filesystem::remove(path);
+}
+
 }  // namespace
 }  // namespace brivo::sdl

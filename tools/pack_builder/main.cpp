@@ -1,5 +1,5 @@
-// brivo-pack WEEK_FOLDER OUT_FILE       one week pack
-// brivo-pack --all RESOURCES_ROOT OUT_ROOT [--sign SECRET_KEY_FILE]
+// brivo-pack [--force] WEEK_FOLDER OUT_FILE       one week pack
+// brivo-pack [--force] --all RESOURCES_ROOT OUT_ROOT [--sign SECRET_KEY_FILE]
 //                                        OUT_ROOT/Android/NN for every WeekPacks/NN,
 //                                        rebuilding only packs whose sources changed,
 //                                        and signing each into Android/NN.sig
@@ -7,6 +7,8 @@
 //                                        keeps an existing pair
 // brivo-pack sign SECRET_KEY_FILE PACK...            writes PACK.sig for each
 // brivo-pack verify PUBLIC_KEY PACK...               checks PACK.sig (key as hex or a file)
+// A week is checked as the validator checks it before it is packed; one with errors is
+// refused with them, unless --force packs it anyway.
 #include <CLI/CLI.hpp>
 #include <fcntl.h>
 #include <unistd.h>
@@ -19,6 +21,9 @@
 
 #include "builder.h"
 #include "platform/pack/pack_signature.h"
+#if BRIVO_PACK_CHECKS
+#include "validation/week_validator.h"
+#endif
 
 namespace fs = std::filesystem;
 using namespace brivo;
@@ -34,7 +39,37 @@ std::string Human(uint64_t bytes) {
   return buf;
 }
 
-bool BuildOne(const fs::path& folder, const fs::path& out, bool list_entries) {
+#if BRIVO_PACK_CHECKS
+// The week number in a folder or pack name ("07"), or 0.
+int WeekNumber(const fs::path& p) {
+  std::string n = p.filename().string();
+  if (n.empty() || n.size() > 2 || n.find_first_not_of("0123456789") != std::string::npos) return 0;
+  return std::stoi(n);
+}
+
+// The validator's checks of the week's own content (the built-in resources belong to the app
+// and are checked by brivo-validate --resources). False when the week is not to be packed.
+bool CheckWeek(const fs::path& folder, const fs::path& out, bool force) {
+  int week = WeekNumber(folder);
+  if (week == 0) week = WeekNumber(out);
+  if (week == 0) {
+    std::fprintf(stderr, "brivo-pack: %s: cannot tell the week (name the folder or the pack by its two-digit number)%s\n",
+                 folder.string().c_str(), force ? "; packed unchecked (--force)" : "; not packed (--force packs it unchecked)");
+    return force;
+  }
+  ValidationReport r = ValidateWeek(week, *OpenWeekFolder(folder.string()), nullptr);
+  if (r.ok()) return true;
+  std::fprintf(stderr, "brivo-pack: %s: week %02d has %zu error(s)%s\n", folder.string().c_str(), week, r.errors.size(),
+               force ? "; packed anyway (--force)" : "; not packed (--force packs it anyway)");
+  for (const std::string& e : r.errors) std::fprintf(stderr, "  error: %s\n", e.c_str());
+  return force;
+}
+#else
+bool CheckWeek(const fs::path&, const fs::path&, bool) { return true; }
+#endif
+
+bool BuildOne(const fs::path& folder, const fs::path& out, bool list_entries, bool force) {
+  if (!CheckWeek(folder, out, force)) return false;
   packer::BuildResult r = packer::BuildWeekPack(folder, out);
   if (!r.error.empty()) {
     std::fprintf(stderr, "brivo-pack: %s: %s\n", folder.string().c_str(), r.error.c_str());
@@ -62,7 +97,7 @@ bool Sign(const fs::path& pack, const std::string& secret) {
   return false;
 }
 
-int BuildAll(const fs::path& root, const fs::path& out_root, const fs::path& key_file) {
+int BuildAll(const fs::path& root, const fs::path& out_root, const fs::path& key_file, bool force) {
   std::string secret;
   if (!key_file.empty()) {
     std::string error;
@@ -89,7 +124,7 @@ int BuildAll(const fs::path& root, const fs::path& out_root, const fs::path& key
       continue;
     }
     std::fflush(stdout);
-    if (BuildOne(weeks[i], out, false) && (secret.empty() || Sign(out, secret)))
+    if (BuildOne(weeks[i], out, false, force) && (secret.empty() || Sign(out, secret)))
       ++built;
     else
       ++failed;
@@ -174,6 +209,8 @@ int main(int argc, char** argv) {
   cli.require_subcommand(0, 1);
   bool all = false;
   std::string source, out, sign_key;
+  bool force = false;
+  cli.add_flag("--force", force, "Pack a week even when the validator's checks find errors");
   cli.add_flag("--all", all, "SOURCE is a resources folder: build OUT/Android/NN for every WeekPacks/NN whose sources changed");
   cli.add_option("--sign", sign_key, "With --all: sign each pack with this secret key file (Android/NN.sig)");
   cli.add_option("SOURCE", source, "Week folder (with --all: resources folder)");
@@ -199,10 +236,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s", cli.help().c_str());
     return 2;
   }
-  if (all) return BuildAll(source, out, sign_key);
+  if (all) return BuildAll(source, out, sign_key, force);
   if (!sign_key.empty()) {
     std::fprintf(stderr, "brivo-pack: --sign goes with --all (sign one pack with: brivo-pack sign)\n");
     return 2;
   }
-  return BuildOne(source, out, true) ? 0 : 1;
+  return BuildOne(source, out, true, force) ? 0 : 1;
 }

@@ -1,9 +1,11 @@
 // brivo-validate: checks week folders or week packs before they ship.
 //   brivo-validate [--resources ROOT] PATH...
 // PATH is a week folder (…/WeekPacks/07), a week pack file (…/Android/07), or a folder
-// holding WeekPacks/ or Android/ (every week in it). Exit status 1 on any error.
+// holding WeekPacks/ or Android/ (every week in it); what is not named by a week number is
+// listed as skipped. Exit status 1 on any error, or when no week was checked.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -38,20 +40,35 @@ int main(int argc, char** argv) {
     brivo::Resources::SetRoots(roots);
     builtin = [](const std::string& key, brivo::AssetKind k) { return brivo::Resources::Exists(key, k); };
   }
-  // Expand folders of weeks.
+  // Expand folders of weeks. Anything not named by a week number is said to be skipped: a
+  // week folder named otherwise would else pass unchecked.
   std::vector<fs::path> weeks;
+  int skipped = 0;
+  auto skip = [&](const fs::path& p, const char* why) {
+    std::printf("skipped %s: %s\n", p.string().c_str(), why);
+    skipped++;
+  };
   for (auto& p : paths) {
     fs::path base(p);
+    if (!base.has_filename()) base = base.parent_path();  // "…/07/"
     if (fs::is_directory(base / "WeekPacks")) base /= "WeekPacks";
     if (fs::is_directory(base / "Android")) base /= "Android";
-    if (WeekOf(base) < 0 && fs::is_directory(base)) {
+    if (WeekOf(base) > 0) {
+      weeks.push_back(base);
+    } else if (fs::is_directory(base)) {
       std::vector<fs::path> found;
-      for (auto& e : fs::directory_iterator(base))
-        if (WeekOf(e.path()) > 0) found.push_back(e.path());
+      for (auto& e : fs::directory_iterator(base)) {
+        if (WeekOf(e.path()) > 0)
+          found.push_back(e.path());
+        else
+          skip(e.path(), "not named by a week number (01 to 52)");
+      }
       std::sort(found.begin(), found.end());
       weeks.insert(weeks.end(), found.begin(), found.end());
+    } else if (!fs::exists(base)) {
+      skip(base, "no such file or folder");
     } else {
-      weeks.push_back(base);
+      skip(base, "not named by a week number (01 to 52)");
     }
   }
   int bad = 0;
@@ -74,6 +91,9 @@ int main(int argc, char** argv) {
     for (auto& n : r.notes) std::printf("  note: %s\n", n.c_str());
     bad += !r.ok();
   }
-  std::printf("%zu week(s) checked, %d with errors\n", weeks.size(), bad);
-  return bad ? 1 : 0;
+  std::printf("%zu week(s) checked, %d with errors", weeks.size(), bad);
+  if (skipped) std::printf(", %d skipped", skipped);
+  std::printf("\n");
+  if (weeks.empty()) std::printf("nothing was checked\n");
+  return bad || weeks.empty() ? 1 : 0;
 }

@@ -41,7 +41,8 @@ class CurlRequest : public DownloadRequest {
       pack_ = std::move(pack);
       error_ = std::move(error);
     }
-    progress_.store(1.0f);
+    // A failed fetch keeps the share that really arrived.
+    if (pack_) progress_.store(1.0f);
     done_.store(true, std::memory_order_release);
   }
 

@@ -13,7 +13,8 @@ class DownloadRequest {
  public:
   virtual ~DownloadRequest() = default;
   virtual bool IsDone() const = 0;
-  // 0..1: the share of the pack that has arrived; 1 once done.
+  // 0..1: the share of the pack that has arrived; 1 once done with a pack. A failed fetch
+  // stays at what arrived before it failed.
   virtual float Progress() const = 0;
   // Empty on success; otherwise a sentence a parent can read out to support.
   virtual std::string Error() const = 0;

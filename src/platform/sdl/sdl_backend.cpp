@@ -7,10 +7,14 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <new>
+#include <optional>
 
 #include "platform/draw.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/picture_size.h"
 #include "platform/screen.h"
 #include "platform/widgets.h"
 
@@ -167,6 +171,8 @@ void SdlBackend::Present() {
   renderer_->Draw(BuildDrawList());
   if (screenshot_requested_) {
     screenshot_requested_ = false;
+    std::error_code ec;
+    std::filesystem::create_directories(options_.screenshot_dir, ec);  // a failure shows when saving
     std::string path = NextScreenshotPath();
     if (renderer_->SavePng(path)) Log::Info("Screenshot saved: ", path);
   }
@@ -181,25 +187,32 @@ bool SdlBackend::Screenshot(const std::string& path) {
 
 std::shared_ptr<Pixels> DecodePicture(const std::string& bytes) {
   if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX)) return nullptr;
+  // Only what the header says is a picture of a size a screen can show reaches the loader.
+  std::optional<PictureHeader> header = ReadPictureHeader(bytes);
+  if (!header || PictureRefusal(bytes)) return nullptr;
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!rw) return nullptr;
-  SDL_Surface* loaded = IMG_Load_RW(rw, 1);
-  if (!loaded) return nullptr;
-  SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(loaded);
+  using SurfacePtr = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
+  SurfacePtr loaded(IMG_LoadTyped_RW(rw, 1, header->format == PictureFormat::Png ? "PNG" : "JPG"), &SDL_FreeSurface);
+  if (!loaded || loaded->w != header->width || loaded->h != header->height) return nullptr;
+  SurfacePtr s(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0), &SDL_FreeSurface);
+  loaded.reset();
   if (!s) return nullptr;
-  auto p = std::make_shared<Pixels>();
-  p->width = s->w;
-  p->height = s->h;
-  size_t row = static_cast<size_t>(s->w) * 4;
-  p->rgba.resize(row * static_cast<size_t>(s->h));
-  SDL_LockSurface(s);
-  for (int y = 0; y < s->h; y++)
-    std::copy_n(static_cast<const unsigned char*>(s->pixels) + static_cast<size_t>(y) * s->pitch, row,
-                p->rgba.data() + static_cast<size_t>(y) * row);
-  SDL_UnlockSurface(s);
-  SDL_FreeSurface(s);
-  return p;
+  try {
+    auto p = std::make_shared<Pixels>();
+    p->width = s->w;
+    p->height = s->h;
+    size_t row = static_cast<size_t>(s->w) * 4;
+    p->rgba.resize(row * static_cast<size_t>(s->h));
+    SDL_LockSurface(s.get());
+    for (int y = 0; y < s->h; y++)
+      std::copy_n(static_cast<const unsigned char*>(s->pixels) + static_cast<size_t>(y) * s->pitch, row,
+                  p->rgba.data() + static_cast<size_t>(y) * row);
+    SDL_UnlockSurface(s.get());
+    return p;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }
 
 void InstallPictureDecoder() {

@@ -31,6 +31,13 @@ std::string Element::Text() const {
   return text;
 }
 
+bool Element::HasText() const {
+  for (pugi::xml_node c = ToNode(node_).first_child(); c; c = c.next_sibling()) {
+    if ((c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) && !IsBlank(c.value())) return true;
+  }
+  return false;
+}
+
 Element Element::FirstChild() const {
   return Element(NextElement(ToNode(node_).first_child()).internal_object());
 }

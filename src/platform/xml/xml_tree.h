@@ -15,6 +15,8 @@ class Element {
   std::string_view Name() const;
   // The element's own character data (text and CDATA), exactly as written.
   std::string Text() const;
+  // True when that character data holds more than whitespace (no copy is made).
+  bool HasText() const;
   Element FirstChild() const;   // first child element
   Element NextSibling() const;  // next sibling element
 
