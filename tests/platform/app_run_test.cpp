@@ -10,31 +10,21 @@
 #include "app/backends.h"
 #include "app/paced_downloads.h"
 #include "platform/clock.h"
+#include "run_files.h"
 
 namespace brivo {
 namespace {
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-fs::path TempDir(const std::string& name) {
-  fs::path d = fs::temp_directory_path() / ("brivo-app-" + name + "-" + std::to_string(::getpid()));
-  fs::remove_all(d);
-  fs::create_directories(d);
-  return d;
-}
+using test::ReadFile;
+using test::TempDir;
 
 int ExitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
 // A start at a game whose week pack does not come stops the run with the reason, instead of
 // opening a game that cannot start.
 TEST(AppRun, FailedStartFetchStopsTheRunWithItsReason) {
-  fs::path dir = TempDir("startfetch");
+  fs::path dir = TempDir("app-startfetch");
   fs::create_directories(dir / "server/Android/07");  // a folder where the pack should be, unsigned
   struct Case {
     const char* what;
@@ -114,7 +104,7 @@ TEST(PacedDownloads, ReportOnlyWhatReallyArrived) {
 TEST(AppBackend, F12InTheWindowWritesIntoTheScreenshotFolder) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  fs::path dir = TempDir("f12");
+  fs::path dir = TempDir("app-f12");
   AppOptions o;
   o.screenshot_dir = (dir / "shots").string();  // not there yet
   bool headless = true;

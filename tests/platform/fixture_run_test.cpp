@@ -6,22 +6,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "run_files.h"
+
 namespace {
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-fs::path TempDir(const std::string& name) {
-  fs::path d = fs::temp_directory_path() / ("brivo-" + name + "-" + std::to_string(::getpid()));
-  fs::remove_all(d);
-  fs::create_directories(d);
-  return d;
-}
+using brivo::test::ReadFile;
+using brivo::test::TempDir;
 
 TEST(FixtureRun, TouchChangesTextOneSecondLater) {
   fs::path dir = TempDir("fixture");

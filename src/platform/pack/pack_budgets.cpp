@@ -3,14 +3,11 @@
 #include <optional>
 
 #include "platform/log.h"
+#include "platform/picture_size.h"
 
 namespace brivo {
 namespace {
 
-uint32_t Be32(std::string_view s, size_t at) {
-  auto b = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(s[at + i])); };
-  return b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3);
-}
 uint32_t Le32(std::string_view s, size_t at) {
   auto b = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(s[at + i])); };
   return b(3) << 24 | b(2) << 16 | b(1) << 8 | b(0);
@@ -23,12 +20,11 @@ std::string Mib(uint64_t bytes) {
   return bytes >= (uint64_t{1} << 20) ? Cat(bytes >> 20, " MiB") : Cat(bytes, " bytes");
 }
 
-// Decoded bytes of a PNG from its IHDR chunk.
-std::optional<uint64_t> PngDecodedBytes(std::string_view head) {
-  if (head.size() < 24 || head.substr(0, 8) != std::string_view("\x89PNG\r\n\x1a\n", 8) ||
-      head.substr(12, 4) != "IHDR")
-    return std::nullopt;
-  return uint64_t{Be32(head, 16)} * Be32(head, 20) * 4;
+// Decoded bytes of a PNG or JPEG, from the size its header gives.
+std::optional<uint64_t> PictureDecodedBytes(std::string_view head) {
+  auto h = ReadPictureHeader(head);
+  if (!h) return std::nullopt;
+  return uint64_t(h->width) * uint64_t(h->height) * 4;
 }
 
 // Seconds of a WAV: its data at the byte rate of its fmt chunk (the entry's size bounds it).
@@ -71,7 +67,7 @@ std::string CheckAssetBudget(AssetKind kind, std::string_view name, uint64_t siz
                              const PackBudgets& budgets) {
   switch (kind) {
     case AssetKind::Picture:
-      if (auto bytes = PngDecodedBytes(head); bytes && *bytes > budgets.picture_decoded_bytes)
+      if (auto bytes = PictureDecodedBytes(head); bytes && *bytes > budgets.picture_decoded_bytes)
         return Cat("The week pack was refused: its picture \"", name, "\" would take ", Mib(*bytes),
                    " of memory (at most ", Mib(budgets.picture_decoded_bytes), ").");
       return {};
