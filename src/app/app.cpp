@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "app/backends.h"
@@ -16,6 +17,7 @@
 #include "platform/frame_loop.h"
 #include "platform/log.h"
 #include "platform/pack/download.h"
+#include "platform/random.h"
 #include "platform/resources.h"
 #include "platform/scene_manager.h"
 #include "platform/screen.h"
@@ -129,6 +131,8 @@ int RunApp(const AppOptions& o) {
 
   auto& loop = FrameLoop::Get();
   EngineClock().SetVirtual(headless, 60);
+  // Headless runs keep the fixed seed so scripts find the same shuffles every run.
+  if (!headless) RandomSource::Engine().Seed((static_cast<uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}());
   if (headless) Screen::SetSize(o.screen_width, o.screen_height);
 
   // Start-up timing (bench/): BRIVO_EXIT_AFTER_FRAMES=N logs "First frame drawn" at the end
