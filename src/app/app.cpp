@@ -7,10 +7,12 @@
 #include <sstream>
 
 #include "app/backends.h"
+#include "app/cache_store.h"
 #include "app/paced_downloads.h"
 #include "core/home_game_manager.h"
 #include "core/register.h"
 #include "screens/home_screen.h"
+#include "screens/parent_corner.h"
 #include "platform/clock.h"
 #include "platform/draw.h"
 #include "platform/files.h"
@@ -97,6 +99,8 @@ int RunApp(const AppOptions& o) {
   std::unique_ptr<CurlDownloadService> downloads =
       o.cache_dir.empty() ? std::make_unique<CurlDownloadService>() : std::make_unique<CurlDownloadService>(o.cache_dir);
   HomeGameManager::download_service = downloads.get();
+  CachePackStore pack_store(downloads->CacheFolder());
+  ParentCornerScript::pack_store = &pack_store;
   if (o.clear_cache) {
     Log::Info("Clearing the week-pack cache: ", downloads->CacheFolder());
     downloads->ClearCache();
@@ -191,6 +195,7 @@ int RunApp(const AppOptions& o) {
   SceneManager::Get().sceneLoaded.Remove(scene_handler);
   SceneManager::Get().Reset();
   HomeGameManager::download_service = nullptr;
+  ParentCornerScript::pack_store = nullptr;
   int errors = Log::ErrorCount();
   if (errors > 0) {
     std::fprintf(stderr, "brivo: %d unexpected error(s) logged; see the log\n", errors);

@@ -77,7 +77,10 @@ ParentGate* ParentGate::Open(std::function<void()> on_pass, const std::string& p
   g_current = gate;
   std::string asked;
   for (int i = 0; i < ParentGateTask::kAsked; i++) asked += (i ? " " : "") + std::to_string(gate->task.Asked(i));
-  Log::Info("Parent gate open: ", purpose, " asks ", asked);
+  std::string pad;
+  for (int i = 0; i < ParentGateTask::kPadSize; i++) pad += (i ? " " : "") + std::to_string(gate->task.NumberAt(i));
+  // The pad goes to the log so that headless scripts can play the grown-up.
+  Log::Info("Parent gate open: ", purpose, " asks ", asked, " pad ", pad);
   gate->StartRoutine(gate->Speak(), "ParentGate.Speak");
   return gate;
 }
