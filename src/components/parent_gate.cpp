@@ -116,7 +116,8 @@ void ParentGate::Abandon() {
 void ParentGate::ShowStep() {
   for (int i = 0; i < task.Step(); i++)
     if (SceneObject* cell = object().Find("Asked" + std::to_string(i + 1)))
-      if (auto* img = cell->GetComponent<Image>()) img->color = Color{0.3f, 0.85f, 0.35f, 1};
+      if (SceneObject* digit = cell->Find("Digit"))
+        if (auto* t = digit->GetComponent<Text>()) t->color = Color{0.2f, 0.7f, 0.3f, 1};
 }
 
 void ParentGate::Finish(ParentGateTask::Outcome outcome) {
