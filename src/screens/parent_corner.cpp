@@ -12,6 +12,7 @@
 #include "platform/pack/download.h"
 #include "platform/resources.h"
 #include "screens/home_screen.h"
+#include "screens/profile_chooser.h"
 
 namespace brivo {
 namespace {
@@ -49,6 +50,7 @@ void ParentCornerScript::StartGame() {
   BuildTiles();
   BuildProgressGrid();
   built_ = true;
+  if (Profiles) Profiles->on_change = [this] { RefreshProgress(); };
   if (ResetConfirmation) ResetConfirmation->SetActive(false);
   RefreshStorage();
   RefreshProgress();
@@ -72,14 +74,14 @@ void ParentCornerScript::BuildTiles() {
   if (!WeeksArea) return;
   tile_weeks_.assign(WEEKS_PER_PAGE, 0);
   for (int i = 0; i < WEEKS_PER_PAGE; i++) {
-    Vec2 pos{-420.0f + 210.0f * static_cast<float>(i % 5), 135.0f - 270.0f * static_cast<float>(i / 5)};
-    SceneObject* tile = ui::Box(WeeksArea.get(), "Tile" + std::to_string(i + 1), pos, {196, 256});
+    Vec2 pos{-420.0f + 210.0f * static_cast<float>(i % 5), 125.0f - 250.0f * static_cast<float>(i / 5)};
+    SceneObject* tile = ui::Box(WeeksArea.get(), "Tile" + std::to_string(i + 1), pos, {196, 240});
     ui::AddImage(tile, "UI/tile_frame");
-    SceneObject* pic = ui::Box(tile, "Picture", {0, 40}, {172, 130});
+    SceneObject* pic = ui::Box(tile, "Picture", {0, 36}, {172, 124});
     ui::AddImage(pic, "")->preserveAspect = true;
-    ui::AddText(ui::Box(tile, "Number", {0, -58}, {180, 50}), "", 40);
-    ui::AddText(ui::Box(tile, "Size", {0, -100}, {180, 36}), "", 26, Color{0.3f, 0.3f, 0.35f, 1}, false);
-    ui::IconButton(tile, "ButtonRemove", {78, 108}, 64, "UI/Buttons/close", [this, i] {
+    ui::AddText(ui::Box(tile, "Number", {0, -52}, {180, 50}), "", 40);
+    ui::AddText(ui::Box(tile, "Size", {0, -92}, {180, 36}), "", 26, Color{0.3f, 0.3f, 0.35f, 1}, false);
+    ui::IconButton(tile, "ButtonRemove", {78, 100}, 60, "UI/Buttons/close", [this, i] {
       if (tile_weeks_[static_cast<size_t>(i)] > 0) RemoveWeek(tile_weeks_[static_cast<size_t>(i)]);
     });
   }

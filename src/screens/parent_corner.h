@@ -12,6 +12,8 @@
 
 namespace brivo {
 
+class ProfileChooser;
+
 class ParentCornerScript : public ComponentOf<ParentCornerScript, SpriteGame> {
  public:
   static constexpr const char* kTypeName = "ParentCornerScript";
@@ -23,6 +25,7 @@ class ParentCornerScript : public ComponentOf<ParentCornerScript, SpriteGame> {
         .Field("ResetConfirmation", &ParentCornerScript::ResetConfirmation)
         .Field("ButtonSetupMode", &ParentCornerScript::ButtonSetupMode)
         .Field("ButtonPlayMode", &ParentCornerScript::ButtonPlayMode)
+        .Field("Profiles", &ParentCornerScript::Profiles)
         .Op("NextWeeks", &ParentCornerScript::NextWeeks)
         .Op("PreviousWeeks", &ParentCornerScript::PreviousWeeks)
         .Op("RemoveAllWeeks", &ParentCornerScript::RemoveAllWeeks)
@@ -43,6 +46,7 @@ class ParentCornerScript : public ComponentOf<ParentCornerScript, SpriteGame> {
   Ref<SceneObject> ResetConfirmation;
   Ref<Image> ButtonSetupMode;
   Ref<Image> ButtonPlayMode;
+  Ref<ProfileChooser> Profiles;
 
   using SpriteGame::Initialize;
   using SpriteGame::StartGame;

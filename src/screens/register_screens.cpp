@@ -4,6 +4,7 @@
 #include "screens/grown_ups_door.h"
 #include "screens/home_screen.h"
 #include "screens/parent_corner.h"
+#include "screens/profile_chooser.h"
 #include "screens/week_selection.h"
 
 namespace brivo {
@@ -18,6 +19,7 @@ void RegisterScreenComponents() {
   r.Register<ParentCornerScript>("SpriteGame");
   r.Register<GrownUpsDoor>("");
   r.Register<AuthorModeBadge>("");
+  r.Register<ProfileChooser>("");
 }
 
 }  // namespace brivo
