@@ -54,6 +54,7 @@ void ParentCornerScript::StartGame() {
   if (ResetConfirmation) ResetConfirmation->SetActive(false);
   RefreshStorage();
   RefreshProgress();
+  RefreshDownloadControls();
 }
 
 void ParentCornerScript::Update() {
@@ -192,6 +193,106 @@ void ParentCornerScript::OpenBrivoWebpage() {
   Log::Info("Opening partner page: ", ProgramMenuScript::partner_url);
   if (!ProgramMenuScript::open_url || !ProgramMenuScript::open_url(ProgramMenuScript::partner_url))
     Log::Info("The partner page could not be opened: ", ProgramMenuScript::partner_url);
+}
+
+// ---- Downloading a range of weeks ---------------------------------------------------
+
+void ParentCornerScript::RefreshDownloadControls() {
+  if (RangeFromText) RangeFromText->text = std::to_string(range_from);
+  if (RangeToText) RangeToText->text = std::to_string(range_to);
+  if (ButtonDownloadAll) ButtonDownloadAll->SetActive(!downloading);
+  if (ButtonCancelDownload) ButtonCancelDownload->SetActive(downloading);
+  if (DownloadProgressBar) DownloadProgressBar->object().SetActive(downloading);
+  if (DownloadSummary) DownloadSummary->object().SetActive(!downloading);
+}
+
+void ParentCornerScript::RangeFromDown() {
+  if (downloading) return;
+  range_from = std::max(1, range_from - 1);
+  RefreshDownloadControls();
+}
+void ParentCornerScript::RangeFromUp() {
+  if (downloading) return;
+  range_from = std::min(range_to, range_from + 1);
+  RefreshDownloadControls();
+}
+void ParentCornerScript::RangeToDown() {
+  if (downloading) return;
+  range_to = std::max(range_from, range_to - 1);
+  RefreshDownloadControls();
+}
+void ParentCornerScript::RangeToUp() {
+  if (downloading) return;
+  range_to = std::min(HomeGameManager::PROGRAM_TOTAL_WEEKS, range_to + 1);
+  RefreshDownloadControls();
+}
+
+void ParentCornerScript::DownloadRange() {
+  if (downloading) return;
+  if (HomeGameManager::USE_LOCAL_RESOURCES) {
+    // Content is built in: nothing to fetch.
+    if (DownloadSummary) DownloadSummary->text = "AS SEMANAS JÁ ESTÃO NO APARELHO";
+    return;
+  }
+  StartRoutine(DownloadWeeks(range_from, range_to), "ParentCornerScript.DownloadWeeks");
+}
+
+void ParentCornerScript::CancelDownload() {
+  if (downloading) cancel_ = true;
+}
+
+Routine ParentCornerScript::DownloadWeeks(int from, int to) {
+  DownloadService* service = HomeGameManager::download_service;
+  if (!service) {
+    Log::Error("No download service: the week packs cannot be fetched");
+    co_return;
+  }
+  downloading = true;
+  cancel_ = false;
+  failed_weeks.clear();
+  RefreshDownloadControls();
+  int count = to - from + 1, done = 0, fetched = 0;
+  Log::Info("Downloading weeks ", from, " to ", to);
+  for (int e = from; e <= to && !cancel_; e++) {
+    // The child's own steps: no compression, the week's address, version 0.
+    service->SetCacheCompression(false);
+    std::string url = PackUrl(e);
+    Log::Info("BrivoBundle Downloading from ", url);
+    std::shared_ptr<DownloadRequest> request = service->Fetch(url, 0);
+    while (request && !request->IsDone() && !cancel_) {
+      if (DownloadProgressBar)
+        DownloadProgressBar->value = (static_cast<float>(done) + request->Progress()) / static_cast<float>(count);
+      co_await NextFrame();
+    }
+    if (cancel_) break;  // a transfer under way still ends in the cache, whole or not at all
+    std::string error = request ? request->Error() : "No request";
+    if (error.empty() && (!request->Pack())) error = "The week pack arrived empty.";
+    if (!error.empty()) {
+      Log::Info("Week ", e, " could not be downloaded: ", error);
+      failed_weeks.push_back(e);
+    } else {
+      fetched++;
+    }
+    done++;
+    if (DownloadProgressBar) DownloadProgressBar->value = static_cast<float>(done) / static_cast<float>(count);
+    RefreshStorage();
+  }
+  downloading = false;
+  std::string summary;
+  if (cancel_) {
+    summary = "CANCELADO: " + std::to_string(done) + " DE " + std::to_string(count);
+  } else {
+    summary = std::to_string(fetched) + " DE " + std::to_string(count) + " PRONTAS";
+  }
+  if (!failed_weeks.empty()) {
+    summary += "   FALHARAM:";
+    for (size_t i = 0; i < failed_weeks.size(); i++) summary += (i ? ", " : " ") + std::to_string(failed_weeks[i]);
+  }
+  Log::Info("Download of weeks ended: ", summary);
+  if (DownloadSummary) DownloadSummary->text = summary;
+  cancel_ = false;
+  RefreshDownloadControls();
+  RefreshStorage();
 }
 
 }  // namespace brivo

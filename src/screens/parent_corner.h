@@ -33,7 +33,19 @@ class ParentCornerScript : public ComponentOf<ParentCornerScript, SpriteGame> {
         .Op("AskResetProgress", &ParentCornerScript::AskResetProgress)
         .Op("ConfirmResetProgress", &ParentCornerScript::ConfirmResetProgress)
         .Op("CancelResetProgress", &ParentCornerScript::CancelResetProgress)
-        .Op("OpenBrivoWebpage", &ParentCornerScript::OpenBrivoWebpage);
+        .Op("OpenBrivoWebpage", &ParentCornerScript::OpenBrivoWebpage)
+        .Field("DownloadProgressBar", &ParentCornerScript::DownloadProgressBar)
+        .Field("DownloadSummary", &ParentCornerScript::DownloadSummary)
+        .Field("ButtonDownloadAll", &ParentCornerScript::ButtonDownloadAll)
+        .Field("ButtonCancelDownload", &ParentCornerScript::ButtonCancelDownload)
+        .Field("RangeFromText", &ParentCornerScript::RangeFromText)
+        .Field("RangeToText", &ParentCornerScript::RangeToText)
+        .Op("DownloadRange", &ParentCornerScript::DownloadRange)
+        .Op("CancelDownload", &ParentCornerScript::CancelDownload)
+        .Op("RangeFromDown", &ParentCornerScript::RangeFromDown)
+        .Op("RangeFromUp", &ParentCornerScript::RangeFromUp)
+        .Op("RangeToDown", &ParentCornerScript::RangeToDown)
+        .Op("RangeToUp", &ParentCornerScript::RangeToUp);
   }
   static constexpr int WEEKS_PER_PAGE = 10;
 
@@ -66,6 +78,25 @@ class ParentCornerScript : public ComponentOf<ParentCornerScript, SpriteGame> {
   void CancelResetProgress();
   void OpenBrivoWebpage();
 
+  // Downloading many weeks for a trip: one after the other, through the same service and
+  // cache as a child's touch, with one progress bar, a cancel and what failed at the end.
+  Ref<ProgressBar> DownloadProgressBar;
+  Ref<Text> DownloadSummary;
+  Ref<SceneObject> ButtonDownloadAll;
+  Ref<SceneObject> ButtonCancelDownload;
+  Ref<Text> RangeFromText;
+  Ref<Text> RangeToText;
+  int range_from = 1, range_to = 52;  // emission numbers
+  bool downloading = false;
+  std::vector<int> failed_weeks;  // emission numbers of the last run
+  void DownloadRange();
+  void CancelDownload();
+  void RangeFromDown();
+  void RangeFromUp();
+  void RangeToDown();
+  void RangeToUp();
+  Routine DownloadWeeks(int from, int to);
+
   void RefreshStorage();
   void RefreshProgress();
 
@@ -75,6 +106,8 @@ class ParentCornerScript : public ComponentOf<ParentCornerScript, SpriteGame> {
   int first_ = 0;  // index into the downloaded weeks of the first tile shown
   std::vector<int> tile_weeks_;  // emission shown by each tile, 0 for none
   bool built_ = false;
+  bool cancel_ = false;
+  void RefreshDownloadControls();
 };
 
 // "0,7 MB", "12 KB", "3,4 GB": decimal units with a decimal comma, as a parent reads them.

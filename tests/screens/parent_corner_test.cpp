@@ -1,10 +1,12 @@
 // The grown-ups' corner: the packs on the device and their removal (stars stay), a fresh
 // start that keeps the old progress file, and the way in through the gate.
 #include <map>
+#include <set>
 
 #include "components/parent_gate.h"
 #include "platform/input.h"
 #include "platform/pack/download.h"
+#include "platform/pack/week_pack.h"
 #include "platform/widgets.h"
 #include "screen_fixture.h"
 #include "screens/grown_ups_door.h"
@@ -32,6 +34,44 @@ class ClearingService : public DownloadService {
   void SetCacheCompression(bool) override {}
   void ClearCache() override { store.sizes.clear(); }
   FakeStore& store;
+};
+
+// Transfers that take a few frames each; refused addresses end with an error, the others
+// land in the store as the real cache would.
+class SlowRequest : public DownloadRequest {
+ public:
+  bool IsDone() const override { return frames_left <= 0; }
+  float Progress() const override { return IsDone() ? 1.0f : 0.5f; }
+  std::string Error() const override { return error; }
+  std::shared_ptr<WeekPack> Pack() const override { return error.empty() ? SamplePack() : nullptr; }
+  static std::shared_ptr<WeekPack> SamplePack() {
+    static auto pack = WeekPack::Open(std::string(BRIVO_BINARY_DIR) + "/content/server/Android/01", nullptr);
+    return pack;
+  }
+  int frames_left = 3;
+  std::string error;
+};
+class TripService : public DownloadService {
+ public:
+  explicit TripService(FakeStore& s) : store(s) {}
+  std::shared_ptr<DownloadRequest> Fetch(const std::string& url, uint32_t version) override {
+    urls.push_back(url);
+    auto r = std::make_shared<SlowRequest>();
+    if (refused.count(url)) r->error = "The server refused the week pack (HTTP 404).";
+    else store.sizes[url] = 700'000;
+    EXPECT_EQ(version, 0u);
+    live.push_back(r);
+    return r;
+  }
+  void Tick() {
+    for (auto& r : live) r->frames_left--;
+  }
+  void SetCacheCompression(bool on) override { EXPECT_FALSE(on); }
+  void ClearCache() override {}
+  FakeStore& store;
+  std::set<std::string> refused;
+  std::vector<std::string> urls;
+  std::vector<std::shared_ptr<SlowRequest>> live;
 };
 
 class CornerTest : public test::ScreenTest {
@@ -171,6 +211,58 @@ TEST_F(CornerTest, SetupModeBadgeShowsOnOtherScreensAndLeadsBackToTheCorner) {
   Open("WeekSelection", "no_sound");
   Step();
   EXPECT_EQ(SceneManager::Get().Find("AuthorModeBadge"), nullptr);
+}
+
+TEST_F(CornerTest, DownloadingARangeSurvivesARefusedWeekAndReportsIt) {
+  TripService trip(store_);
+  HomeGameManager::download_service = &trip;
+  trip.refused.insert(ParentCornerScript::PackUrl(3));
+  Open("ParentCorner", "no_popup");
+  Step();
+  ParentCornerScript* c = Corner();
+  c->range_from = 2;
+  c->range_to = 5;
+  c->DownloadRange();
+  EXPECT_TRUE(c->downloading);
+  for (int i = 0; i < 100 && c->downloading; i++) {
+    trip.Tick();
+    Step();
+  }
+  EXPECT_FALSE(c->downloading);
+  std::vector<std::string> want;
+  for (int e = 2; e <= 5; e++) want.push_back(ParentCornerScript::PackUrl(e));
+  EXPECT_EQ(trip.urls, want);
+  EXPECT_EQ(c->failed_weeks, std::vector<int>{3});
+  EXPECT_EQ(c->DownloadedWeeks(), (std::vector<int>{2, 4, 5}));
+  EXPECT_EQ(c->DownloadSummary->text, "3 DE 4 PRONTAS   FALHARAM: 3");
+  EXPECT_FLOAT_EQ(c->DownloadProgressBar->value, 1.0f);
+  EXPECT_EQ(manager_->BrivoBundle, nullptr);  // the child's loaded week is not replaced
+}
+
+TEST_F(CornerTest, CancelStopsBeforeTheNextWeek) {
+  TripService trip(store_);
+  HomeGameManager::download_service = &trip;
+  Open("ParentCorner", "no_popup");
+  Step();
+  ParentCornerScript* c = Corner();
+  c->DownloadRange();  // all 52
+  for (int i = 0; i < 8; i++) {
+    trip.Tick();
+    Step();
+  }
+  ASSERT_TRUE(c->downloading);
+  EXPECT_TRUE(SceneManager::Get().Find("Canvas/DownloadAll/ButtonCancel"));
+  Tap(SceneManager::Get().Find("Canvas/DownloadAll/ButtonCancel")->position().xy());
+  size_t asked = trip.urls.size();
+  for (int i = 0; i < 10; i++) {
+    trip.Tick();
+    Step();
+  }
+  EXPECT_FALSE(c->downloading);
+  EXPECT_EQ(trip.urls.size(), asked);  // nothing new was fetched
+  EXPECT_LT(asked, 52u);
+  EXPECT_EQ(c->DownloadSummary->text.rfind("CANCELADO: ", 0), 0u) << c->DownloadSummary->text;
+  EXPECT_TRUE(SceneManager::Get().Find("Canvas/DownloadAll/ButtonDownload"));  // can start again
 }
 
 }  // namespace
