@@ -31,7 +31,8 @@ void ParentGate::ResetLock() {
   g_locked_until = -1;
 }
 
-ParentGate* ParentGate::Open(std::function<void()> on_pass, const std::string& purpose) {
+ParentGate* ParentGate::Open(std::function<void()> on_pass, const std::string& purpose,
+                             std::function<void()> on_close) {
   Scene* scene = SceneManager::Get().ActiveScene();
   if (!scene || g_current) return nullptr;
   if (Locked()) {
@@ -43,6 +44,7 @@ ParentGate* ParentGate::Open(std::function<void()> on_pass, const std::string& p
   root->size = {1920, 1080};
   auto* gate = root->AddComponent<ParentGate>();
   gate->on_pass = std::move(on_pass);
+  gate->on_close = std::move(on_close);
   gate->purpose = purpose;
   gate->task.Begin(RandomSource::Engine());
   root->AddComponent<AudioSource>();
@@ -124,6 +126,7 @@ void ParentGate::Finish(ParentGateTask::Outcome outcome) {
   finished_ = true;
   if (g_current == this) g_current = nullptr;
   SceneManager::Get().Destroy(&object());
+  if (auto close = std::move(on_close)) close();
   if (outcome == ParentGateTask::Outcome::Passed) {
     g_failures = 0;
     Log::Info("Parent gate passed: ", purpose);

@@ -27,13 +27,16 @@ class ParentGate : public ComponentOf<ParentGate> {
 
   // Shows the gate over the active scene; on_pass runs once the task is done. Returns
   // nullptr (and shows nothing) while the gate is locked or already open.
-  static ParentGate* Open(std::function<void()> on_pass, const std::string& purpose);
+  // on_close runs first whenever the gate goes away, passed or not.
+  static ParentGate* Open(std::function<void()> on_pass, const std::string& purpose,
+                          std::function<void()> on_close = {});
   static ParentGate* Current();
   static bool Locked();
   static void ResetLock();  // tests, and a fresh run
 
   ParentGateTask task;
   std::function<void()> on_pass;
+  std::function<void()> on_close;
   std::string purpose;
 
   void TouchSlot(int slot);

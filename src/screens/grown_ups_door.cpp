@@ -14,8 +14,21 @@ namespace {
 AuthorModeBadge* g_badge_owner = nullptr;
 constexpr const char* kBadgeName = "AuthorModeBadge";
 
+// The screen underneath pauses its per-frame step while the gate is up: the maze reads the
+// raw pointer, and touches on the gate's keys must not trace or edit it.
+void OpenGate(std::function<void()> on_pass, const std::string& purpose) {
+  Ref<SpriteGame> screen;
+  if (HomeGameManager* m = HomeGameManager::instance) screen = m->active_game;
+  bool was_enabled = screen && screen->enabled;
+  if (!ParentGate::Open(std::move(on_pass), purpose, [screen, was_enabled] {
+        if (screen && was_enabled) screen->enabled = true;
+      }))
+    return;
+  if (screen) screen->enabled = false;
+}
+
 void GoToCorner() {
-  ParentGate::Open([] { SceneManager::Get().LoadScene(GrownUpsDoor::CORNER_SCENE); }, "corner");
+  OpenGate([] { SceneManager::Get().LoadScene(GrownUpsDoor::CORNER_SCENE); }, "corner");
 }
 
 }  // namespace
@@ -23,7 +36,7 @@ void GoToCorner() {
 void GrownUpsDoor::OpenCorner() { GoToCorner(); }
 
 void GrownUpsDoor::OpenWebpage() {
-  ParentGate::Open(
+  OpenGate(
       [] {
         SceneObject* o = SceneManager::Get().Find("ProgramMenu");
         if (auto* menu = o ? o->GetComponent<ProgramMenuScript>() : nullptr) {

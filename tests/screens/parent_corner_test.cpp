@@ -204,6 +204,14 @@ TEST_F(CornerTest, SetupModeBadgeShowsOnOtherScreensAndLeadsBackToTheCorner) {
   ASSERT_NE(badge, nullptr);
   EXPECT_EQ(badge->Find("Label")->GetComponent<Text>()->text, "MODO AUTOR");
   Tap(badge->position().xy());
+  // The screen underneath holds still while the gate is up (the maze reads the raw
+  // pointer), and carries on when the gate is given up.
+  ASSERT_NE(ParentGate::Current(), nullptr);
+  EXPECT_FALSE(manager_->active_game->enabled);
+  Tap({60, 60});
+  EXPECT_EQ(ParentGate::Current(), nullptr);
+  EXPECT_TRUE(manager_->active_game->enabled);
+  Tap(badge->position().xy());
   PassGate();
   Step();
   EXPECT_EQ(SceneManager::Get().ActiveScene()->name(), "ParentCorner");
