@@ -112,6 +112,17 @@ bool ChildProfiles::SetPicture(int number, int picture) {
   return false;
 }
 
+bool ChildProfiles::SetName(int number, const std::string& name) {
+  for (ChildProfile& p : g_data.Profiles)
+    if (p.Number == number) {
+      if (p.Name == name) return true;
+      p.Name = name;
+      Save();
+      return true;
+    }
+  return false;
+}
+
 bool ChildProfiles::Choose(int number) {
   if (!Find(number)) return false;
   g_data.Active = number;

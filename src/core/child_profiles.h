@@ -53,6 +53,7 @@ class ChildProfiles {
   // Removes child 2 to 4; its progress file is kept aside. The first child always stays.
   static bool Remove(int number);
   static bool SetPicture(int number, int picture);
+  static bool SetName(int number, const std::string& name);
   static bool Choose(int number);
   // Chooses the child and gives the manager that child's progress.
   static bool SwitchTo(int number);

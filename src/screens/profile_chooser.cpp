@@ -13,6 +13,7 @@ void ProfileChooser::Rebuild() {
   if (SceneObject* old = object().Find("Row" + std::to_string(built_))) SceneManager::Get().Destroy(old);
   const auto& profiles = ChildProfiles::Get().Profiles;
   SceneObject* row = object().CreateChild("Row" + std::to_string(++built_));
+  names_.clear();
   if (!Editable && profiles.size() < 2) return;  // one child: the home screen stays as it was
 
   float step = PictureSize + (Editable ? 70 : 40);
@@ -28,7 +29,18 @@ void ProfileChooser::Rebuild() {
     SceneObject* pic = ui::Box(slot, "Picture", {0, 0}, {PictureSize, PictureSize});
     ui::AddImage(pic, "Profiles/picture_" + std::to_string(p.Picture), Color{1, 1, 1, active ? 1.0f : 0.6f});
     ui::AddButton(pic, [this, n] { Choose(n); });
-    if (!Editable) continue;
+    if (!Editable) {
+      if (!p.Name.empty())
+        ui::AddText(ui::Box(slot, "Name", {0, -PictureSize / 2 - 28}, {PictureSize + 40, 40}), p.Name, 28);
+      continue;
+    }
+    SceneObject* name = ui::Box(slot, "Name", {0, PictureSize / 2 + 26}, {170, 38});
+    ui::AddImage(name, "UI/panel", Color{1, 1, 1, 0.9f});
+    auto* input = name->AddComponent<TextInput>();
+    input->text = p.Name;
+    input->fontSize = 26;
+    input->characterLimit = 12;
+    names_.emplace_back(n, Ref<TextInput>(input));
     ui::IconButton(slot, "ButtonPicture", {-PictureSize / 2 + 10, -PictureSize / 2 - 10}, 56, "UI/Buttons/arrow_right",
                    [this, n] {
                      const ChildProfile* c = ChildProfiles::Find(n);
@@ -62,6 +74,11 @@ void ProfileChooser::Rebuild() {
                     },
                     80);
   }
+}
+
+void ProfileChooser::Update() {
+  for (auto& [n, input] : names_)
+    if (input && !input->focused()) ChildProfiles::SetName(n, input->text);
 }
 
 void ProfileChooser::Choose(int number) {

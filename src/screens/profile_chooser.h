@@ -3,6 +3,10 @@
 // is more than one child, in the grown-ups' corner always (with add, change picture and
 // remove). Built under its own object.
 #include <functional>
+#include <utility>
+#include <vector>
+
+#include "platform/widgets.h"
 
 #include "platform/component.h"
 
@@ -22,11 +26,14 @@ class ProfileChooser : public ComponentOf<ProfileChooser> {
   std::function<void()> on_change;
 
   void Start() override;
+  // A name typed in the corner is kept once its field lets go of the keyboard.
+  void Update() override;
   void Rebuild();
   void Choose(int number);
 
  private:
   int built_ = 0;
+  std::vector<std::pair<int, Ref<TextInput>>> names_;
 };
 
 }  // namespace brivo

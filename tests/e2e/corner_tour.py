@@ -98,7 +98,10 @@ def main():
 +0.5 screenshot week-removed
 +0.3 tap 1010 990                # author mode on
 +0.3 tap 330 105                 # add a second child
-+0.5 tap 330 105                 # and choose it: its own, empty stars
++0.3 tap 330 191                 # its name, optional
++0.1 type Rita
++0.2 tap 1500 855                # the keyboard lets go
++0.3 tap 330 105                 # choose it: its own, empty stars
 +0.5 screenshot second-child
 +0.3 tap 140 105                 # back to the first child
 +0.5 screenshot first-child-again
@@ -118,7 +121,7 @@ def main():
 """
     path = os.path.join(work, "script.txt")
     open(path, "w").write(script)
-    r = subprocess.run([brivo, "--headless", "--fast", "--script", path, "--data-dir", data,
+    r = subprocess.run([brivo, "--headless", "--fast", "--until-time", "120", "--script", path, "--data-dir", data,
                         "--cache-dir", os.path.join(work, "cache"), "--screenshot-dir", os.path.join(work, "shots")],
                        capture_output=True, text=True, timeout=600)
     log = r.stderr
@@ -141,6 +144,7 @@ def main():
     # The first child's file is exactly as before: nothing was earned in the corner.
     expect(open(os.path.join(data, "completed.xml")).read() == first_child, "first child's progress untouched")
     expect(os.path.exists(os.path.join(data, "profiles", "2", "completed.xml")), "second child's own file")
+    expect("<Name>Rita</Name>" in open(os.path.join(data, "profiles.xml")).read(), "the second child's name")
     shots = sorted(os.listdir(os.path.join(work, "shots")))
     expect(len(shots) == 13, f"screenshots {shots}")
     print("corner tour: ok;", len(shots), "screenshots in", os.path.join(work, "shots"))

@@ -95,5 +95,27 @@ TEST_F(ProfilesTest, HomeShowsPicturesOnlyWithMoreThanOneChild) {
   EXPECT_EQ(manager_->ProgressPath(), dir_.string() + "/profiles/2/completed.xml");
 }
 
+TEST_F(ProfilesTest, TheCornerNamesAChildAndHomeShowsTheName) {
+  ChildProfiles::Add(3);
+  Open("ParentCorner", "no_popup");
+  Step();
+  SceneObject* field = SceneManager::Get().Find("Canvas/Profiles/Row1/Child2/Name");
+  ASSERT_NE(field, nullptr);
+  auto* input = field->GetComponent<TextInput>();
+  input->OnPointerDown({});
+  input->Type("Rita");
+  Step();
+  EXPECT_EQ(ChildProfiles::Find(2)->Name, "");  // still typing
+  TextInput::ClearFocus();
+  Step();
+  ChildProfiles::Load();
+  EXPECT_EQ(ChildProfiles::Find(2)->Name, "Rita");
+  Open("HomeScreen", "no_popup");
+  Step();
+  SceneObject* shown = SceneManager::Get().Find("Canvas/ProfileRow/Row1/Child2/Name");
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->GetComponent<Text>()->text, "Rita");
+}
+
 }  // namespace
 }  // namespace brivo
