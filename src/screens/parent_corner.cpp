@@ -151,13 +151,15 @@ void ParentCornerScript::PreviousWeeks() {
 }
 
 void ParentCornerScript::RemoveWeek(int emission) {
-  if (!pack_store || emission < 1 || emission > HomeGameManager::PROGRAM_TOTAL_WEEKS) return;
+  // Not while weeks are coming in: the list would change under the download.
+  if (downloading || !pack_store || emission < 1 || emission > HomeGameManager::PROGRAM_TOTAL_WEEKS) return;
   bool ok = pack_store->Remove(PackUrl(emission), 0);
   Log::Info(ok ? "Week pack removed: " : "Week pack could not be removed: ", emission);
   RefreshStorage();
 }
 
 void ParentCornerScript::RemoveAllWeeks() {
+  if (downloading) return;
   if (DownloadService* s = HomeGameManager::download_service) s->ClearCache();
   Log::Info("Week packs removed: all");
   first_ = 0;

@@ -10,6 +10,7 @@
 #include "platform/widgets.h"
 #include "screen_fixture.h"
 #include "screens/grown_ups_door.h"
+#include "screens/home_screen.h"
 #include "screens/parent_corner.h"
 
 namespace brivo {
@@ -186,6 +187,25 @@ TEST_F(CornerTest, TheProgrammePageReachesTheCornerOnlyThroughTheGate) {
   Step();
   EXPECT_EQ(SceneManager::Get().ActiveScene()->name(), "ParentCorner");
   EXPECT_EQ(manager_->active_game.get(), Corner());
+}
+
+TEST_F(CornerTest, ThePartnerPageOpensOnlyThroughTheGate) {
+  std::vector<std::string> opened;
+  auto saved = ProgramMenuScript::open_url;
+  ProgramMenuScript::open_url = [&](const std::string& url) {
+    opened.push_back(url);
+    return true;
+  };
+  Open("ProgramScreen", "no_popup");
+  Step();
+  Vec2 info = SceneManager::Get().Find("Canvas/ButtonWebpage")->position().xy();
+  Tap(info);
+  EXPECT_TRUE(opened.empty());
+  Tap({60, 60});
+  Tap(info);
+  PassGate();
+  EXPECT_EQ(opened, std::vector<std::string>{ProgramMenuScript::partner_url});
+  ProgramMenuScript::open_url = saved;
 }
 
 TEST_F(CornerTest, SetupModeBadgeShowsOnOtherScreensAndLeadsBackToTheCorner) {
