@@ -3,21 +3,25 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "app/backends.h"
+#include "app/cache_store.h"
 #include "app/paced_downloads.h"
 #include "app/pack_key.h"
 #include "app/register_game.h"
 #include "core/home_game_manager.h"
 #include "core/register.h"
 #include "screens/home_screen.h"
+#include "screens/parent_corner.h"
 #include "platform/clock.h"
 #include "platform/draw.h"
 #include "platform/files.h"
 #include "platform/frame_loop.h"
 #include "platform/log.h"
 #include "platform/pack/download.h"
+#include "platform/random.h"
 #include "platform/resources.h"
 #include "platform/scene_manager.h"
 #include "platform/screen.h"
@@ -126,6 +130,8 @@ int RunApp(const AppOptions& o) {
   auto downloads = std::make_unique<CurlDownloadService>(
       o.cache_dir.empty() ? DefaultCacheFolder() : o.cache_dir, TransferSettings{}, PackTrustForApp());
   HomeGameManager::download_service = downloads.get();
+  CachePackStore pack_store(downloads->CacheFolder());
+  ParentCornerScript::pack_store = &pack_store;
   if (o.clear_cache) {
     Log::Info("Clearing the week-pack cache: ", downloads->CacheFolder());
     downloads->ClearCache();
@@ -160,6 +166,8 @@ int RunApp(const AppOptions& o) {
 
   auto& loop = FrameLoop::Get();
   EngineClock().SetVirtual(headless, 60);
+  // Headless runs keep the fixed seed so scripts find the same shuffles every run.
+  if (!headless) RandomSource::Engine().Seed((static_cast<uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}());
   if (headless) Screen::SetSize(o.screen_width, o.screen_height);
 
   // Start-up timing (bench/): BRIVO_EXIT_AFTER_FRAMES=N logs "First frame drawn" at the end
@@ -232,6 +240,7 @@ int RunApp(const AppOptions& o) {
   SceneManager::Get().sceneLoaded.Remove(scene_handler);
   SceneManager::Get().Reset();
   HomeGameManager::download_service = nullptr;
+  ParentCornerScript::pack_store = nullptr;
   int errors = Log::ErrorCount();
   if (errors > 0) {
     std::fprintf(stderr, "brivo: %d unexpected error(s) logged; see the log\n", errors);

@@ -1,5 +1,6 @@
 #include "core/home_game_manager.h"
 
+#include "core/child_profiles.h"
 #include "core/week_assets.h"
 #include "platform/files.h"
 #include "platform/input.h"
@@ -71,6 +72,7 @@ void HomeGameManager::Start() {
 
   Log::Info("Reading from folder: ", files::DataFolder());
   // A save cut short by a kill leaves its temp file; the real file is whole either way.
+  ChildProfiles::Load();
   files::RemoveLeftoverTemps(ProgressPath());
   CompletedGames = LoadProgress(ProgressPath());
 
@@ -102,7 +104,8 @@ void HomeGameManager::Update() {
   ProcessKeys();
 }
 
-std::string HomeGameManager::ProgressPath() const { return files::DataFolder() + "/completed.xml"; }
+// The first child's file is "completed.xml", as it always was; other children have their own.
+std::string HomeGameManager::ProgressPath() const { return ChildProfiles::ProgressPath(ChildProfiles::Active()); }
 
 void HomeGameManager::StartMusic() {
   if (music_source && !music_source->isPlaying()) {

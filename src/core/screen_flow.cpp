@@ -20,6 +20,7 @@ constexpr ScreenEntry kScreens[] = {
     {"Shuffle", "ShuffleGameScript"},     {"HomeScreen", "HomeScreenScript"},
     {"ProgramScreen", "HomeScreenScript"}, {"WeekSelection", "WeekSelectionScript"},
     {"GameSelection", "GameSelectionScript"},
+    {"ParentCorner", "ParentCornerScript"},
 };
 
 }  // namespace

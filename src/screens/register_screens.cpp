@@ -1,7 +1,10 @@
 #include "core/sprite_game.h"
 #include "platform/registry.h"
 #include "screens/game_selection.h"
+#include "screens/grown_ups_door.h"
 #include "screens/home_screen.h"
+#include "screens/parent_corner.h"
+#include "screens/profile_chooser.h"
 #include "screens/week_selection.h"
 
 namespace brivo {
@@ -13,6 +16,10 @@ void RegisterScreenComponents() {
   r.Register<ProgramMenuScript>("SpriteGame");
   r.Register<WeekSelectionScript>("SpriteGame");
   r.Register<GameSelectionScript>("SpriteGame");
+  r.Register<ParentCornerScript>("SpriteGame");
+  r.Register<GrownUpsDoor>("");
+  r.Register<AuthorModeBadge>("");
+  r.Register<ProfileChooser>("");
 }
 
 }  // namespace brivo

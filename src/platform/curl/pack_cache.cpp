@@ -296,6 +296,15 @@ std::shared_ptr<WeekPack> PackCache::Commit(Partial* partial, const std::string&
   return pack;
 }
 
+bool PackCache::Remove(const std::string& url, uint32_t version) {
+  std::lock_guard lock(mu_);
+  std::error_code ec, sig_ec;
+  const std::string path = PathFor(url, version);
+  bool removed = fs::remove(path, ec) && !ec;
+  fs::remove(fs::path(path).replace_extension(kSigSuffix), sig_ec);
+  return removed;
+}
+
 void PackCache::Clear() {
   std::lock_guard lock(mu_);
   if (folder_.empty()) return;

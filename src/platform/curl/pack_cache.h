@@ -71,6 +71,9 @@ class PackCache {
                                    const std::string& name, const std::string& signature,
                                    std::string* error);
 
+  // Deletes one cached pack and its signature; false when there was none to delete.
+  bool Remove(const std::string& url, uint32_t version);
+
   // Deletes cached packs, their signatures and idle partial files: only names this cache
   // makes.
   void Clear();

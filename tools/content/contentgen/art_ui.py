@@ -119,6 +119,11 @@ def button(name):
     if name == "info":
         g = circle(80, 48, 10, WHITE, INK, 5) + rect(70, 66, 20, 52, WHITE, rx=6, stroke=INK, sw=5)
         return _button(DBLUE, g)
+    if name == "lock":
+        shackle = path("M58 74 L58 58 Q58 34 80 34 Q102 34 102 58 L102 74", None, INK, 20) \
+            + path("M58 74 L58 58 Q58 34 80 34 Q102 34 102 58 L102 74", None, WHITE, 9)
+        body = rect(44, 70, 72, 54, WHITE, rx=10, stroke=INK, sw=6) + circle(80, 95, 8, INK, INK, 2)
+        return _button(PURPLE, shackle + body)
     if name in ("button_sound", "button_no_sound"):
         speaker = _glyph("M38 66 L58 66 L84 42 L84 118 L58 94 L38 94 Z")
         if name == "button_sound":
@@ -131,7 +136,7 @@ def button(name):
 
 
 BUTTONS = ["back", "home", "arrow_left", "arrow_right", "play", "close", "settings", "info",
-           "button_sound", "button_no_sound"]
+           "button_sound", "button_no_sound", "lock"]
 
 
 # ---- maze ------------------------------------------------------------------------------

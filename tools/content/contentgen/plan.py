@@ -75,6 +75,10 @@ TEAM_COLOURS = [(0.93, 0.25, 0.21, 1.0), (0.25, 0.65, 0.96, 1.0), (0.36, 0.72, 0
                 (1.0, 0.82, 0.25, 1.0), (0.61, 0.35, 0.82, 1.0), (0.97, 0.58, 0.12, 1.0)]
 
 
+PROFILE_PICTURES = ("cat", "dog", "fish", "bird", "rabbit", "lion", "frog", "duck")
+GATE_NUMBERS = ("um", "dois", "três", "quatro", "cinco", "seis", "sete", "oito", "nove")
+
+
 def builtin_tasks():
     g = "built-in"
     r = "resources/"
@@ -95,6 +99,9 @@ def builtin_tasks():
         a(f"Path/path_fail_{i}", "ogg", after({"fx": "soft_down"}, narr(s), 0.1), PATH_FAIL_MAX)
     for name, s in FINALS.items():
         a(f"Shuffle/{name}", "ogg", after({"fx": "jingle"}, narr(s), 0.1), FINAL_MAX)
+    # The parent gate speaks the numbers it asks for.
+    for n, word in enumerate(GATE_NUMBERS, start=1):
+        a(f"Gate/number_{n}", "ogg", narr(word))
 
     for n in range(1, weeks.WEEKS + 1):
         w = weeks.EPISODES[n - 1]
@@ -119,6 +126,9 @@ def builtin_tasks():
         p(f"ProgramMenu/Images/{i}", art_scenes.program_page(i))
     for b in art_ui.BUTTONS:
         p(f"UI/Buttons/{b}", art_ui.button(b))
+    # Pictures a child picks as its own profile (no reading needed).
+    for i, item in enumerate(PROFILE_PICTURES, start=1):
+        p(f"Profiles/picture_{i}", (item_svg(item), 512, 512), (256, 256))
     p("UI/panel", art_ui.panel())
     p("UI/tile_frame", art_ui.tile_frame())
     p("UI/ring", art_ui.ring())

@@ -1,0 +1,23 @@
+#pragma once
+// The corner's view of the download cache, by the cache's own names for its files.
+#include <memory>
+#include <string>
+
+#include "platform/curl/pack_cache.h"
+#include "platform/pack/pack_store.h"
+
+namespace brivo {
+
+class CachePackStore : public PackStore {
+ public:
+  // Sizes and removals only: the cache's checks are the download service's business.
+  explicit CachePackStore(const std::string& folder) : cache_(folder, PackTrust{}) {}
+  std::optional<uint64_t> CachedSize(const std::string& url, uint32_t version) const override;
+  bool Remove(const std::string& url, uint32_t version) override;
+  uint64_t FreeSpace() const override;
+
+ private:
+  PackCache cache_;
+};
+
+}  // namespace brivo

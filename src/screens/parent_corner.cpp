@@ -1,0 +1,304 @@
+#include "screens/parent_corner.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "components/ui_build.h"
+#include "core/completed_games_data.h"
+#include "core/home_game_manager.h"
+#include "core/progress_aside.h"
+#include "platform/files.h"
+#include "platform/log.h"
+#include "platform/pack/download.h"
+#include "platform/resources.h"
+#include "screens/home_screen.h"
+#include "screens/profile_chooser.h"
+
+namespace brivo {
+namespace {
+
+const Color kLit{0.35f, 0.85f, 0.4f, 1};
+const Color kUnlit{1, 1, 1, 0.9f};
+
+}  // namespace
+
+std::string FormatBytes(uint64_t bytes) {
+  const char* units[] = {"B", "KB", "MB", "GB", "TB"};
+  double v = static_cast<double>(bytes);
+  int u = 0;
+  while (v >= 1000 && u < 4) {
+    v /= 1000;
+    u++;
+  }
+  char buf[32];
+  if (u == 0 || v >= 100)
+    std::snprintf(buf, sizeof buf, "%.0f %s", v, units[u]);
+  else
+    std::snprintf(buf, sizeof buf, "%.1f %s", v, units[u]);
+  std::string s = buf;
+  for (char& c : s)
+    if (c == '.') c = ',';
+  return s;
+}
+
+std::string ParentCornerScript::PackUrl(int emission) {
+  return HomeGameManager::content_base_url + "Android/" + PadWeek(HomeGameManager::RecordingOf(emission));
+}
+
+void ParentCornerScript::StartGame() {
+  Log::Info("ParentCorner StartGame");
+  BuildTiles();
+  BuildProgressGrid();
+  built_ = true;
+  if (Profiles) Profiles->on_change = [this] { RefreshProgress(); };
+  if (ResetConfirmation) ResetConfirmation->SetActive(false);
+  RefreshStorage();
+  RefreshProgress();
+  RefreshDownloadControls();
+}
+
+void ParentCornerScript::Update() {
+  // The author-mode buttons show which mode is on, however it was switched.
+  if (ButtonSetupMode) ButtonSetupMode->color = HomeGameManager::EDITING_MODE ? kLit : kUnlit;
+  if (ButtonPlayMode) ButtonPlayMode->color = HomeGameManager::EDITING_MODE ? kUnlit : kLit;
+}
+
+std::vector<int> ParentCornerScript::DownloadedWeeks() const {
+  std::vector<int> out;
+  if (!pack_store) return out;
+  for (int e = 1; e <= HomeGameManager::PROGRAM_TOTAL_WEEKS; e++)
+    if (pack_store->CachedSize(PackUrl(e), 0)) out.push_back(e);
+  return out;
+}
+
+void ParentCornerScript::BuildTiles() {
+  if (!WeeksArea) return;
+  tile_weeks_.assign(WEEKS_PER_PAGE, 0);
+  for (int i = 0; i < WEEKS_PER_PAGE; i++) {
+    Vec2 pos{-420.0f + 210.0f * static_cast<float>(i % 5), 125.0f - 250.0f * static_cast<float>(i / 5)};
+    SceneObject* tile = ui::Box(WeeksArea.get(), "Tile" + std::to_string(i + 1), pos, {196, 240});
+    ui::AddImage(tile, "UI/tile_frame");
+    SceneObject* pic = ui::Box(tile, "Picture", {0, 36}, {172, 124});
+    ui::AddImage(pic, "")->preserveAspect = true;
+    ui::AddText(ui::Box(tile, "Number", {0, -52}, {180, 50}), "", 40);
+    ui::AddText(ui::Box(tile, "Size", {0, -92}, {180, 36}), "", 26, Color{0.3f, 0.3f, 0.35f, 1}, false);
+    ui::IconButton(tile, "ButtonRemove", {78, 100}, 60, "UI/Buttons/close", [this, i] {
+      if (tile_weeks_[static_cast<size_t>(i)] > 0) RemoveWeek(tile_weeks_[static_cast<size_t>(i)]);
+    });
+  }
+}
+
+void ParentCornerScript::BuildProgressGrid() {
+  if (!ProgressArea) return;
+  for (int e = 1; e <= HomeGameManager::PROGRAM_TOTAL_WEEKS; e++) {
+    int i = e - 1;
+    Vec2 pos{-315.0f + 90.0f * static_cast<float>(i % 8), 210.0f - 70.0f * static_cast<float>(i / 8)};
+    SceneObject* cell = ui::Box(ProgressArea.get(), "Week" + std::to_string(e), pos, {86, 66});
+    ui::AddImage(cell, "UI/panel", Color{1, 1, 1, 0.55f});
+    ui::AddText(ui::Box(cell, "Number", {0, 14}, {86, 34}), std::to_string(e), 26);
+    for (int g = 1; g <= HomeGameManager::PROGRAM_GAMES_PER_WEEK; g++)
+      ui::AddImage(ui::Box(cell, "Star" + std::to_string(g), {-26.0f + 26.0f * static_cast<float>(g - 1), -16}, {24, 24}),
+                   "Common/StarBlue");
+  }
+}
+
+void ParentCornerScript::RefreshStorage() {
+  std::vector<int> weeks = DownloadedWeeks();
+  if (first_ >= static_cast<int>(weeks.size())) first_ = std::max(0, (static_cast<int>(weeks.size()) - 1) / WEEKS_PER_PAGE * WEEKS_PER_PAGE);
+  uint64_t total = 0;
+  for (int e : weeks) total += pack_store->CachedSize(PackUrl(e), 0).value_or(0);
+  for (int i = 0; i < WEEKS_PER_PAGE && WeeksArea; i++) {
+    SceneObject* tile = WeeksArea->Find("Tile" + std::to_string(i + 1));
+    if (!tile) continue;
+    size_t k = static_cast<size_t>(first_ + i);
+    int e = k < weeks.size() ? weeks[k] : 0;
+    tile_weeks_[static_cast<size_t>(i)] = e;
+    tile->SetActive(e > 0);
+    if (e == 0) continue;
+    if (auto* img = tile->Find("Picture")->GetComponent<Image>())
+      img->sprite = Resources::LoadSprite("WeekSelection/Images/" + PadWeek(HomeGameManager::RecordingOf(e)));
+    tile->Find("Number")->GetComponent<Text>()->text = std::to_string(e);
+    tile->Find("Size")->GetComponent<Text>()->text = FormatBytes(pack_store->CachedSize(PackUrl(e), 0).value_or(0));
+  }
+  if (StorageText) {
+    std::string free = pack_store ? FormatBytes(pack_store->FreeSpace()) : "?";
+    StorageText->text = std::to_string(weeks.size()) + " SEMANAS   TOTAL " + FormatBytes(total) + "   LIVRE " + free;
+  }
+  Log::Info("Downloaded weeks: ", weeks.size(), "  bytes: ", total);
+}
+
+void ParentCornerScript::RefreshProgress() {
+  HomeGameManager* m = HomeGameManager::instance;
+  if (!ProgressArea || !m) return;
+  auto yellow = Resources::LoadSprite("Common/StarYellow"), blue = Resources::LoadSprite("Common/StarBlue");
+  for (int e = 1; e <= HomeGameManager::PROGRAM_TOTAL_WEEKS; e++) {
+    SceneObject* cell = ProgressArea->Find("Week" + std::to_string(e));
+    if (!cell) continue;
+    for (int g = 1; g <= HomeGameManager::PROGRAM_GAMES_PER_WEEK; g++)
+      if (SceneObject* star = cell->Find("Star" + std::to_string(g)))
+        star->GetComponent<Image>()->sprite = IsGameCompleted(m->CompletedGames, e, g) ? yellow : blue;
+  }
+}
+
+void ParentCornerScript::NextWeeks() {
+  if (first_ + WEEKS_PER_PAGE < static_cast<int>(DownloadedWeeks().size())) first_ += WEEKS_PER_PAGE;
+  RefreshStorage();
+}
+
+void ParentCornerScript::PreviousWeeks() {
+  if (first_ >= WEEKS_PER_PAGE) first_ -= WEEKS_PER_PAGE;
+  RefreshStorage();
+}
+
+void ParentCornerScript::RemoveWeek(int emission) {
+  // Not while weeks are coming in: the list would change under the download.
+  if (downloading || !pack_store || emission < 1 || emission > HomeGameManager::PROGRAM_TOTAL_WEEKS) return;
+  bool ok = pack_store->Remove(PackUrl(emission), 0);
+  Log::Info(ok ? "Week pack removed: " : "Week pack could not be removed: ", emission);
+  RefreshStorage();
+}
+
+void ParentCornerScript::RemoveAllWeeks() {
+  if (downloading) return;
+  if (DownloadService* s = HomeGameManager::download_service) s->ClearCache();
+  Log::Info("Week packs removed: all");
+  first_ = 0;
+  RefreshStorage();
+}
+
+void ParentCornerScript::AskResetProgress() {
+  if (ResetConfirmation) ResetConfirmation->SetActive(true);
+}
+
+void ParentCornerScript::CancelResetProgress() {
+  if (ResetConfirmation) ResetConfirmation->SetActive(false);
+}
+
+void ParentCornerScript::ConfirmResetProgress() {
+  if (ResetConfirmation) ResetConfirmation->SetActive(false);
+  HomeGameManager* m = HomeGameManager::instance;
+  if (!m) return;
+  std::string path = m->ProgressPath();
+  std::string aside = MoveProgressAside(path);
+  if (aside.empty() && files::Exists(path)) {
+    // Never start afresh over progress that could not be kept.
+    Log::Info("Progress could not be kept aside, nothing reset: ", path);
+    return;
+  }
+  m->CompletedGames = CompletedGamesData{};
+  m->SaveProgress();
+  Log::Info("Progress reset; the old progress is kept as ", aside);
+  RefreshProgress();
+}
+
+void ParentCornerScript::OpenBrivoWebpage() {
+  Log::Info("Opening partner page: ", ProgramMenuScript::partner_url);
+  if (!ProgramMenuScript::open_url || !ProgramMenuScript::open_url(ProgramMenuScript::partner_url))
+    Log::Info("The partner page could not be opened: ", ProgramMenuScript::partner_url);
+}
+
+// ---- Downloading a range of weeks ---------------------------------------------------
+
+void ParentCornerScript::RefreshDownloadControls() {
+  if (RangeFromText) RangeFromText->text = std::to_string(range_from);
+  if (RangeToText) RangeToText->text = std::to_string(range_to);
+  if (ButtonDownloadAll) ButtonDownloadAll->SetActive(!downloading);
+  if (ButtonCancelDownload) ButtonCancelDownload->SetActive(downloading);
+  if (DownloadProgressBar) DownloadProgressBar->object().SetActive(downloading);
+  if (DownloadSummary) DownloadSummary->object().SetActive(!downloading);
+}
+
+void ParentCornerScript::RangeFromDown() {
+  if (downloading) return;
+  range_from = std::max(1, range_from - 1);
+  RefreshDownloadControls();
+}
+void ParentCornerScript::RangeFromUp() {
+  if (downloading) return;
+  range_from = std::min(range_to, range_from + 1);
+  RefreshDownloadControls();
+}
+void ParentCornerScript::RangeToDown() {
+  if (downloading) return;
+  range_to = std::max(range_from, range_to - 1);
+  RefreshDownloadControls();
+}
+void ParentCornerScript::RangeToUp() {
+  if (downloading) return;
+  range_to = std::min(HomeGameManager::PROGRAM_TOTAL_WEEKS, range_to + 1);
+  RefreshDownloadControls();
+}
+
+void ParentCornerScript::DownloadRange() {
+  if (downloading) return;
+  if (HomeGameManager::USE_LOCAL_RESOURCES) {
+    // Content is built in: nothing to fetch.
+    if (DownloadSummary) DownloadSummary->text = "AS SEMANAS JÁ ESTÃO NO APARELHO";
+    return;
+  }
+  StartRoutine(DownloadWeeks(range_from, range_to), "ParentCornerScript.DownloadWeeks");
+}
+
+void ParentCornerScript::CancelDownload() {
+  if (downloading) cancel_ = true;
+}
+
+Routine ParentCornerScript::DownloadWeeks(int from, int to) {
+  DownloadService* service = HomeGameManager::download_service;
+  if (!service) {
+    Log::Error("No download service: the week packs cannot be fetched");
+    co_return;
+  }
+  downloading = true;
+  cancel_ = false;
+  failed_weeks.clear();
+  RefreshDownloadControls();
+  int count = to - from + 1, done = 0, fetched = 0;
+  Log::Info("Downloading weeks ", from, " to ", to);
+  for (int e = from; e <= to && !cancel_; e++) {
+    // The child's own steps: no compression, the week's address, version 0.
+    service->SetCacheCompression(false);
+    std::string url = PackUrl(e);
+    Log::Info("BrivoBundle Downloading from ", url);
+    std::shared_ptr<DownloadRequest> request = service->Fetch(url, 0);
+    while (request && !request->IsDone() && !cancel_) {
+      if (DownloadProgressBar)
+        DownloadProgressBar->value = (static_cast<float>(done) + request->Progress()) / static_cast<float>(count);
+      co_await NextFrame();
+    }
+    if (cancel_) {
+      // The transfer under way stops and leaves nothing in the cache.
+      if (request && !request->IsDone()) request->Cancel();
+      break;
+    }
+    std::string error = request ? request->Error() : "No request";
+    if (error.empty() && (!request->Pack())) error = "The week pack arrived empty.";
+    if (!error.empty()) {
+      Log::Info("Week ", e, " could not be downloaded: ", error);
+      failed_weeks.push_back(e);
+    } else {
+      fetched++;
+    }
+    done++;
+    if (DownloadProgressBar) DownloadProgressBar->value = static_cast<float>(done) / static_cast<float>(count);
+    RefreshStorage();
+  }
+  downloading = false;
+  std::string summary;
+  if (cancel_) {
+    summary = "CANCELADO: " + std::to_string(done) + " DE " + std::to_string(count);
+  } else {
+    summary = std::to_string(fetched) + " DE " + std::to_string(count) + " PRONTAS";
+  }
+  if (!failed_weeks.empty()) {
+    summary += "   FALHARAM:";
+    for (size_t i = 0; i < failed_weeks.size(); i++) summary += (i ? ", " : " ") + std::to_string(failed_weeks[i]);
+  }
+  Log::Info("Download of weeks ended: ", summary);
+  if (DownloadSummary) DownloadSummary->text = summary;
+  cancel_ = false;
+  RefreshDownloadControls();
+  RefreshStorage();
+}
+
+}  // namespace brivo

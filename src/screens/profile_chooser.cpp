@@ -1,0 +1,90 @@
+#include "screens/profile_chooser.h"
+
+#include "components/ui_build.h"
+#include "core/child_profiles.h"
+#include "platform/scene_manager.h"
+
+namespace brivo {
+
+void ProfileChooser::Start() { Rebuild(); }
+
+void ProfileChooser::Rebuild() {
+  // A fresh container each time: the old one goes at the end of the frame.
+  if (SceneObject* old = object().Find("Row" + std::to_string(built_))) SceneManager::Get().Destroy(old);
+  const auto& profiles = ChildProfiles::Get().Profiles;
+  SceneObject* row = object().CreateChild("Row" + std::to_string(++built_));
+  names_.clear();
+  if (!Editable && profiles.size() < 2) return;  // one child: the home screen stays as it was
+
+  float step = PictureSize + (Editable ? 70 : 40);
+  for (size_t i = 0; i < profiles.size(); i++) {
+    const ChildProfile& p = profiles[i];
+    int n = p.Number;
+    bool active = n == ChildProfiles::Active();
+    SceneObject* slot = ui::Box(row, "Child" + std::to_string(n), {step * static_cast<float>(i), 0}, {PictureSize, PictureSize});
+    if (active) {
+      SceneObject* ring = ui::Box(slot, "Chosen", {0, 0}, {PictureSize + 36, PictureSize + 36});
+      ui::AddImage(ring, "UI/ring", Color{1, 0.8f, 0.1f, 1});
+    }
+    SceneObject* pic = ui::Box(slot, "Picture", {0, 0}, {PictureSize, PictureSize});
+    ui::AddImage(pic, "Profiles/picture_" + std::to_string(p.Picture), Color{1, 1, 1, active ? 1.0f : 0.6f});
+    ui::AddButton(pic, [this, n] { Choose(n); });
+    if (!Editable) {
+      if (!p.Name.empty())
+        ui::AddText(ui::Box(slot, "Name", {0, -PictureSize / 2 - 28}, {PictureSize + 40, 40}), p.Name, 28);
+      continue;
+    }
+    SceneObject* name = ui::Box(slot, "Name", {0, PictureSize / 2 + 26}, {170, 38});
+    ui::AddImage(name, "UI/panel", Color{1, 1, 1, 0.9f});
+    auto* input = name->AddComponent<TextInput>();
+    input->text = p.Name;
+    input->fontSize = 26;
+    input->characterLimit = 12;
+    names_.emplace_back(n, Ref<TextInput>(input));
+    ui::IconButton(slot, "ButtonPicture", {-PictureSize / 2 + 10, -PictureSize / 2 - 10}, 56, "UI/Buttons/arrow_right",
+                   [this, n] {
+                     const ChildProfile* c = ChildProfiles::Find(n);
+                     if (c) ChildProfiles::SetPicture(n, c->Picture % ChildProfiles::PICTURES + 1);
+                     Rebuild();
+                   });
+    if (n > 1)
+      ui::IconButton(slot, "ButtonRemove", {PictureSize / 2 - 10, PictureSize / 2 - 10}, 56, "UI/Buttons/close", [this, n] {
+        ChildProfiles::Remove(n);
+        Rebuild();
+        if (on_change) on_change();
+      });
+  }
+  if (Editable && profiles.size() < static_cast<size_t>(ChildProfiles::MAX_PROFILES)) {
+    float x = step * static_cast<float>(profiles.size());
+    ui::LabelButton(row, "ButtonAdd", {x, 0}, {PictureSize * 0.8f, PictureSize * 0.8f}, "+",
+                    [this] {
+                      // The next picture nobody has yet.
+                      int pic = 1;
+                      for (int c = 1; c <= ChildProfiles::PICTURES; c++) {
+                        bool used = false;
+                        for (auto& p : ChildProfiles::Get().Profiles) used = used || p.Picture == c;
+                        if (!used) {
+                          pic = c;
+                          break;
+                        }
+                      }
+                      ChildProfiles::Add(pic);
+                      Rebuild();
+                      if (on_change) on_change();
+                    },
+                    80);
+  }
+}
+
+void ProfileChooser::Update() {
+  for (auto& [n, input] : names_)
+    if (input && !input->focused()) ChildProfiles::SetName(n, input->text);
+}
+
+void ProfileChooser::Choose(int number) {
+  if (number != ChildProfiles::Active()) ChildProfiles::SwitchTo(number);
+  Rebuild();
+  if (on_change) on_change();
+}
+
+}  // namespace brivo

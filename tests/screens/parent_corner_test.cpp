@@ -1,0 +1,297 @@
+// The grown-ups' corner: the packs on the device and their removal (stars stay), a fresh
+// start that keeps the old progress file, and the way in through the gate.
+#include <map>
+#include <set>
+
+#include "components/parent_gate.h"
+#include "platform/input.h"
+#include "platform/pack/download.h"
+#include "platform/pack/week_pack.h"
+#include "platform/widgets.h"
+#include "screen_fixture.h"
+#include "screens/grown_ups_door.h"
+#include "screens/home_screen.h"
+#include "screens/parent_corner.h"
+
+namespace brivo {
+namespace {
+
+class FakeStore : public PackStore {
+ public:
+  std::optional<uint64_t> CachedSize(const std::string& url, uint32_t) const override {
+    auto it = sizes.find(url);
+    if (it == sizes.end()) return std::nullopt;
+    return it->second;
+  }
+  bool Remove(const std::string& url, uint32_t) override { return sizes.erase(url) > 0; }
+  uint64_t FreeSpace() const override { return 5'400'000'000; }
+  std::map<std::string, uint64_t> sizes;
+};
+
+class ClearingService : public DownloadService {
+ public:
+  explicit ClearingService(FakeStore& s) : store(s) {}
+  std::shared_ptr<DownloadRequest> Fetch(const std::string&, uint32_t) override { return nullptr; }
+  void SetCacheCompression(bool) override {}
+  void ClearCache() override { store.sizes.clear(); }
+  FakeStore& store;
+};
+
+// Transfers that take a few frames each; refused addresses end with an error, the others
+// land in the store as the real cache would.
+class SlowRequest : public DownloadRequest {
+ public:
+  bool IsDone() const override { return frames_left <= 0; }
+  float Progress() const override { return IsDone() ? 1.0f : 0.5f; }
+  std::string Error() const override { return error; }
+  std::shared_ptr<WeekPack> Pack() const override { return error.empty() ? SamplePack() : nullptr; }
+  static std::shared_ptr<WeekPack> SamplePack() {
+    static auto pack = WeekPack::Open(std::string(BRIVO_BINARY_DIR) + "/content/server/Android/01", nullptr);
+    return pack;
+  }
+  int frames_left = 3;
+  std::string error;
+};
+class TripService : public DownloadService {
+ public:
+  explicit TripService(FakeStore& s) : store(s) {}
+  std::shared_ptr<DownloadRequest> Fetch(const std::string& url, uint32_t version) override {
+    urls.push_back(url);
+    auto r = std::make_shared<SlowRequest>();
+    if (refused.count(url)) r->error = "The server refused the week pack (HTTP 404).";
+    else store.sizes[url] = 700'000;
+    EXPECT_EQ(version, 0u);
+    live.push_back(r);
+    return r;
+  }
+  void Tick() {
+    for (auto& r : live) r->frames_left--;
+  }
+  void SetCacheCompression(bool on) override { EXPECT_FALSE(on); }
+  void ClearCache() override {}
+  FakeStore& store;
+  std::set<std::string> refused;
+  std::vector<std::string> urls;
+  std::vector<std::shared_ptr<SlowRequest>> live;
+};
+
+class CornerTest : public test::ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    HomeGameManager::content_base_url = "file:///packs/";
+    ParentCornerScript::pack_store = &store_;
+    HomeGameManager::download_service = &service_;
+    ParentGate::ResetLock();
+    HomeGameManager::EDITING_MODE = false;
+  }
+  void TearDown() override {
+    ParentCornerScript::pack_store = nullptr;
+    HomeGameManager::EDITING_MODE = false;
+    ScreenTest::TearDown();
+  }
+  void Cache(int emission, uint64_t bytes) { store_.sizes[ParentCornerScript::PackUrl(emission)] = bytes; }
+  ParentCornerScript* Corner() { return Screen<ParentCornerScript>("ParentCornerScript"); }
+  std::string TileText(int tile, const char* child) {
+    SceneObject* o = SceneManager::Get().Find("Canvas/Storage/Weeks/Tile" + std::to_string(tile) + "/" + child);
+    return o ? o->GetComponent<Text>()->text : "(hidden)";
+  }
+  void Tap(Vec2 at) {
+    Vec2 px = at;  // the fixture's screen is the design size
+    Input::Get().Push({InputEvent::Type::PointerDown, px, {}, {}});
+    Step();
+    Input::Get().Push({InputEvent::Type::PointerUp, px, {}, {}});
+    Step();
+  }
+  void PassGate() {
+    ParentGate* g = ParentGate::Current();
+    ASSERT_NE(g, nullptr);
+    g->TouchSlot(g->task.SlotOf(g->task.Asked(0)));
+    g->TouchSlot(g->task.SlotOf(g->task.Asked(1)));
+    g->TouchSlot(g->task.SlotOf(g->task.Asked(2)));
+  }
+  FakeStore store_;
+  ClearingService service_{store_};
+};
+
+TEST_F(CornerTest, ShowsDownloadedWeeksInEmissionOrderWithSizesAndTotals) {
+  Cache(9, 750'000);
+  Cache(2, 1'260'000);
+  Open("ParentCorner", "no_popup");
+  Step();
+  EXPECT_EQ(Corner()->DownloadedWeeks(), (std::vector<int>{2, 9}));
+  EXPECT_EQ(TileText(1, "Number"), "2");
+  EXPECT_EQ(TileText(1, "Size"), "1,3 MB");
+  EXPECT_EQ(TileText(2, "Number"), "9");
+  EXPECT_EQ(TileText(2, "Size"), "750 KB");
+  EXPECT_EQ(TileText(3, "Number"), "(hidden)");
+  auto* totals = SceneManager::Get().Find("Canvas/Storage/Totals")->GetComponent<Text>();
+  EXPECT_EQ(totals->text, "2 SEMANAS   TOTAL 2,0 MB   LIVRE 5,4 GB");
+}
+
+TEST_F(CornerTest, RemovingAWeekOrAllKeepsEveryStar) {
+  for (int e : {1, 3, 5}) Cache(e, 1000);
+  SetGames(3, {true, false, true});
+  manager_->SaveProgress();
+  auto before = files::ReadAll(manager_->ProgressPath());
+  Open("ParentCorner", "no_popup");
+  Step();
+  // The remove button of the second tile (week 3).
+  Tap(SceneManager::Get().Find("Canvas/Storage/Weeks/Tile2/ButtonRemove")->position().xy());
+  EXPECT_EQ(Corner()->DownloadedWeeks(), (std::vector<int>{1, 5}));
+  Corner()->RemoveAllWeeks();
+  EXPECT_TRUE(Corner()->DownloadedWeeks().empty());
+  EXPECT_TRUE(IsGameCompleted(manager_->CompletedGames, 3, 1));
+  EXPECT_TRUE(IsGameCompleted(manager_->CompletedGames, 3, 3));
+  EXPECT_EQ(files::ReadAll(manager_->ProgressPath()), before);
+  auto* star = SceneManager::Get().Find("Canvas/Progress/Grid/Week3/Star1")->GetComponent<Image>();
+  EXPECT_EQ(star->sprite->key(), "Common/StarYellow");
+}
+
+TEST_F(CornerTest, ResetAsksFirstAndKeepsTheOldFileAside) {
+  SetGames(1, {true, true, true});
+  manager_->SaveProgress();
+  auto old = files::ReadAll(manager_->ProgressPath());
+  Open("ParentCorner", "no_popup");
+  Step();
+  Corner()->AskResetProgress();
+  EXPECT_NE(SceneManager::Get().Find("ResetConfirmation"), nullptr);
+  Corner()->CancelResetProgress();
+  EXPECT_TRUE(IsWeekComplete(manager_->CompletedGames, 1));
+
+  Corner()->AskResetProgress();
+  Corner()->ConfirmResetProgress();
+  EXPECT_FALSE(IsGameCompleted(manager_->CompletedGames, 1, 1));
+  EXPECT_EQ(files::ReadAll(manager_->ProgressPath() + ".old-1"), old);
+  EXPECT_EQ(LoadProgress(manager_->ProgressPath()).Weeks[0].GamesCompleted, (std::vector<bool>{false, false, false}));
+  // A second reset keeps the first one's file too.
+  Corner()->ConfirmResetProgress();
+  EXPECT_TRUE(files::Exists(manager_->ProgressPath() + ".old-2"));
+  EXPECT_EQ(files::ReadAll(manager_->ProgressPath() + ".old-1"), old);
+}
+
+TEST_F(CornerTest, TheProgrammePageReachesTheCornerOnlyThroughTheGate) {
+  Open("ProgramScreen", "no_popup");
+  Step();
+  EXPECT_EQ(SceneManager::Get().Find("Canvas/AuthorModes"), nullptr);  // moved into the corner
+  Vec2 door = SceneManager::Get().Find("Canvas/ButtonGrownUps")->position().xy();
+  Tap(door);
+  ASSERT_NE(ParentGate::Current(), nullptr);
+  Tap({60, 60});  // beside the pad: the gate gives up
+  Step();
+  EXPECT_EQ(ParentGate::Current(), nullptr);
+  EXPECT_EQ(SceneManager::Get().ActiveScene()->name(), "ProgramScreen");
+
+  Tap(door);
+  PassGate();
+  Step();
+  EXPECT_EQ(SceneManager::Get().ActiveScene()->name(), "ParentCorner");
+  EXPECT_EQ(manager_->active_game.get(), Corner());
+}
+
+TEST_F(CornerTest, ThePartnerPageOpensOnlyThroughTheGate) {
+  std::vector<std::string> opened;
+  auto saved = ProgramMenuScript::open_url;
+  ProgramMenuScript::open_url = [&](const std::string& url) {
+    opened.push_back(url);
+    return true;
+  };
+  Open("ProgramScreen", "no_popup");
+  Step();
+  Vec2 info = SceneManager::Get().Find("Canvas/ButtonWebpage")->position().xy();
+  Tap(info);
+  EXPECT_TRUE(opened.empty());
+  Tap({60, 60});
+  Tap(info);
+  PassGate();
+  EXPECT_EQ(opened, std::vector<std::string>{ProgramMenuScript::partner_url});
+  ProgramMenuScript::open_url = saved;
+}
+
+TEST_F(CornerTest, SetupModeBadgeShowsOnOtherScreensAndLeadsBackToTheCorner) {
+  // The badge lives beside the manager, as in the first scene.
+  manager_->object().AddComponent<AuthorModeBadge>();
+  SceneManager::Get().Awaken(&manager_->object());
+  Open("ParentCorner", "no_popup");
+  Step();
+  Corner()->SetSetupMode();
+  Step();
+  EXPECT_EQ(SceneManager::Get().Find("AuthorModeBadge"), nullptr);  // not in the corner itself
+
+  Open("WeekSelection", "no_sound");
+  Step();
+  SceneObject* badge = SceneManager::Get().Find("AuthorModeBadge/Button");
+  ASSERT_NE(badge, nullptr);
+  EXPECT_EQ(badge->Find("Label")->GetComponent<Text>()->text, "MODO AUTOR");
+  Tap(badge->position().xy());
+  // The screen underneath holds still while the gate is up (the maze reads the raw
+  // pointer), and carries on when the gate is given up.
+  ASSERT_NE(ParentGate::Current(), nullptr);
+  EXPECT_FALSE(manager_->active_game->enabled);
+  Tap({60, 60});
+  EXPECT_EQ(ParentGate::Current(), nullptr);
+  EXPECT_TRUE(manager_->active_game->enabled);
+  Tap(badge->position().xy());
+  PassGate();
+  Step();
+  EXPECT_EQ(SceneManager::Get().ActiveScene()->name(), "ParentCorner");
+  Corner()->SetPlayMode();
+  Open("WeekSelection", "no_sound");
+  Step();
+  EXPECT_EQ(SceneManager::Get().Find("AuthorModeBadge"), nullptr);
+}
+
+TEST_F(CornerTest, DownloadingARangeSurvivesARefusedWeekAndReportsIt) {
+  TripService trip(store_);
+  HomeGameManager::download_service = &trip;
+  trip.refused.insert(ParentCornerScript::PackUrl(3));
+  Open("ParentCorner", "no_popup");
+  Step();
+  ParentCornerScript* c = Corner();
+  c->range_from = 2;
+  c->range_to = 5;
+  c->DownloadRange();
+  EXPECT_TRUE(c->downloading);
+  for (int i = 0; i < 100 && c->downloading; i++) {
+    trip.Tick();
+    Step();
+  }
+  EXPECT_FALSE(c->downloading);
+  std::vector<std::string> want;
+  for (int e = 2; e <= 5; e++) want.push_back(ParentCornerScript::PackUrl(e));
+  EXPECT_EQ(trip.urls, want);
+  EXPECT_EQ(c->failed_weeks, std::vector<int>{3});
+  EXPECT_EQ(c->DownloadedWeeks(), (std::vector<int>{2, 4, 5}));
+  EXPECT_EQ(c->DownloadSummary->text, "3 DE 4 PRONTAS   FALHARAM: 3");
+  EXPECT_FLOAT_EQ(c->DownloadProgressBar->value, 1.0f);
+  EXPECT_EQ(manager_->BrivoBundle, nullptr);  // the child's loaded week is not replaced
+}
+
+TEST_F(CornerTest, CancelStopsBeforeTheNextWeek) {
+  TripService trip(store_);
+  HomeGameManager::download_service = &trip;
+  Open("ParentCorner", "no_popup");
+  Step();
+  ParentCornerScript* c = Corner();
+  c->DownloadRange();  // all 52
+  for (int i = 0; i < 8; i++) {
+    trip.Tick();
+    Step();
+  }
+  ASSERT_TRUE(c->downloading);
+  EXPECT_TRUE(SceneManager::Get().Find("Canvas/DownloadAll/ButtonCancel"));
+  Tap(SceneManager::Get().Find("Canvas/DownloadAll/ButtonCancel")->position().xy());
+  size_t asked = trip.urls.size();
+  for (int i = 0; i < 10; i++) {
+    trip.Tick();
+    Step();
+  }
+  EXPECT_FALSE(c->downloading);
+  EXPECT_EQ(trip.urls.size(), asked);  // nothing new was fetched
+  EXPECT_LT(asked, 52u);
+  EXPECT_EQ(c->DownloadSummary->text.rfind("CANCELADO: ", 0), 0u) << c->DownloadSummary->text;
+  EXPECT_TRUE(SceneManager::Get().Find("Canvas/DownloadAll/ButtonDownload"));  // can start again
+}
+
+}  // namespace
+}  // namespace brivo
