@@ -29,6 +29,7 @@
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/draw.h"
+#include "platform/file_writer.h"
 #include "platform/files.h"
 #include "platform/frame_loop.h"
 #include "platform/log.h"
@@ -186,6 +187,7 @@ class Rig {
     InstallMediaBackends(false);
     sdl::InstallPictureDecoder();
     InstallRecordSource();
+    SetFileWriter(MakeBackgroundFileWriter());  // as the app saves
     FrameLoop::Get().Reset();
     Screen::SetSize(1920, 1080);
     dir_ = fs::temp_directory_path() / ("brivo-screens-bench-" + std::to_string(::getpid()));
@@ -216,6 +218,7 @@ class Rig {
     FrameLoop::Get().Reset();
     offscreen_.reset();
     if (window_up_) sdl::SdlBackend::Get().Shutdown();
+    SetFileWriter(nullptr);  // writes what is queued
     Log::SetFile("");
     std::error_code ec;
     fs::remove_all(dir_, ec);

@@ -12,6 +12,7 @@
 #include "screens/home_screen.h"
 #include "platform/clock.h"
 #include "platform/draw.h"
+#include "platform/file_writer.h"
 #include "platform/files.h"
 #include "platform/frame_loop.h"
 #include "platform/log.h"
@@ -66,6 +67,22 @@ class StartFetch {
   std::shared_ptr<DownloadRequest> request_;
 };
 
+// Saves go to a thread of their own while the app runs; whatever is still queued is
+// written before RunApp returns, on every way out.
+class SaveWriterScope {
+ public:
+  SaveWriterScope() { SetFileWriter(MakeBackgroundFileWriter()); }
+  ~SaveWriterScope() {
+    if (FileWriter* w = InstalledFileWriter()) {
+      w->Flush();
+      w->ReportFailures();
+    }
+    SetFileWriter(nullptr);
+  }
+  SaveWriterScope(const SaveWriterScope&) = delete;
+  SaveWriterScope& operator=(const SaveWriterScope&) = delete;
+};
+
 void RegisterAll() {
   RegisterGameComponents();
   RegisterBackendComponents();
@@ -91,6 +108,7 @@ int RunApp(const AppOptions& o) {
 
   RegisterAll();
   InstallRecordSource();
+  SaveWriterScope save_writer;
 
   std::unique_ptr<CurlDownloadService> downloads =
       o.cache_dir.empty() ? std::make_unique<CurlDownloadService>() : std::make_unique<CurlDownloadService>(o.cache_dir);

@@ -1,6 +1,8 @@
 #include "core/home_game_manager.h"
 
 #include "core/week_assets.h"
+#include "content/record_xml.h"
+#include "platform/file_writer.h"
 #include "platform/files.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -142,6 +144,12 @@ void HomeGameManager::SetBrivoBundle(std::shared_ptr<WeekPack> pack) {
 
 bool HomeGameManager::SaveProgress() {
   try {
+    if (FileWriter* writer = InstalledFileWriter()) {
+      // Off the frame thread; a failure is logged at the start of a later frame.
+      writer->Save(ProgressPath(), record::ToXml(CompletedGames),
+                   [](const std::string& why) { Log::Info("Progress could not be saved: ", why); });
+      return true;
+    }
     CompletedGames.saveXml(ProgressPath());
     return true;
   } catch (const std::exception& e) {
