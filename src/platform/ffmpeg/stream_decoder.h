@@ -32,7 +32,8 @@ class StreamDecoder {
   bool Seek(int64_t index, std::string* error);
   // Reads and decodes one packet. False once the stream is over and the decoders drained.
   bool Step(Sink& sink);
-  // Gives back the pictures the decoders hold for reference; a Seek must follow.
+  // Closes the decoders (their reference pictures and threads go) and frees the spare
+  // picture buffers; a Seek must follow, which opens them again.
   void Flush();
   std::shared_ptr<VideoFrame> Convert(const AVFrame* frame, int64_t index);
   // Why the stream ended before its end; empty for a normal end.
@@ -40,6 +41,7 @@ class StreamDecoder {
 
  private:
   StreamDecoder() = default;
+  bool Reopen(std::string* error);
   void DecodeVideo(const AVPacket* packet, Sink& sink);
   void DecodeAudio(const AVPacket* packet, Sink& sink);
   int64_t IndexOf(const AVFrame* frame);
