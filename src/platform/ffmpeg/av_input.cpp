@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace brivo::ff {
 
@@ -90,7 +91,12 @@ std::unique_ptr<Input> Input::OpenFile(const std::string& path, std::string* err
 }
 
 bool Input::Finish(const std::string& what, std::string* error) {
-  int rc = avformat_find_stream_info(fmt_, nullptr);
+  // The probe decodes a few packets per stream; on one thread each, as the default would
+  // start a thread per core for every clip opened.
+  std::vector<AVDictionary*> options(fmt_->nb_streams, nullptr);
+  for (auto& o : options) av_dict_set(&o, "threads", "1", 0);
+  int rc = avformat_find_stream_info(fmt_, options.empty() ? nullptr : options.data());
+  for (auto& o : options) av_dict_free(&o);
   if (rc < 0) {
     if (error) *error = "cannot read streams of " + what + ": " + AvErrorText(rc);
     return false;
