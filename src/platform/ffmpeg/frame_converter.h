@@ -29,8 +29,8 @@ class FrameConverter {
   SwsContext* sws_ = nullptr;
   int colorspace_ = -1;
   int full_range_ = -1;
-  // A few spare buffers: a playing clip's queue frees one picture for each it takes.
-  std::shared_ptr<FramePool> pool_ = FramePool::Create(3);
+  // Spare buffers: a playing clip's queue frees one picture for each it takes.
+  std::shared_ptr<FramePool> pool_ = FramePool::Create(2);
 };
 
 }  // namespace brivo::ff

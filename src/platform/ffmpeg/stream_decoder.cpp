@@ -28,7 +28,9 @@ std::unique_ptr<StreamDecoder> StreamDecoder::Open(std::unique_ptr<Input> input,
     if (error) *error = "video stream without a picture size";
     return nullptr;
   }
-  d->video_codec_ = OpenDecoder(vs, VideoDecoderThreads(vs->codecpar->width, vs->codecpar->height), error);
+  // One thread until a player plays: opening here, on the caller's thread, stays cheap.
+  d->many_threads_ = false;
+  d->video_codec_ = OpenDecoder(vs, 1, error);
   if (!d->video_codec_) return nullptr;
 
   d->audio_ = FirstStream(fmt, AVMEDIA_TYPE_AUDIO);
@@ -59,10 +61,19 @@ std::unique_ptr<StreamDecoder> StreamDecoder::Open(std::unique_ptr<Input> input,
   return d;
 }
 
+void StreamDecoder::UseManyThreads(bool many) {
+  if (many == many_threads_) return;
+  many_threads_ = many;
+  // Opened again by the next Seek with the new count.
+  video_codec_.reset();
+  audio_codec_.reset();
+}
+
 bool StreamDecoder::Reopen(std::string* error) {
   AVFormatContext* fmt = input_->format();
   const AVStream* vs = fmt->streams[video_];
-  video_codec_ = OpenDecoder(vs, VideoDecoderThreads(vs->codecpar->width, vs->codecpar->height), error);
+  const int threads = many_threads_ ? VideoDecoderThreads(vs->codecpar->width, vs->codecpar->height) : 1;
+  video_codec_ = OpenDecoder(vs, threads, error);
   if (!video_codec_) return false;
   if (audio_ >= 0) audio_codec_ = OpenDecoder(fmt->streams[audio_], 1, nullptr);
   return true;

@@ -30,6 +30,9 @@ class StreamDecoder {
   const VideoInfo& info() const { return info_; }
   // Decoding goes on from the keyframe at or before frame `index`.
   bool Seek(int64_t index, std::string* error);
+  // One thread (a player that only needs its first picture) or as many as the picture
+  // deserves (a playing one); takes effect at the next Seek.
+  void UseManyThreads(bool many);
   // Reads and decodes one packet. False once the stream is over and the decoders drained.
   bool Step(Sink& sink);
   // Closes the decoders (their reference pictures and threads go) and frees the spare
@@ -62,6 +65,7 @@ class StreamDecoder {
   int64_t last_index_ = -1;
   double sound_clock_ = -1;  // clip time of the next resampled sample; negative: unknown
   bool done_ = false;
+  bool many_threads_ = true;
   std::string error_;
 };
 

@@ -36,6 +36,11 @@ void VideoPlayback::SetClip(std::unique_ptr<VideoSource> source) {
   parked_ = false;
 }
 
+int VideoPlayback::PlayingQueueFor(const VideoInfo& info) {
+  const std::size_t frame = VideoFrame::StorageFor(std::max(info.width, 1), std::max(info.height, 1));
+  return static_cast<int>(std::clamp<std::size_t>(kPlayingQueueBytes / frame, 3, kPlayingQueue));
+}
+
 double VideoPlayback::Length() const { return source_ ? source_->Info().duration_seconds : 0; }
 
 void VideoPlayback::Prepare() {
@@ -55,6 +60,8 @@ void VideoPlayback::Unpark(int64_t from) {
 
 void VideoPlayback::Play() {
   if (!source_ || state_ == State::Playing) return;
+  // The depth first: a source that restarts decodes with threads fit for playing.
+  source_->SetQueueDepth(PlayingQueueFor(source_->Info()));
   if (!IsPrepared()) {
     time_ = 0;
     frame_index_ = 0;
@@ -62,7 +69,6 @@ void VideoPlayback::Play() {
     source_->Start(0);
   }
   Unpark(frame_index_);
-  source_->SetQueueDepth(kPlayingQueue);
   resume_pending_ = true;
   SetState(State::Playing);
 }

@@ -35,6 +35,9 @@ class VideoPlayback {
   // sound), and restarts it when it moves on.
   static constexpr int kPreparedQueue = 1;
   static constexpr int kPlayingQueue = 8;
+  // Big pictures queue fewer: about this many bytes ahead, and at least 3 frames.
+  static constexpr std::size_t kPlayingQueueBytes = 24u << 20;
+  static int PlayingQueueFor(const VideoInfo& info);
 
   struct UpdateResult {
     bool reached_end = false;    // once per run to the end; the engine raises the notification
