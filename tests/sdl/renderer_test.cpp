@@ -387,8 +387,8 @@ TEST_F(RendererTest, UnchangedLeadingLayersAreCachedAndLookTheSame) {
   panel->color = Color{1, 0.5f, 0.5f, 1};  // a cached layer changes
   r->Draw(BuildDrawList());
   expect_fresh_look("a cached layer changed");
-  r->Draw(BuildDrawList());
-  EXPECT_EQ(r->stats().layer_caches, 2u);
+  for (int f = 0; f < 3; f++) r->Draw(BuildDrawList());
+  EXPECT_EQ(r->stats().layer_caches, 2u) << "built again once all stood still for a few frames";
   expect_fresh_look("cache built again");
 }
 

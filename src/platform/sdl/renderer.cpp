@@ -33,6 +33,7 @@ struct Renderer::Core {
     int w = 0, h = 0;
     size_t count = 0;  // leading commands in the picture; 0: none
     uint64_t built = 0;  // frame it was drawn in
+    int steady = 0;      // frames in a row that began with enough unchanged commands
   } layers;
   std::vector<DrawCommand> last;  // the previous frame's commands
   std::vector<uint64_t> last_versions;  // their sprites' pixel versions
@@ -298,6 +299,9 @@ bool SameCommand(const DrawCommand& a, const DrawCommand& b, uint64_t b_version)
 constexpr size_t kMinCachedLayers = 2;
 // A cache is redrawn to take in more layers at most this often.
 constexpr uint64_t kLayerGrowFrames = 30;
+// Frames the layers must stand still before they are cached: a new screen's first frames
+// (already the dearest) do not pay for the copy.
+constexpr int kSteadyFrames = 3;
 
 }  // namespace
 
@@ -332,9 +336,10 @@ void Renderer::Draw(const std::vector<DrawCommand>& list) {
   }
   Core::Layers& layers = core.layers;
   if (layers.w != w || layers.h != h || same < layers.count) layers.count = 0;
+  layers.steady = same >= kMinCachedLayers ? layers.steady + 1 : 0;
   const bool grow = layers.count > 0 && same > layers.count && core.frame >= layers.built + kLayerGrowFrames;
   size_t start = 0;
-  if (software_ && (layers.count == 0 || grow) && same >= kMinCachedLayers) {
+  if (software_ && (layers.count == 0 || grow) && layers.steady >= kSteadyFrames) {
     if (!layers.tex || layers.w != w || layers.h != h) {
       if (layers.tex) SDL_DestroyTexture(layers.tex);
       layers.tex = SDL_CreateTexture(core.r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
