@@ -34,6 +34,7 @@ struct Renderer::Core {
     size_t count = 0;  // leading commands in the picture; 0: none
     uint64_t built = 0;  // frame it was drawn in
     int steady = 0;      // frames in a row that began with enough unchanged commands
+    int more = 0;        // frames in a row with unchanged commands beyond the cached ones
   } layers;
   std::vector<DrawCommand> last;  // the previous frame's commands
   std::vector<uint64_t> last_versions;  // their sprites' pixel versions
@@ -337,7 +338,10 @@ void Renderer::Draw(const std::vector<DrawCommand>& list) {
   Core::Layers& layers = core.layers;
   if (layers.w != w || layers.h != h || same < layers.count) layers.count = 0;
   layers.steady = same >= kMinCachedLayers ? layers.steady + 1 : 0;
-  const bool grow = layers.count > 0 && same > layers.count && core.frame >= layers.built + kLayerGrowFrames;
+  // More layers are taken in only once they too stood still for a while: a path traced
+  // with the finger changes nearly every frame and would throw the bigger cache away.
+  layers.more = layers.count > 0 && same > layers.count ? layers.more + 1 : 0;
+  const bool grow = layers.more >= kSteadyFrames && core.frame >= layers.built + kLayerGrowFrames;
   size_t start = 0;
   if (software_ && (layers.count == 0 || grow) && layers.steady >= kSteadyFrames) {
     if (!layers.tex || layers.w != w || layers.h != h) {
