@@ -419,12 +419,11 @@ SDL_Texture* Renderer::ScaledVariant(SpriteTexture& st, int w, int h, const SDL_
       v.used = frame;
       return v.tex;
     }
-  // A picture's first size is copied at once, so a new screen's second frame does not scale
-  // full-size pictures again. Later sizes only when seen in the previous frame too: a
-  // picture that grows every frame (an animation) keeps the direct scaled path instead of
-  // making a copy per frame.
-  const bool first_sight = st.variants.empty() && st.seen.empty();
-  bool stable = first_sight;
+  // Only a size seen in the previous frame too: a picture that grows every frame (an
+  // animation) keeps the direct scaled path instead of making a copy per frame. (A copy
+  // rounds a level or two differently from the direct blit, so making it earlier, on first
+  // sight, would change what headless runs draw.)
+  bool stable = false;
   for (auto& v : st.seen)
     if (v.w == w && v.h == h && v.tint == key) {
       stable = v.used + 1 == frame;
