@@ -366,9 +366,14 @@ TEST_F(RendererTest, SoftwareRendererReusesAScaledCopyOnlyForASteadySize) {
 // Unchanged leading layers are drawn once into a cache and copied; every frame must look
 // exactly as if drawn from scratch by a fresh renderer.
 TEST_F(RendererTest, UnchangedLeadingLayersAreCachedAndLookTheSame) {
-  AddImage(Add("Background", {960, 540}, {1920, 1080}), Quadrants());
-  Image* panel = AddImage(Add("Panel", {960, 540}, {1500, 700}), Solid(4, 4, {255, 255, 255, 100}));
-  Image* moving = AddImage(Add("Moving", {300, 300}, {200, 200}), Solid(2, 2, {0, 255, 0, 255}));
+  // Pictures at their drawn size (the output is a quarter of the design space), so no scaled
+  // copy is in play: a copy rounds differently from a direct blit.
+  Pixels background = Blank(480, 270);
+  for (int y = 0; y < 270; y++)
+    for (int x = 0; x < 480; x++) Put(background, x, y, {x % 256, y, (x + y) % 256, 255});
+  AddImage(Add("Background", {960, 540}, {1920, 1080}), background);
+  Image* panel = AddImage(Add("Panel", {960, 540}, {1500, 700}), Solid(375, 175, {255, 255, 255, 100}));
+  Image* moving = AddImage(Add("Moving", {300, 300}, {200, 200}), Solid(50, 50, {0, 255, 0, 255}));
   auto r = Renderer::Offscreen(480, 270);
   auto expect_fresh_look = [&](const char* when) {
     SCOPED_TRACE(when);
@@ -384,7 +389,7 @@ TEST_F(RendererTest, UnchangedLeadingLayersAreCachedAndLookTheSame) {
   }
   EXPECT_EQ(r->stats().layer_caches, 1u) << "built once the two layers stood still";
   expect_fresh_look("moving picture over the cached layers");
-  panel->color = Color{1, 0.5f, 0.5f, 1};  // a cached layer changes
+  panel->object().localPosition = {1000, 500, 0};  // a cached layer changes
   r->Draw(BuildDrawList());
   expect_fresh_look("a cached layer changed");
   for (int f = 0; f < 3; f++) r->Draw(BuildDrawList());
