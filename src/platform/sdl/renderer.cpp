@@ -383,10 +383,14 @@ void Renderer::Draw(const std::vector<DrawCommand>& list) {
 }
 
 void Renderer::DrawImage(const DrawCommand& c) {
-  SpriteTexture* tex = TextureFor(core_, *c.sprite, stats_);
-  if (!tex) return;
   Vec2 px[4];
   for (int i = 0; i < 4; i++) px[i] = core_->map.ToPixels(c.corners[i]);
+  // A picture shrunk to nothing (the quiz hides its idle video players with scale 0) is not
+  // uploaded: it would draw nothing, and a video texture per hidden player costs memory.
+  const float area = (px[1] - px[0]).x * (px[3] - px[0]).y - (px[1] - px[0]).y * (px[3] - px[0]).x;
+  if (!(std::abs(area) >= 1e-3f)) return;
+  SpriteTexture* tex = TextureFor(core_, *c.sprite, stats_);
+  if (!tex) return;
   if (c.preserve_aspect && c.sprite->height() > 0)
     FitAspect(px, static_cast<float>(c.sprite->width()) / static_cast<float>(c.sprite->height()));
   AxisBox b;
