@@ -20,6 +20,7 @@ import sys
 import tempfile
 import threading
 import time
+import zipfile
 
 SCREENS = ["HomeScreen", "WeekSelection", "GameSelection", "Memory", "Path", "Shuffle"]
 WEEK = 7
@@ -28,6 +29,7 @@ SCREEN_TOUCHES = {"Memory": "2.0 tap 620 560\n"}
 SCREEN_SECONDS = 6.0
 FIRST_FRAME = "First frame drawn"
 FRAME_BUDGET_MS = 1000 / 60
+HD_SIZE = (1920, 1080)
 
 
 def note(*a):
@@ -298,14 +300,17 @@ def report(build, out, brivo, env, display, display_note, a):
     t = Table()
     work = tempfile.mkdtemp(prefix="brivo-bench-")
     try:
-        app = whole_process(brivo, env, display, display_note, work, a.runs)
+        hd_pack = make_hd_pack(build, work)
+        app = whole_process(brivo, env, display, display_note, work, a.runs, hd_pack)
         note("benchmarks:")
         results = {}
+        bench_env = dict(env, BRIVO_BENCH_HD_PACK=hd_pack or "")
         for exe in bench_executables(build):
-            results[os.path.basename(exe)] = run_benchmark(exe, out, a.min_time, env)
+            results[os.path.basename(exe)] = run_benchmark(exe, out, a.min_time, bench_env)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
+    goal_rows(t, results, app)
     startup_rows(t, app)
     screens = results.get("screens_bench")
     empty = {}
@@ -338,7 +343,42 @@ def report(build, out, brivo, env, display, display_note, a):
     return t
 
 
-def whole_process(brivo, env, display, display_note, work, runs):
+def make_hd_pack(build, work):
+    """A copy of week 7's pack whose clips are re-encoded at 1920x1080 (same length, sound
+    and names), laid out as a content server: WORK/hd/Android/07. None when it cannot be made."""
+    src = os.path.join(build, "content", "server", "Android", f"{WEEK:02d}")
+    if not os.path.exists(src) or not shutil.which("ffmpeg"):
+        note(f"no {src} or no ffmpeg: 1080p rows skipped")
+        return None
+    out_dir = os.path.join(work, "hd", "Android")
+    os.makedirs(out_dir, exist_ok=True)
+    out = os.path.join(out_dir, f"{WEEK:02d}")
+    clips = os.path.join(work, "hd_clips")
+    os.makedirs(clips, exist_ok=True)
+    note("1080p copy of the week pack:")
+    with zipfile.ZipFile(src) as zin, zipfile.ZipFile(out, "w") as zout:
+        for info in zin.infolist():
+            data = zin.read(info)
+            if info.filename.lower().endswith(".mp4"):
+                a = os.path.join(clips, "in.mp4")
+                b = os.path.join(clips, "out.mp4")
+                with open(a, "wb") as f:
+                    f.write(data)
+                w, h = HD_SIZE
+                rc = subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i", a,
+                                     "-vf", f"scale={w}:{h}", "-c:v", "libx264", "-preset", "veryfast",
+                                     "-pix_fmt", "yuv420p", "-c:a", "copy", b]).returncode
+                if rc != 0:
+                    note(f"  ffmpeg could not re-encode {info.filename}")
+                    return None
+                with open(b, "rb") as f:
+                    data = f.read()
+                note(f"  {info.filename}: {len(data) / 2**20:.1f} MB")
+            zout.writestr(info, data)
+    return out
+
+
+def whole_process(brivo, env, display, display_note, work, runs, hd_pack=None):
     app = {"display": display, "display_note": display_note}
     if not os.path.exists(brivo):
         note(f"no {brivo}: whole-process rows skipped")
@@ -375,7 +415,77 @@ def whole_process(brivo, env, display, display_note, work, runs):
         app["mem_headless"][scene] = run_app(brivo, ["--headless", "--until-time", str(SCREEN_SECONDS + 1)] + args, env)
         if display is not None:
             app["mem_window"][scene] = run_app(brivo, args, env, kill_after=SCREEN_SECONDS + 30)
+    if hd_pack:
+        # The quiz again, its week fetched from the 1080p copy.
+        script = os.path.join(work, "Memory.txt")
+        hd_common = ["--data-dir", os.path.join(work, "data_hd"), "--cache-dir", os.path.join(work, "cache_hd"),
+                     "--content-url", "file://" + os.path.dirname(os.path.dirname(hd_pack)) + "/"]
+        args = ["--scene", "Memory", "--week", str(WEEK), "--script", script] + hd_common
+        note("  memory, Memory with 1080p clips")
+        app["mem_headless"]["Memory1080"] = run_app(
+            brivo, ["--headless", "--until-time", str(SCREEN_SECONDS + 1)] + args, env)
+        if display is not None:
+            app["mem_window"]["Memory1080"] = run_app(brivo, args, env, kill_after=SCREEN_SECONDS + 30)
     return app
+
+
+def goal_rows(t, results, app):
+    """The frame, decoding, memory and saving goals, each as a ratio against its floor
+    measured in this run (or against a fixed budget where the goal is one)."""
+    t.section("Goals: HD clips, memory, steady frames (ratio = value / floor; goal in the notes)")
+    screens = results.get("screens_bench")
+    media = results.get("media_bench")
+
+    def p99(pattern):
+        b = screens.find(pattern) if screens else None
+        return None if not b or b.get("error_occurred") else counter(b, "p99_ms")
+
+    floor = p99(r"^BM_Screen/Background/software/")
+    floor_note = f"floor: a frame drawing one full-screen picture, software 1920×1080, p99 {ms(floor)}"
+    for what, pattern, goal in (
+            ("Quiz frame p99, question clip playing (sample clips)", r"^BM_Screen/Memory/software/", 2.0),
+            ("Quiz frame p99, 1080p clips", r"^BM_Screen/Memory1080/software/", 2.0),
+            ("Maze frame p99, idle", r"^BM_Screen/Path/software/", 2.0),
+            ("Maze frame p99, tracing", r"^BM_Screen/PathTracing/software/", 2.0)):
+        v = p99(pattern)
+        t.row(what, "", ms(v) + " p99" if v is not None else "n/a", ms(floor), ratio(v, floor),
+              f"goal ≤ {goal:g}×; {floor_note}")
+    worst, worst_scene = None, ""
+    for scene in SCREENS:
+        b = screens.find(rf"^BM_SceneChange/{scene}/") if screens else None
+        if not b or b.get("error_occurred"):
+            continue
+        v = max(counter(b, "first_ms") or 0, counter(b, "p99_ms") or 0)
+        if worst is None or v > worst:
+            worst, worst_scene = v, scene
+    t.row("First drawn frame after a scene change, worst screen", "", ms(worst), "50 ms", ratio(worst, 50.0),
+          f"goal ≤ 1× (50 ms); {worst_scene}: load, loading frame and first frame drawn (software), first load")
+
+    def decode(arg, mode):
+        b = media.find(rf"^BM_SpeedAgainstCommandLine/{arg}/{mode}/") if media else None
+        if not b or b.get("error_occurred"):
+            return None, None
+        return counter(b, "ours_ms"), counter(b, "cli_ms")
+    for what, arg, mode, goal in (("Decode 1080p H.264, speed of ffmpeg (default threads) / ours", 1, 0, 0.8),
+                                  ("Decode 640×360, speed of ffmpeg -threads 1 / ours", 2, 1, 0.9)):
+        ours, cli = decode(arg, mode)
+        t.row(what, ms(ours), "", f"ffmpeg {ms(cli)}", ratio(cli, ours),
+              f"goal ≥ {goal:g}× (above 1: we decode faster); whole 8 s clip, the command line's rtime")
+    for what, key, goal_mb in (("Quiz with 8 prepared players, window", "Memory", 200),
+                               ("Quiz with 8 prepared players, window, 1080p clips", "Memory1080", 250)):
+        runs = app.get("mem_window") or app.get("mem_headless") or {}
+        mode = "window" if app.get("mem_window") else "headless"
+        r = runs.get(key)
+        kb = r["rss_kb"] if r else None
+        t.row(what, mb(kb), "", f"{goal_mb} MB", ratio(kb, goal_mb * 1024),
+              f"goal ≤ 1×; peak resident set, {mode}, {SCREEN_SECONDS:.0f} s on the quiz, question clip playing")
+    b = screens.find(r"^BM_SaveFrame/1/") if screens else None
+    if b and not b.get("error_occurred"):
+        worst = counter(b, "max_ms")
+        idle = screens.find(r"^BM_SaveFrame/0/")
+        t.row("Frame that saves progress, disk busy (worst)", ms(counter(b, "median_ms")), ms(worst) + " max", "20 ms",
+              ratio(worst, 20.0), f"goal ≤ 1× (20 ms); disk idle: max {ms(counter(idle, 'max_ms'))}; "
+              f"{int(b['iterations'])} saves while 32 MB writes with fsync run in the data folder")
 
 
 def startup_rows(t, app):
@@ -454,16 +564,17 @@ def memory_rows(t, app):
     t.section(f"Memory peak per screen (whole process, peak resident set, {SCREEN_SECONDS:.0f} s on the screen)")
     hb = median_of(app["headless"], "rss_kb")
     wb = median_of(app["window"], "rss_kb") if app.get("window") else None
-    for scene in SCREENS:
+    for scene in SCREENS + ["Memory1080"]:
         for mode, runs, base in (("headless", app["mem_headless"], hb), ("window", app["mem_window"], wb)):
             r = runs.get(scene)
             if not r:
                 continue
-            loaded = any(l.startswith(f"Finished loading scene:{scene}") for l in r["log"])
+            scene_file = "Memory" if scene == "Memory1080" else scene
+            loaded = any(l.startswith(f"Finished loading scene:{scene_file}") for l in r["log"])
             notes = []
             if not loaded:
                 notes.append(f"{scene} did not load")
-            if scene == "Memory":
+            if scene_file == "Memory":
                 notes.append("question clip played" if any(l.startswith("Show question") for l in r["log"])
                              else "question clip did not play")
             if r["rc"] != 0:
@@ -541,7 +652,7 @@ def media_rows(t, r):
             t.row(f"Decode + RGBA per frame, {size}", ms(ft * 1e3 if ft else None), f"{ms(time_ms(b))} whole clip",
                   f"{1000 / 25:.0f} ms per frame at 25 fps", ratio(ft * 1e3 if ft else None, 40.0), "mean of 3 clips")
     modes = {0: "ffmpeg default threads", 1: "ffmpeg -threads 1", 2: "ffmpeg -threads 1 -pix_fmt rgba"}
-    for arg, size in ((0, "854×480"), (1, "1920×1080")):
+    for arg, size in ((0, "854×480"), (1, "1920×1080"), (2, "640×360")):
         for m, what in modes.items():
             b = r.find(rf"^BM_SpeedAgainstCommandLine/{arg}/{m}/")
             if b:

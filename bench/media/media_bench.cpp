@@ -31,7 +31,7 @@ struct Clips {
   Clips() {
     dir = fs::temp_directory_path() / ("brivo_media_bench_" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    ok = Make("sd.mp4", 854, 480) && Make("hd.mp4", 1920, 1080);
+    ok = Make("sd.mp4", 854, 480) && Make("hd.mp4", 1920, 1080) && Make("small.mp4", 640, 360);
   }
   ~Clips() {
     std::error_code ec;
@@ -61,7 +61,9 @@ const Clips& TheClips() {
   return clips;
 }
 
-const char* ClipName(int64_t arg) { return arg == 0 ? "sd.mp4" : "hd.mp4"; }
+// Clip by benchmark argument: 0 854 x 480, 1 1920 x 1080, 2 640 x 360 (the sample clips' size).
+const char* ClipName(int64_t arg) { return arg == 0 ? "sd.mp4" : arg == 1 ? "hd.mp4" : "small.mp4"; }
+const char* SizeName(int64_t arg) { return arg == 0 ? "854x480" : arg == 1 ? "1920x1080" : "640x360"; }
 
 bool Ready(benchmark::State& state) {
   if (TheClips().ok) return true;
@@ -85,7 +87,7 @@ void BM_DecodeAndConvert(benchmark::State& state) {
   for (auto _ : state) state.SetIterationTime(DecodeWholeClip(bytes));
   state.counters["frame_time"] =
       benchmark::Counter(kFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-  state.SetLabel(state.range(0) == 0 ? "854x480 H.264" : "1920x1080 H.264");
+  state.SetLabel(std::string(SizeName(state.range(0))) + " H.264");
 }
 BENCHMARK(BM_DecodeAndConvert)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -131,10 +133,10 @@ void BM_SpeedAgainstCommandLine(benchmark::State& state) {
   state.counters["cli_ms"] = cli / n * 1e3;
   state.counters["ours_per_cli"] = ours / cli;
   const char* modes[] = {"cli default threads", "cli 1 thread", "cli 1 thread + rgba"};
-  state.SetLabel(std::string(state.range(0) == 0 ? "854x480, " : "1920x1080, ") + modes[state.range(1)]);
+  state.SetLabel(std::string(SizeName(state.range(0))) + ", " + modes[state.range(1)]);
 }
 BENCHMARK(BM_SpeedAgainstCommandLine)
-    ->ArgsProduct({{0, 1}, {0, 1, 2}})
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);

@@ -8,12 +8,17 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <deque>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/app.h"
@@ -21,9 +26,11 @@
 #include "app/register_game.h"
 #include "core/home_game_manager.h"
 #include "core/register.h"
+#include "games/maze/path_game.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/draw.h"
+#include "platform/file_writer.h"
 #include "platform/files.h"
 #include "platform/frame_loop.h"
 #include "platform/log.h"
@@ -51,6 +58,10 @@ struct ScreenCase {
   const char* state;
   int game;
   const char* script;  // "T command", T in seconds after the scene loaded
+  const char* scene = nullptr;  // the scene file, when not `name`
+  bool trace = false;           // a finger traces the maze, one cell per frame
+  bool hd = false;              // the 1080p pack (BRIVO_BENCH_HD_PACK) instead of week 7's
+  const char* Scene() const { return scene ? scene : name; }
 };
 const ScreenCase kScreens[] = {
     {"HomeScreen", "popup", 0, ""},
@@ -60,6 +71,16 @@ const ScreenCase kScreens[] = {
     {"Path", "intro", 2, ""},
     {"Shuffle", "intro", 3, ""},
 };
+// Frames of the same screens under other conditions; not scene-change cases.
+const ScreenCase kVariants[] = {
+    {"PathTracing", "intro", 2, "", "Path", true},
+    {"Memory1080", "intro", 1, "0.5 tap 620 560", "Memory", false, true},
+};
+
+// The floor for a frame: one full-screen opaque picture, nothing else.
+const char* kBackgroundScene = R"({"objects": [{"name": "Canvas", "pivot": [0, 0], "size": [1920, 1080],
+  "children": [{"name": "Background", "pos": [960, 540], "size": [1920, 1080],
+    "components": [{"type": "Image", "Sprite": "Backgrounds/memory", "RaycastTarget": false}]}]}]})";
 
 enum class Drawing { kNone, kSoftware, kWindow };
 const char* DrawingName(Drawing d) {
@@ -90,12 +111,35 @@ class Rig {
     SceneManager::Get().SetActiveScene(std::make_unique<Scene>("Empty"));
     FrameLoop::Get().Step();
   }
+  void OpenBackground() {
+    SceneManager::Get().SetActiveScene(LoadSceneFromJson("Background", kBackgroundScene, "bench"));
+    FrameLoop::Get().Step();
+  }
+
+  // The week pack the screens play: week 7's, or the 1080p copy the report makes.
+  bool UsePack(bool hd, std::string* why) {
+    const char* hd_path = getenv("BRIVO_BENCH_HD_PACK");
+    if (hd && (!hd_path || !*hd_path)) return *why = "BRIVO_BENCH_HD_PACK not set", false;
+    std::string path = hd ? hd_path : week_pack_;
+    if (path == pack_in_use_) return true;
+    std::string error;
+    auto p = WeekPack::Open(path, &error);
+    if (!p) return *why = "week pack " + path + ": " + error, false;
+    manager_->SetBrivoBundle(std::move(p));
+    pack_in_use_ = path;
+    return true;
+  }
+  const std::string& data_folder() const { return data_; }
+
+  // Runs before each frame's input (after the script).
+  std::function<void()> per_frame;
 
   // Sets how frames are drawn; false when that way is not available here.
   bool SetDrawing(Drawing d, std::string* why) {
     auto& loop = FrameLoop::Get();
     loop.before_frame = [this] {
       if (script_) script_->BeginFrame(EngineClock().NowSeconds());
+      if (per_frame) per_frame();
     };
     loop.draw = nullptr;
     if (d == Drawing::kSoftware) {
@@ -107,6 +151,7 @@ class Rig {
       loop.before_frame = [this] {
         sdl::SdlBackend::Get().PumpEvents();
         if (script_) script_->BeginFrame(EngineClock().NowSeconds());
+        if (per_frame) per_frame();
       };
       loop.draw = [] {
         sdl::SdlBackend::Get().Present();
@@ -143,10 +188,12 @@ class Rig {
     InstallMediaBackends(false);
     sdl::InstallPictureDecoder();
     InstallRecordSource();
+    SetFileWriter(MakeBackgroundFileWriter());  // as the app saves
     FrameLoop::Get().Reset();
     Screen::SetSize(1920, 1080);
     dir_ = fs::temp_directory_path() / ("brivo-screens-bench-" + std::to_string(::getpid()));
     fs::create_directories(dir_);
+    data_ = dir_.string();
     files::SetDataFolder(dir_.string());
     Log::SetFile((dir_ / "brivo.log").string());
     Resources::SetRoots(DefaultResourceRoots());
@@ -162,13 +209,9 @@ class Rig {
     FrameLoop::Get().Step();
     const std::string pack = std::string(BRIVO_BINARY_DIR) + "/content/server/Android/" + (kWeek < 10 ? "0" : "") +
                              std::to_string(kWeek);
+    week_pack_ = pack;
     std::string error;
-    auto p = WeekPack::Open(pack, &error);
-    if (!p) {
-      error_ = "week pack " + pack + ": " + error + " (build the packs target)";
-      return;
-    }
-    manager_->SetBrivoBundle(std::move(p));
+    if (!UsePack(false, &error)) error_ = error + " (build the packs target)";
   }
   friend struct std::default_delete<Rig>;
   ~Rig() {
@@ -176,6 +219,7 @@ class Rig {
     FrameLoop::Get().Reset();
     offscreen_.reset();
     if (window_up_) sdl::SdlBackend::Get().Shutdown();
+    SetFileWriter(nullptr);  // writes what is queued
     Log::SetFile("");
     std::error_code ec;
     fs::remove_all(dir_, ec);
@@ -201,6 +245,7 @@ class Rig {
 
   static inline std::unique_ptr<Rig> instance_;
   fs::path dir_;
+  std::string data_, week_pack_, pack_in_use_;
   HomeGameManager* manager_ = nullptr;
   std::unique_ptr<sdl::Renderer> offscreen_;
   std::unique_ptr<ScriptRunner> script_;
@@ -228,45 +273,111 @@ double TimedStep() {
   return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
+// The cells from the maze's start to its farthest walkable cell, for a finger to trace.
+std::vector<Vec2> TracePath(const PathGame& game) {
+  std::vector<Vec2> points;
+  if (!game.setup) return points;
+  using Grid = PathGame::Grid<int>;
+  Grid from{};
+  for (auto& col : from) col.fill(-1);
+  const PathNode start = game.setup->PathStart;
+  if (!PathGame::ValidCoordinate(start.X, start.Y)) return points;
+  std::deque<PathNode> todo{start};
+  from[start.X][start.Y] = start.X * PathGame::GRID_HEIGHT + start.Y;
+  PathNode last = start;
+  while (!todo.empty()) {
+    PathNode n = todo.front();
+    todo.pop_front();
+    last = n;
+    const int d[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    for (auto& step : d) {
+      int x = n.X + step[0], y = n.Y + step[1];
+      if (!PathGame::ValidCoordinate(x, y) || !game.IsWalkable(x, y) || from[x][y] >= 0) continue;
+      from[x][y] = n.X * PathGame::GRID_HEIGHT + n.Y;
+      todo.push_back(PathNode(x, y));
+    }
+  }
+  for (PathNode n = last;;) {
+    points.push_back({PathGame::GRID_START_X + PathGame::GRID_OFFSET * static_cast<float>(n.X),
+                      PathGame::GRID_START_Y - PathGame::GRID_OFFSET * static_cast<float>(n.Y)});
+    if (n.X == start.X && n.Y == start.Y) break;
+    int f = from[n.X][n.Y];
+    n = PathNode(f / PathGame::GRID_HEIGHT, f % PathGame::GRID_HEIGHT);
+  }
+  std::reverse(points.begin(), points.end());
+  return points;
+}
+
+// A finger down on the start cell, then out along the path a cell per frame and back.
+void StartTracing(Rig& rig) {
+  auto* script = SceneManager::Get().Find("PathGameScript");
+  PathGame* game = script ? script->GetComponent<PathGame>() : nullptr;
+  auto points = std::make_shared<std::vector<Vec2>>(game ? TracePath(*game) : std::vector<Vec2>{});
+  if (points->size() < 2) return;
+  auto i = std::make_shared<size_t>(0);
+  Input::Get().Push({InputEvent::Type::PointerDown, points->front(), {}, {}});
+  rig.per_frame = [points, i] {
+    const size_t n = points->size(), period = 2 * (n - 1);
+    size_t k = ++*i % period;
+    Input::Get().Push({InputEvent::Type::PointerMove, (*points)[k < n ? k : period - k], {}, {}});
+  };
+}
+
+enum class Floor { kNone, kEmpty, kBackground };
+
 // One second after the load goes untimed (first uploads, text rasterising, the intro's
 // first sounds); then every frame is timed. The Google Benchmark time is the mean.
-void BM_Screen(benchmark::State& state, const ScreenCase* screen, Drawing drawing) {
+void BM_Screen(benchmark::State& state, const ScreenCase* screen, Drawing drawing, Floor floor) {
   Rig& rig = Rig::Get();
   if (!rig.ok()) return state.SkipWithError(rig.error().c_str());
   std::string why;
+  if (!rig.UsePack(screen && screen->hd, &why)) return state.SkipWithError(why.c_str());
   if (!rig.SetDrawing(drawing, &why)) return state.SkipWithError(why.c_str());
   if (screen)
-    rig.Open(screen->name, screen->state, screen->game);
+    rig.Open(screen->Scene(), screen->state, screen->game);
+  else if (floor == Floor::kBackground)
+    rig.OpenBackground();
   else
     rig.OpenEmpty();
   rig.Script(screen ? screen->script : "");
   for (int i = 0; i < 60; i++) FrameLoop::Get().Step();
+  if (screen && screen->trace) StartTracing(rig);
   std::vector<double> ms;
   for (auto _ : state) {
     double t = TimedStep();
     ms.push_back(t);
     state.SetIterationTime(t / 1e3);
   }
+  rig.per_frame = nullptr;
+  Input::Get().Push({InputEvent::Type::PointerUp, {}, {}, {}});
   Stats s = Summary(ms);
   state.counters["median_ms"] = s.median;
   state.counters["p99_ms"] = s.p99;
   Scene* now = SceneManager::Get().ActiveScene();
   std::string label = DrawingName(drawing);
   if (drawing == Drawing::kWindow) label += Cat(" ", rig.WindowName());
-  if (screen && (!now || now->name() != screen->name)) label += Cat(", left for ", now ? now->name() : "none");
+  if (screen && screen->trace) {
+    auto* script = SceneManager::Get().Find("PathGameScript");
+    auto* game = script ? script->GetComponent<PathGame>() : nullptr;
+    state.counters["path_cells"] = game ? static_cast<double>(game->current_path_nodes().size()) : 0;
+  }
+  if (screen && (!now || now->name() != screen->Scene())) label += Cat(", left for ", now ? now->name() : "none");
   state.SetLabel(label);
   rig.Script("");
   rig.SetDrawing(Drawing::kNone, &why);
+  rig.UsePack(false, &why);
 }
 
-// A scene change as the manager asks for it: the frame whose end loads the scene file
-// (building, Awake, the manager's initialisation of the screen) and the first frame of the
-// new scene (Start of its components). Measured from an empty scene, so unloading the old
-// screen is not in it. The first load of a screen reads and decodes its pictures
-// (first_ms); later loads find them cached.
+// A scene change as the manager asks for it, drawn into the software surface: the frame
+// whose end loads the scene file (building, Awake, the manager's initialisation of the
+// screen) and the first frame of the new scene (Start of its components). Measured from an
+// empty scene, so unloading the old screen is not in it. The first load of a screen reads
+// and decodes its pictures (first_ms); later loads find them cached.
 void BM_SceneChange(benchmark::State& state, const ScreenCase* screen) {
   Rig& rig = Rig::Get();
   if (!rig.ok()) return state.SkipWithError(rig.error().c_str());
+  std::string why;
+  if (!rig.SetDrawing(Drawing::kSoftware, &why)) return state.SkipWithError(why.c_str());
   std::vector<double> ms;
   double first = -1;
   for (auto _ : state) {
@@ -288,6 +399,62 @@ void BM_SceneChange(benchmark::State& state, const ScreenCase* screen) {
   state.counters["p99_ms"] = s.p99;
   state.counters["first_ms"] = first;
   rig.OpenEmpty();
+  rig.SetDrawing(Drawing::kNone, &why);
+}
+
+// Keeps the disk busy: large writes, each flushed to the device, in the data folder.
+class BusyDisk {
+ public:
+  explicit BusyDisk(const std::string& folder) : path_(folder + "/busy.bin") {
+    thread_ = std::thread([this] {
+      std::vector<char> block(4 << 20, 'x');
+      while (!stop_) {
+        int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0) return;
+        for (int i = 0; i < 8 && !stop_; i++)
+          if (::write(fd, block.data(), block.size()) < 0) break;
+        ::fsync(fd);
+        ::close(fd);
+      }
+    });
+  }
+  ~BusyDisk() {
+    stop_ = true;
+    thread_.join();
+    std::error_code ec;
+    fs::remove(path_, ec);
+  }
+
+ private:
+  std::string path_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// A frame in which the manager saves progress, as after each game won, with the disk busy
+// (arg 1) or idle (arg 0). The goal is 20 ms for the worst frame.
+void BM_SaveFrame(benchmark::State& state) {
+  Rig& rig = Rig::Get();
+  if (!rig.ok()) return state.SkipWithError(rig.error().c_str());
+  rig.OpenEmpty();
+  std::unique_ptr<BusyDisk> busy;
+  if (state.range(0) == 1) busy = std::make_unique<BusyDisk>(rig.data_folder());
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::vector<double> ms;
+  for (auto _ : state) {
+    rig.per_frame = [&rig] { rig.manager()->SaveProgress(); };
+    double t = TimedStep();
+    rig.per_frame = nullptr;
+    for (int i = 0; i < 5; i++) FrameLoop::Get().Step();
+    ms.push_back(t);
+    state.SetIterationTime(t / 1e3);
+  }
+  busy.reset();
+  Stats s = Summary(ms);
+  state.counters["median_ms"] = s.median;
+  state.counters["p99_ms"] = s.p99;
+  state.counters["max_ms"] = *std::max_element(ms.begin(), ms.end());
+  state.SetLabel(state.range(0) == 1 ? "disk busy" : "disk idle");
 }
 
 void Register() {
@@ -299,12 +466,23 @@ void Register() {
   const int frames[] = {300, 180, 120};
   for (int m = 0; m < 3; m++) {
     std::string mode = DrawingName(modes[m]);
-    benchmark::RegisterBenchmark(("BM_Screen/Empty/" + mode).c_str(), BM_Screen, nullptr, modes[m])
+    benchmark::RegisterBenchmark(("BM_Screen/Empty/" + mode).c_str(), BM_Screen, nullptr, modes[m], Floor::kEmpty)
+        ->UseManualTime()->Iterations(frames[m])->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_Screen/Background/" + mode).c_str(), BM_Screen, nullptr, modes[m],
+                                 Floor::kBackground)
         ->UseManualTime()->Iterations(frames[m])->Unit(benchmark::kMillisecond);
     for (const ScreenCase& s : kScreens)
-      benchmark::RegisterBenchmark(("BM_Screen/" + std::string(s.name) + "/" + mode).c_str(), BM_Screen, &s, modes[m])
+      benchmark::RegisterBenchmark(("BM_Screen/" + std::string(s.name) + "/" + mode).c_str(), BM_Screen, &s, modes[m],
+                                   Floor::kNone)
           ->UseManualTime()->Iterations(frames[m])->Unit(benchmark::kMillisecond);
+    if (modes[m] == Drawing::kSoftware)
+      for (const ScreenCase& s : kVariants)
+        benchmark::RegisterBenchmark(("BM_Screen/" + std::string(s.name) + "/" + mode).c_str(), BM_Screen, &s,
+                                     modes[m], Floor::kNone)
+            ->UseManualTime()->Iterations(frames[m])->Unit(benchmark::kMillisecond);
   }
+  benchmark::RegisterBenchmark("BM_SaveFrame", BM_SaveFrame)
+      ->Arg(0)->Arg(1)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace

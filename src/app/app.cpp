@@ -17,6 +17,7 @@
 #include "screens/parent_corner.h"
 #include "platform/clock.h"
 #include "platform/draw.h"
+#include "platform/file_writer.h"
 #include "platform/files.h"
 #include "platform/frame_loop.h"
 #include "platform/log.h"
@@ -101,6 +102,22 @@ PackTrust PackTrustForApp() {
   return trust;
 }
 
+// Saves go to a thread of their own while the app runs; whatever is still queued is
+// written before RunApp returns, on every way out.
+class SaveWriterScope {
+ public:
+  SaveWriterScope() { SetFileWriter(MakeBackgroundFileWriter()); }
+  ~SaveWriterScope() {
+    if (FileWriter* w = InstalledFileWriter()) {
+      w->Flush();
+      w->ReportFailures();
+    }
+    SetFileWriter(nullptr);
+  }
+  SaveWriterScope(const SaveWriterScope&) = delete;
+  SaveWriterScope& operator=(const SaveWriterScope&) = delete;
+};
+
 void RegisterAll() {
   RegisterGameComponents();
   RegisterBackendComponents();
@@ -126,6 +143,7 @@ int RunApp(const AppOptions& o) {
 
   RegisterAll();
   InstallRecordSource();
+  SaveWriterScope save_writer;
 
   auto downloads = std::make_unique<CurlDownloadService>(
       o.cache_dir.empty() ? DefaultCacheFolder() : o.cache_dir, TransferSettings{}, PackTrustForApp());

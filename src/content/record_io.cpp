@@ -17,8 +17,15 @@ namespace {
 std::mutex g_keep_mutex;
 std::set<std::string> g_keep_aside;
 
-// Keeps a marked file aside before it is replaced; throws when it cannot, so that the save
-// does not go ahead over it.
+}  // namespace
+
+RecordFile ReadRecordFile(const std::string& path) {
+  RecordFile file;
+  file.exists = files::Exists(path);
+  if (file.exists) file.text = files::ReadAll(path);
+  return file;
+}
+
 void KeepAsideIfMarked(const std::string& path) {
   std::lock_guard lock(g_keep_mutex);
   if (!g_keep_aside.count(path)) return;
@@ -29,15 +36,6 @@ void KeepAsideIfMarked(const std::string& path) {
     Log::Info("Record file kept aside: ", path, " as ", *kept);
   }
   g_keep_aside.erase(path);
-}
-
-}  // namespace
-
-RecordFile ReadRecordFile(const std::string& path) {
-  RecordFile file;
-  file.exists = files::Exists(path);
-  if (file.exists) file.text = files::ReadAll(path);
-  return file;
 }
 
 void KeepAsideBeforeSave(const std::string& path, const char* why) {

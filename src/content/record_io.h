@@ -17,6 +17,10 @@ RecordFile ReadRecordFile(const std::string& path);
 // never lost to a save. Logs the mark.
 void KeepAsideBeforeSave(const std::string& path, const char* why);
 
+// Keeps a file marked by KeepAsideBeforeSave aside now (once); throws std::runtime_error when
+// it cannot, so that no save goes over it. For saves written later by another writer.
+void KeepAsideIfMarked(const std::string& path);
+
 // Replaces the file atomically; throws std::runtime_error with the reason. A file marked
 // by KeepAsideBeforeSave is first kept as path + ".broken" (".broken.2", ... when taken);
 // when that fails nothing is written and the error says so.

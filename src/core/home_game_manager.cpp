@@ -1,7 +1,11 @@
 #include "core/home_game_manager.h"
 
+#include "content/record_io.h"
+
 #include "core/child_profiles.h"
 #include "core/week_assets.h"
+#include "content/record_xml.h"
+#include "platform/file_writer.h"
 #include "platform/files.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -153,6 +157,14 @@ void HomeGameManager::SetBrivoBundle(std::shared_ptr<WeekPack> pack) {
 
 bool HomeGameManager::SaveProgress() {
   try {
+    if (FileWriter* writer = InstalledFileWriter()) {
+      // A file that was not read back whole is kept aside before the first save goes over
+      // it; the save itself goes off the frame thread, a failure logged at a later frame.
+      record::KeepAsideIfMarked(ProgressPath());
+      writer->Save(ProgressPath(), record::ToXml(CompletedGames),
+                   [](const std::string& why) { Log::Info("Progress could not be saved: ", why); });
+      return true;
+    }
     CompletedGames.saveXml(ProgressPath());
     return true;
   } catch (const std::exception& e) {

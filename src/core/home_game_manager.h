@@ -83,7 +83,8 @@ class HomeGameManager : public ComponentOf<HomeGameManager> {
   // Replaces the loaded week pack: the old one is unloaded with every asset taken from it.
   void SetBrivoBundle(std::shared_ptr<WeekPack> pack);
 
-  // Saves the progress record; a failure is logged and the progress stays in memory.
+  // Saves the progress record; a failure is logged and the progress stays in memory. With
+  // a file writer installed the save is queued (true) and a failure is logged at a later frame.
   bool SaveProgress();
   std::string ProgressPath() const;
 

@@ -76,6 +76,19 @@ void Sprite::SetPixels(Pixels p) {
   version_++;
 }
 
+bool Sprite::RefillPixels(const std::function<bool(Pixels&)>& fill) {
+  if (pixels_ && pixels_.use_count() == 1) {
+    if (!fill(*pixels_)) return false;
+  } else {
+    Pixels p;
+    if (!fill(p)) return false;
+    pixels_ = std::make_shared<Pixels>(std::move(p));
+  }
+  decode_tried_ = true;
+  version_++;
+  return true;
+}
+
 RenderTexture::RenderTexture(std::string key, int w, int h) : Sprite(std::move(key), Pixels{}) {
   Pixels p;
   p.width = w;

@@ -30,8 +30,13 @@ class Asset : public Lifetime {
 };
 
 struct Pixels {
+  // Byte order of each pixel. Video comes as B, G, R, A: the renderer's own order, uploaded
+  // without a conversion.
+  enum class Order { RGBA, BGRA };
   int width = 0, height = 0;
-  std::vector<unsigned char> rgba;  // width * height * 4, top row first
+  std::vector<unsigned char> rgba;  // width * height * 4, top row first, in `order`
+  Order order = Order::RGBA;
+  bool opaque = false;  // known to have no transparent pixel (video), so nobody need look
 };
 
 class Sprite : public Asset {
@@ -48,9 +53,14 @@ class Sprite : public Asset {
   mutable std::shared_ptr<void> backend_cache;
   // Bumped when the pixels change (render targets), so backends upload again.
   uint64_t version() const { return version_; }
+  // Pixels that change from frame to frame (video): backends keep no scaled copies of them.
+  virtual bool streaming() const { return false; }
 
  protected:
   void SetPixels(Pixels p);
+  // Changes the pixels in place when nobody else holds them, else on a copy; the version
+  // moves on only when `fill` returns true.
+  bool RefillPixels(const std::function<bool(Pixels&)>& fill);
 
  private:
   Bytes bytes_;
@@ -64,6 +74,10 @@ class RenderTexture : public Sprite {
  public:
   RenderTexture(std::string key, int w, int h);
   void Upload(Pixels p) { SetPixels(std::move(p)); }
+  // Fills the picture, reusing its buffer (a video frame of the same size writes over the
+  // last one); false, and nothing changed, when `fill` has nothing.
+  bool Refill(const std::function<bool(Pixels&)>& fill) { return RefillPixels(fill); }
+  bool streaming() const override { return true; }
   void Clear();  // discards the contents: transparent
 };
 

@@ -4,6 +4,7 @@
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/draw.h"
+#include "platform/file_writer.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/registry.h"
@@ -119,6 +120,7 @@ void FrameLoop::RunComponents() {
 
 void FrameLoop::Step() {
   EngineClock().BeginFrame();
+  if (FileWriter* w = InstalledFileWriter()) w->ReportFailures();
   if (before_frame) before_frame();
   HandleInput();
   RunComponents();

@@ -163,13 +163,16 @@ void VideoPlayer::SetDirectAudioMute(int track, bool mute) {
 bool VideoPlayer::GetDirectAudioMute(int track) const { return backend_ && backend_->AudioMuted(track); }
 
 void VideoPlayer::ShowPicture() {
-  Pixels p;
-  if (!backend_->CurrentPicture(p)) return;
-  shown_frame_ = backend_->FrameIndex();
+  auto fill = [this](Pixels& p) { return backend_->CurrentPicture(p); };
   if (!targetTexture) {
+    Pixels p;
+    if (!fill(p)) return;
     targetTexture = std::make_shared<RenderTexture>(object().name() + "/Picture", p.width, p.height);
+    targetTexture->Upload(std::move(p));
+  } else if (!targetTexture->Refill(fill)) {
+    return;
   }
-  targetTexture->Upload(std::move(p));
+  shown_frame_ = backend_->FrameIndex();
   if (auto* img = object().GetComponent<Image>(); img && img->sprite != targetTexture) img->sprite = targetTexture;
 }
 

@@ -36,7 +36,8 @@ class VideoBackend {
   virtual void SetAudioMute(int track, bool mute) = 0;
   virtual bool AudioMuted(int track) const = 0;
   virtual Step Update(double engine_seconds) = 0;
-  // Copies the current picture; false when there is none.
+  // Copies the current picture into out, reusing its buffer; false (out untouched) when
+  // there is none.
   virtual bool CurrentPicture(Pixels& out) const = 0;
 };
 

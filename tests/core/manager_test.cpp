@@ -1,6 +1,7 @@
 #include <fstream>
 
 #include "core_fixture.h"
+#include "platform/file_writer.h"
 #include "platform/input.h"
 
 namespace brivo {
@@ -100,6 +101,24 @@ TEST_F(ManagerTest, BrokenProgressFileIsKeptAsideAndShortOneIsCompleted) {
   ASSERT_EQ(m->CompletedGames.Weeks.size(), 52u);
   EXPECT_EQ(m->CompletedGames.Weeks[1].GamesCompleted, (std::vector<bool>{true, false, false}));
   EXPECT_EQ(m->CompletedGames.Weeks[51].Week, 52);
+}
+
+// With saves on the writer thread, a file that reads but is not understood is still kept
+// aside before the first save replaces it.
+TEST_F(ManagerTest, SaveOnTheWriterThreadKeepsAnUnreadFileAsideFirst) {
+  const std::string unknown =
+      "<?xml version=\"1.0\"?>\n<CompletedGamesData><Child><Stars>60</Stars></Child></CompletedGamesData>\n";
+  std::ofstream(dir_ / "data/completed.xml") << unknown;
+  SetFileWriter(MakeBackgroundFileWriter());
+  HomeGameManager* m = StartManager();
+  m->CompletedGames.Weeks[6].GamesCompleted[1] = true;
+  EXPECT_TRUE(m->SaveProgress());
+  InstalledFileWriter()->Flush();
+  SetFileWriter(nullptr);
+  EXPECT_EQ(files::ReadAll((dir_ / "data/completed.xml.broken").string()), unknown);
+  CompletedGamesData saved = CompletedGamesData::loadXml((dir_ / "data/completed.xml").string());
+  ASSERT_EQ(saved.Weeks.size(), 52u);
+  EXPECT_TRUE(saved.Weeks[6].GamesCompleted[1]);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <thread>
 
 #include "media_clips.h"
 #include "platform/ffmpeg/ffmpeg_video_source.h"
@@ -67,6 +68,7 @@ TEST_F(FfmpegSource, DeliversEveryFrameInOrderAsRgba) {
       EXPECT_EQ(got.frame->width(), clips[i].width);
       EXPECT_GE(got.frame->stride(), clips[i].width * 4);
       EXPECT_EQ(got.frame->Pixel(0, 0)[3], 255);
+      EXPECT_TRUE(got.frame->opaque());
     }
     // Past the end the last frame stays.
     FrameLookup after = s->FrameFor(kClipFrames + 10, kWait);
@@ -74,6 +76,29 @@ TEST_F(FfmpegSource, DeliversEveryFrameInOrderAsRgba) {
     EXPECT_EQ(after.frame->index(), kClipFrames - 1);
     EXPECT_EQ(s->DecodeError(), "");
   }
+}
+
+TEST(FramePool, ABufferLetGoIsTakenAgainAndSparesAreBounded) {
+  auto pool = FramePool::Create(1);
+  auto a = pool->Make(0, 0, 64, 32);
+  auto b = pool->Make(1, 0, 64, 32);
+  const uint8_t* a_data = a->data();
+  a.reset();
+  b.reset();  // one spare kept, the other freed
+  EXPECT_EQ(pool->FreeBytes(), VideoFrame::StorageFor(64, 32));
+  auto c = pool->Make(2, 0.1, 64, 32);
+  EXPECT_EQ(c->data(), a_data);
+  EXPECT_EQ(c->index(), 2);
+  EXPECT_EQ(pool->FreeBytes(), 0u);
+  auto big = pool->Make(3, 0, 640, 360);  // too small a spare is not used
+  EXPECT_GE(big->bytes(), VideoFrame::StorageFor(640, 360));
+  c.reset();
+  pool->Trim();
+  EXPECT_EQ(pool->FreeBytes(), 0u);
+  std::thread([f = std::move(big)]() mutable { f.reset(); }).join();  // let go on another thread
+  pool.reset();
+  auto orphan = FramePool::Create(1)->Make(4, 0, 8, 8);  // outlives its pool
+  EXPECT_EQ(orphan->width(), 8);
 }
 
 TEST_F(FfmpegSource, SkippingAheadStillGivesTheExactFrame) {

@@ -98,8 +98,9 @@ int Digit(uint8_t v) {
   return d;
 }
 
+// px is one decoded pixel: B, G, R, A.
 int64_t NumberAt(const uint8_t* px) {
-  int r = Digit(px[0]), g = Digit(px[1]), b = Digit(px[2]);
+  int r = Digit(px[2]), g = Digit(px[1]), b = Digit(px[0]);
   if (r < 0 || g < 0 || b < 0) return -1;
   return r + 5 * g + 25 * b;
 }

@@ -158,6 +158,46 @@ TEST_F(Playback, StopGoesBackToTheStartAndKeepsOnePicture) {
   ExpectShowsItsFrame(*p);
 }
 
+// Eight prepared players stand still at once in the quiz: each keeps its picture and lets its
+// decoder go, and moves on exactly as if it had kept it.
+TEST_F(Playback, AStillPlayerKeepsOnlyItsPictureAndPlaysOnFromIt) {
+  auto p = PlayerFor("sound.mp4");
+  ASSERT_TRUE(p);
+  const auto* source = dynamic_cast<const FfmpegVideoSource*>(p->Source());
+  ASSERT_TRUE(source);
+  p->Prepare();
+  p->Update(0);
+  EXPECT_EQ(FrameNumberOf(p->CurrentFrame()), 0);
+  EXPECT_EQ(source->BufferedBytes(), 0u) << "prepared: no queue, no sound, no decoder state";
+  p->Play();
+  for (double t = 0; t < 0.5; t += kFrameTime) {
+    p->Update(1 + t);
+    ExpectShowsItsFrame(*p);
+  }
+  p->Pause();
+  p->Update(2);
+  const int64_t paused_at = p->FrameIndex();
+  EXPECT_EQ(FrameNumberOf(p->CurrentFrame()), paused_at);
+  EXPECT_EQ(source->BufferedBytes(), 0u) << "paused: the same";
+  // The quiz's intro still sets the frame it already shows, every frame.
+  const int seeks = source->SeekCount();
+  for (int i = 0; i < 5; i++) {
+    p->SetFrameIndex(paused_at);
+    p->Update(2 + i * kFrameTime);
+  }
+  EXPECT_EQ(source->SeekCount(), seeks) << "setting the frame on show restarts nothing";
+  p->Play();
+  for (double t = 0; t < 0.5; t += kFrameTime) {
+    p->Update(3 + t);
+    ExpectShowsItsFrame(*p);
+  }
+  p->Pause();
+  p->Update(4);
+  p->SetFrameIndex(7);
+  p->Update(4 + kFrameTime);
+  EXPECT_EQ(FrameNumberOf(p->CurrentFrame()), 7);
+}
+
 TEST_F(Playback, FinishedClipPlaysAgainFromTheStart) {
   auto p = PlayerFor("plain.mp4");
   ASSERT_TRUE(p);

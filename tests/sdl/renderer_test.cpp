@@ -306,7 +306,7 @@ TEST_F(RendererTest, UnchangedFrameRasterisesNoTextAndUnusedTextsAreDropped) {
   EXPECT_EQ(r->stats().text_cache_entries, 2u);  // the old text and the old colour went unused
 }
 
-TEST_F(RendererTest, NewPixelVersionIsUploadedAgain) {
+TEST_F(RendererTest, NewPixelVersionIsUploadedAgainAndVideoNeedsNoConversion) {
   SceneObject* o = Add("Video", {960, 540}, {800, 450});
   auto target = std::make_shared<RenderTexture>("video", 8, 8);
   target->Upload(Solid(8, 8, {255, 0, 0, 255}));
@@ -320,6 +320,19 @@ TEST_F(RendererTest, NewPixelVersionIsUploadedAgain) {
   r->Draw(BuildDrawList());
   EXPECT_EQ(r->stats().textures_uploaded, 2u);
   EXPECT_TRUE(Near(AtDesign(r->ReadPixels(), {960, 540}), {0, 0, 255, 255}));
+
+  // Video: refilled in place, in the renderer's own B, G, R, A order, known opaque.
+  ASSERT_TRUE(target->Refill([](Pixels& p) {
+    p = Solid(8, 8, {0, 160, 255, 255});  // bytes B, G, R: orange
+    p.order = Pixels::Order::BGRA;
+    p.opaque = true;
+    return true;
+  }));
+  EXPECT_FALSE(target->Refill([](Pixels&) { return false; })) << "nothing to show changes nothing";
+  for (int i = 0; i < 3; i++) r->Draw(BuildDrawList());
+  EXPECT_EQ(r->stats().textures_uploaded, 3u);
+  EXPECT_TRUE(Near(AtDesign(r->ReadPixels(), {960, 540}), {255, 160, 0, 255}));
+  EXPECT_EQ(r->stats().scaled_copies, 0u) << "a changing picture is scaled as drawn, never copied";
 }
 
 TEST_F(RendererTest, SoftwareRendererReusesAScaledCopyOnlyForASteadySize) {
@@ -348,6 +361,40 @@ TEST_F(RendererTest, SoftwareRendererReusesAScaledCopyOnlyForASteadySize) {
     SceneManager::Get().Destroy(o);
     SceneManager::Get().FlushDestroys();
   }
+}
+
+// Unchanged leading layers are drawn once into a cache and copied; every frame must look
+// exactly as if drawn from scratch by a fresh renderer.
+TEST_F(RendererTest, UnchangedLeadingLayersAreCachedAndLookTheSame) {
+  // Pictures at their drawn size (the output is a quarter of the design space), so no scaled
+  // copy is in play: a copy rounds differently from a direct blit.
+  Pixels background = Blank(480, 270);
+  for (int y = 0; y < 270; y++)
+    for (int x = 0; x < 480; x++) Put(background, x, y, {x % 256, y, (x + y) % 256, 255});
+  AddImage(Add("Background", {960, 540}, {1920, 1080}), background);
+  Image* panel = AddImage(Add("Panel", {960, 540}, {1500, 700}), Solid(375, 175, {255, 255, 255, 100}));
+  Image* moving = AddImage(Add("Moving", {300, 300}, {200, 200}), Solid(50, 50, {0, 255, 0, 255}));
+  auto r = Renderer::Offscreen(480, 270);
+  auto expect_fresh_look = [&](const char* when) {
+    SCOPED_TRACE(when);
+    Pixels cached = r->ReadPixels();
+    auto fresh = Renderer::Offscreen(480, 270);
+    fresh->Draw(BuildDrawList());
+    EXPECT_EQ(fresh->stats().layer_caches, 0u);
+    EXPECT_TRUE(cached.rgba == fresh->ReadPixels().rgba);
+  };
+  for (int f = 0; f < 6; f++) {
+    moving->object().localPosition = {300.0f + 40.0f * static_cast<float>(f), 300, 0};
+    r->Draw(BuildDrawList());
+  }
+  EXPECT_EQ(r->stats().layer_caches, 1u) << "built once the two layers stood still";
+  expect_fresh_look("moving picture over the cached layers");
+  panel->object().localPosition = {1000, 500, 0};  // a cached layer changes
+  r->Draw(BuildDrawList());
+  expect_fresh_look("a cached layer changed");
+  for (int f = 0; f < 3; f++) r->Draw(BuildDrawList());
+  EXPECT_EQ(r->stats().layer_caches, 2u) << "built again once all stood still for a few frames";
+  expect_fresh_look("cache built again");
 }
 
 TEST_F(RendererTest, SpriteOutlivesItsRendererAndMovesToAnother) {

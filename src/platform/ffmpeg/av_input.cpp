@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 namespace brivo::ff {
 
@@ -89,7 +91,12 @@ std::unique_ptr<Input> Input::OpenFile(const std::string& path, std::string* err
 }
 
 bool Input::Finish(const std::string& what, std::string* error) {
-  int rc = avformat_find_stream_info(fmt_, nullptr);
+  // The probe decodes a few packets per stream; on one thread each, as the default would
+  // start a thread per core for every clip opened.
+  std::vector<AVDictionary*> options(fmt_->nb_streams, nullptr);
+  for (auto& o : options) av_dict_set(&o, "threads", "1", 0);
+  int rc = avformat_find_stream_info(fmt_, options.empty() ? nullptr : options.data());
+  for (auto& o : options) av_dict_free(&o);
   if (rc < 0) {
     if (error) *error = "cannot read streams of " + what + ": " + AvErrorText(rc);
     return false;
@@ -129,8 +136,8 @@ CodecPtr OpenDecoder(const AVStream* stream, int threads, std::string* error) {
   int rc = avcodec_parameters_to_context(ctx.get(), stream->codecpar);
   if (rc >= 0) {
     ctx->pkt_timebase = stream->time_base;
-    ctx->thread_count = threads;
-    ctx->thread_type = FF_THREAD_SLICE;
+    ctx->thread_count = std::max(threads, 1);
+    ctx->thread_type = threads > 1 ? FF_THREAD_FRAME | FF_THREAD_SLICE : FF_THREAD_SLICE;
     rc = avcodec_open2(ctx.get(), codec, nullptr);
   }
   if (rc < 0) {
@@ -138,6 +145,16 @@ CodecPtr OpenDecoder(const AVStream* stream, int threads, std::string* error) {
     return nullptr;
   }
   return ctx;
+}
+
+int VideoDecoderThreads(int width, int height) {
+  // About one thread per eighth of a 1080p picture: a 1080p clip gets 8, the 640 x 360
+  // sample clips 2. Encoders cut a picture into one slice, so frames are what runs in parallel.
+  constexpr int64_t kPixelsPerThread = 1920 * 1080 / 8;
+  const int64_t area = static_cast<int64_t>(std::max(width, 0)) * std::max(height, 0);
+  const int machine = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const auto wanted = static_cast<int>(std::clamp<int64_t>(area / kPixelsPerThread, 2, 16));
+  return std::min(wanted, machine);
 }
 
 }  // namespace brivo::ff

@@ -65,8 +65,12 @@ class Input {
 // First stream of the given type that has a decoder here, or -1.
 int FirstStream(AVFormatContext* fmt, AVMediaType type);
 
-// A decoder for a stream. Few threads, slice threading: frame threads would hold back each
-// picture by one frame per thread.
+// A decoder for a stream on `threads` threads. With more than one, pictures are decoded by
+// frame threads (and slices where the stream has several): each thread holds back the
+// output by one packet, which the player's queue and its prepared first frame absorb.
 CodecPtr OpenDecoder(const AVStream* stream, int threads, std::string* error);
+
+// Threads for a video decoder: more for bigger pictures, never more than the machine has.
+int VideoDecoderThreads(int width, int height);
 
 }  // namespace brivo::ff

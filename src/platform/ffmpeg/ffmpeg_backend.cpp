@@ -62,6 +62,8 @@ class FfmpegVideoBackend : public VideoBackend {
     if (!f) return false;
     out.width = f.width;
     out.height = f.height;
+    out.order = Pixels::Order::BGRA;
+    out.opaque = f.opaque;
     out.rgba.resize(static_cast<size_t>(f.width) * f.height * 4);
     for (int y = 0; y < f.height; y++)
       std::memcpy(out.rgba.data() + static_cast<size_t>(y) * f.width * 4, f.pixels + static_cast<ptrdiff_t>(y) * f.stride,

@@ -81,8 +81,10 @@ struct FfmpegVideoSource::Impl final : ff::StreamDecoder::Sink {
         seek_pending = false;
         worker_generation = generation;
         int64_t to = seek_to;
+        const bool many_threads = depth > 1;  // a source asked for one frame only needs one thread
         lock.unlock();
         DropHeld();
+        decoder->UseManyThreads(many_threads);
         std::string err;
         bool ok = decoder->Seek(to, &err);
         lock.lock();

@@ -1,6 +1,7 @@
 #include "platform/ffmpeg/frame_converter.h"
 
 extern "C" {
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
@@ -34,7 +35,7 @@ std::shared_ptr<VideoFrame> FrameConverter::Convert(const AVFrame* frame, int64_
   auto src_format = static_cast<AVPixelFormat>(frame->format);
   SwsContext* before = sws_;
   sws_ = sws_getCachedContext(sws_, frame->width, frame->height, src_format, frame->width,
-                              frame->height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr,
+                              frame->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr,
                               nullptr);
   if (!sws_) return nullptr;
   const int colorspace = SwsColorspace(frame->colorspace);
@@ -48,11 +49,13 @@ std::shared_ptr<VideoFrame> FrameConverter::Convert(const AVFrame* frame, int64_
     full_range_ = full_range;
   }
 
-  auto out = std::make_shared<VideoFrame>(index, time, frame->width, frame->height);
+  auto out = pool_->Make(index, time, frame->width, frame->height);
   uint8_t* dst[4] = {out->data(), nullptr, nullptr, nullptr};
   int dst_stride[4] = {out->stride(), 0, 0, 0};
   int rows = sws_scale(sws_, frame->data, frame->linesize, 0, frame->height, dst, dst_stride);
   if (rows != frame->height) return nullptr;
+  const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(src_format);
+  out->set_opaque(desc && !(desc->flags & AV_PIX_FMT_FLAG_ALPHA));
   return out;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Internal: converts decoded pictures of any size and pixel format to RGBA.
+// Internal: converts decoded pictures of any size and pixel format to the renderer's B, G,
+// R, A bytes, into frames from a pool of reused buffers.
 #include <memory>
 
 #include "platform/ffmpeg/video_source.h"
@@ -21,11 +22,15 @@ class FrameConverter {
 
   // Null when the picture's format cannot be converted.
   std::shared_ptr<VideoFrame> Convert(const AVFrame* frame, int64_t index, double time);
+  // Frees the buffers no frame uses now.
+  void TrimPool() { pool_->Trim(); }
 
  private:
   SwsContext* sws_ = nullptr;
   int colorspace_ = -1;
   int full_range_ = -1;
+  // Spare buffers: a playing clip's queue frees one picture for each it takes.
+  std::shared_ptr<FramePool> pool_ = FramePool::Create(2);
 };
 
 }  // namespace brivo::ff

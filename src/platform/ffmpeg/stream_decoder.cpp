@@ -6,8 +6,6 @@ namespace brivo::ff {
 
 namespace {
 
-constexpr int kVideoThreads = 2;
-
 double RateOf(const AVStream* s) {
   for (AVRational r : {s->avg_frame_rate, s->r_frame_rate})
     if (r.num > 0 && r.den > 0) return av_q2d(r);
@@ -30,7 +28,9 @@ std::unique_ptr<StreamDecoder> StreamDecoder::Open(std::unique_ptr<Input> input,
     if (error) *error = "video stream without a picture size";
     return nullptr;
   }
-  d->video_codec_ = OpenDecoder(vs, kVideoThreads, error);
+  // One thread until a player plays: opening here, on the caller's thread, stays cheap.
+  d->many_threads_ = false;
+  d->video_codec_ = OpenDecoder(vs, 1, error);
   if (!d->video_codec_) return nullptr;
 
   d->audio_ = FirstStream(fmt, AVMEDIA_TYPE_AUDIO);
@@ -61,6 +61,24 @@ std::unique_ptr<StreamDecoder> StreamDecoder::Open(std::unique_ptr<Input> input,
   return d;
 }
 
+void StreamDecoder::UseManyThreads(bool many) {
+  if (many == many_threads_) return;
+  many_threads_ = many;
+  // Opened again by the next Seek with the new count.
+  video_codec_.reset();
+  audio_codec_.reset();
+}
+
+bool StreamDecoder::Reopen(std::string* error) {
+  AVFormatContext* fmt = input_->format();
+  const AVStream* vs = fmt->streams[video_];
+  const int threads = many_threads_ ? VideoDecoderThreads(vs->codecpar->width, vs->codecpar->height) : 1;
+  video_codec_ = OpenDecoder(vs, threads, error);
+  if (!video_codec_) return false;
+  if (audio_ >= 0) audio_codec_ = OpenDecoder(fmt->streams[audio_], 1, nullptr);
+  return true;
+}
+
 double StreamDecoder::SecondsOf(int64_t pts, const AVStream* stream) const {
   return pts * av_q2d(stream->time_base) - start_seconds_;
 }
@@ -83,6 +101,11 @@ bool StreamDecoder::Seek(int64_t index, std::string* error) {
     rc = avformat_seek_file(fmt, -1, INT64_MIN, index == 0 ? fmt->start_time : ts, INT64_MAX, 0);
     if (rc < 0 && index == 0) rc = avio_seek(fmt->pb, 0, SEEK_SET) < 0 ? -1 : 0;
   }
+  if (!video_codec_ && !Reopen(error)) {
+    done_ = true;
+    error_ = error && !error->empty() ? *error : "cannot reopen the decoder";
+    return false;
+  }
   avcodec_flush_buffers(video_codec_.get());
   if (audio_codec_) avcodec_flush_buffers(audio_codec_.get());
   resampler_.Reset();
@@ -100,10 +123,13 @@ bool StreamDecoder::Seek(int64_t index, std::string* error) {
 }
 
 void StreamDecoder::Flush() {
-  avcodec_flush_buffers(video_codec_.get());
-  if (audio_codec_) avcodec_flush_buffers(audio_codec_.get());
+  // Closed, not just flushed: a decoder's threads each keep pictures and tables of their own,
+  // which a player standing still has no use for. Seek opens it again.
+  video_codec_.reset();
+  audio_codec_.reset();
   resampler_.Reset();
   std::vector<float>().swap(pcm_);
+  converter_.TrimPool();
 }
 
 void StreamDecoder::DecodeVideo(const AVPacket* packet, Sink& sink) {
@@ -151,7 +177,7 @@ bool StreamDecoder::Step(Sink& sink) {
   }
   if (packet_->stream_index == video_)
     DecodeVideo(packet_.get(), sink);
-  else if (packet_->stream_index == audio_)
+  else if (packet_->stream_index == audio_ && audio_codec_)
     DecodeAudio(packet_.get(), sink);
   av_packet_unref(packet_.get());
   return true;

@@ -30,9 +30,13 @@ class StreamDecoder {
   const VideoInfo& info() const { return info_; }
   // Decoding goes on from the keyframe at or before frame `index`.
   bool Seek(int64_t index, std::string* error);
+  // One thread (a player that only needs its first picture) or as many as the picture
+  // deserves (a playing one); takes effect at the next Seek.
+  void UseManyThreads(bool many);
   // Reads and decodes one packet. False once the stream is over and the decoders drained.
   bool Step(Sink& sink);
-  // Gives back the pictures the decoders hold for reference; a Seek must follow.
+  // Closes the decoders (their reference pictures and threads go) and frees the spare
+  // picture buffers; a Seek must follow, which opens them again.
   void Flush();
   std::shared_ptr<VideoFrame> Convert(const AVFrame* frame, int64_t index);
   // Why the stream ended before its end; empty for a normal end.
@@ -40,6 +44,7 @@ class StreamDecoder {
 
  private:
   StreamDecoder() = default;
+  bool Reopen(std::string* error);
   void DecodeVideo(const AVPacket* packet, Sink& sink);
   void DecodeAudio(const AVPacket* packet, Sink& sink);
   int64_t IndexOf(const AVFrame* frame);
@@ -60,6 +65,7 @@ class StreamDecoder {
   int64_t last_index_ = -1;
   double sound_clock_ = -1;  // clip time of the next resampled sample; negative: unknown
   bool done_ = false;
+  bool many_threads_ = true;
   std::string error_;
 };
 

@@ -33,6 +33,12 @@ void VideoPlayback::SetClip(std::unique_ptr<VideoSource> source) {
   resume_pending_ = false;
   current_.reset();
   wait_warned_ = false;
+  parked_ = false;
+}
+
+int VideoPlayback::PlayingQueueFor(const VideoInfo& info) {
+  const std::size_t frame = VideoFrame::StorageFor(std::max(info.width, 1), std::max(info.height, 1));
+  return static_cast<int>(std::clamp<std::size_t>(kPlayingQueueBytes / frame, 3, kPlayingQueue));
 }
 
 double VideoPlayback::Length() const { return source_ ? source_->Info().duration_seconds : 0; }
@@ -46,14 +52,23 @@ void VideoPlayback::Prepare() {
   SetState(State::Paused);
 }
 
+void VideoPlayback::Unpark(int64_t from) {
+  if (!parked_) return;
+  parked_ = false;
+  source_->Start(from);
+}
+
 void VideoPlayback::Play() {
   if (!source_ || state_ == State::Playing) return;
+  // The depth first: a source that restarts decodes with threads fit for playing.
+  source_->SetQueueDepth(PlayingQueueFor(source_->Info()));
   if (!IsPrepared()) {
     time_ = 0;
     frame_index_ = 0;
+    parked_ = false;
     source_->Start(0);
   }
-  source_->SetQueueDepth(kPlayingQueue);
+  Unpark(frame_index_);
   resume_pending_ = true;
   SetState(State::Playing);
 }
@@ -65,6 +80,7 @@ void VideoPlayback::Pause() {
 void VideoPlayback::Stop() {
   if (!source_) return;
   SetState(State::Stopped);
+  parked_ = false;
   source_->Release();
   time_ = 0;
   frame_index_ = 0;
@@ -79,8 +95,14 @@ void VideoPlayback::SetFrameIndex(int64_t index) {
   if (!IsPrepared()) {
     source_->SetQueueDepth(kPreparedQueue);
     SetState(State::Paused);
+    parked_ = false;
+    source_->Start(frame_index_);
+  } else if (parked_ && current_ && current_->index() == frame_index_) {
+    // Already showing that frame: the source stays released.
+  } else {
+    parked_ = false;
+    source_->Start(frame_index_);
   }
-  source_->Start(frame_index_);
   Rebase();
 }
 
@@ -135,10 +157,14 @@ VideoPlayback::UpdateResult VideoPlayback::Update(double engine_time_seconds) {
     }
     frame_index_ = IndexAt(time_);
   }
-  if (IsPrepared()) {
+  if (IsPrepared() && !parked_) {
     const VideoFrame* before = current_.get();
     Fetch();
     result.frame_changed = current_.get() != before;
+    if (state_ == State::Paused && current_ && current_->index() == frame_index_) {
+      source_->Release();
+      parked_ = true;
+    }
   }
   if (end) {
     // A finished player keeps only its last picture.
@@ -150,9 +176,11 @@ VideoPlayback::UpdateResult VideoPlayback::Update(double engine_time_seconds) {
 }
 
 void VideoPlayback::Fetch() {
-  auto wait = real_time_ ? std::chrono::milliseconds(0) : wait_limit_;
+  // A restarted source decodes the frame on show again; nothing to wait for until the next.
+  const bool have = current_ && current_->index() == frame_index_;
+  auto wait = real_time_ || have ? std::chrono::milliseconds(0) : wait_limit_;
   FrameLookup got = source_->FrameFor(frame_index_, wait);
-  if (!got.settled && !real_time_ && !wait_warned_) {
+  if (!got.settled && !real_time_ && !have && !wait_warned_) {
     wait_warned_ = true;
     Log::Error("Video decoder gave no frame ", frame_index_, " within ", wait_limit_.count(), " ms");
   }
@@ -162,7 +190,7 @@ void VideoPlayback::Fetch() {
 FrameView VideoPlayback::CurrentFrame() const {
   if (!current_) return {};
   return {current_->data(), current_->width(), current_->height(), current_->stride(),
-          current_->index()};
+          current_->index(), current_->opaque()};
 }
 
 std::size_t VideoPlayback::ReadAudio(float* out, std::size_t frames) {
@@ -180,8 +208,8 @@ double VideoPlayback::AudioTime() const {
 
 std::size_t VideoPlayback::BufferedBytes() const {
   std::size_t total = source_ ? source_->BufferedBytes() : 0;
-  // A stopped player's picture is no longer in its source's queue.
-  if (current_ && !IsPrepared()) total += current_->bytes();
+  // A stopped or parked player's picture is no longer in its source's queue.
+  if (current_ && (!IsPrepared() || parked_)) total += current_->bytes();
   return total;
 }
 

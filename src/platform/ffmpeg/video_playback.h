@@ -18,20 +18,26 @@
 namespace brivo {
 
 struct FrameView {
-  const uint8_t* pixels = nullptr;  // RGBA, top row first
+  const uint8_t* pixels = nullptr;  // B, G, R, A bytes, top row first
   int width = 0;
   int height = 0;
   int stride = 0;  // bytes per row
   int64_t index = -1;
+  bool opaque = false;  // no transparent pixel
   explicit operator bool() const { return pixels != nullptr; }
 };
 
 class VideoPlayback {
  public:
   // Decoded frames a source may hold: a prepared player only its first, a playing one a
-  // few ahead to absorb the decoder's uneven pace.
+  // few ahead to absorb the decoder's uneven pace. A player that stands still (prepared or
+  // paused) keeps the picture it shows and lets its source go (decoder references, queue,
+  // sound), and restarts it when it moves on.
   static constexpr int kPreparedQueue = 1;
   static constexpr int kPlayingQueue = 8;
+  // Big pictures queue fewer: about this many bytes ahead, and at least 3 frames.
+  static constexpr std::size_t kPlayingQueueBytes = 24u << 20;
+  static int PlayingQueueFor(const VideoInfo& info);
 
   struct UpdateResult {
     bool reached_end = false;    // once per run to the end; the engine raises the notification
@@ -94,6 +100,7 @@ class VideoPlayback {
   void Rebase();
   int64_t IndexAt(double time) const;
   void Fetch();
+  void Unpark(int64_t from);
 
   std::unique_ptr<VideoSource> source_;
   mutable std::mutex audio_mutex_;  // guards source_ against the mixer while it is replaced
@@ -113,6 +120,7 @@ class VideoPlayback {
   bool real_time_ = false;
   std::chrono::milliseconds wait_limit_{5000};
   bool wait_warned_ = false;
+  bool parked_ = false;  // standing still with its picture; the source is released
 };
 
 }  // namespace brivo

@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace brivo {
 
@@ -18,10 +20,16 @@ struct VideoInfo {
   bool has_audio = false;
 };
 
-// One picture, RGBA with 8 bits per channel, top row first; rows are `stride` bytes apart.
+// One picture, 8 bits per channel in the byte order B, G, R, A (the renderer's: SDL's
+// ARGB8888 on little-endian machines), top row first; rows are `stride` bytes apart.
 class VideoFrame {
  public:
   VideoFrame(int64_t index, double time, int width, int height);
+  VideoFrame(int64_t index, double time, int width, int height, std::unique_ptr<uint8_t[]> storage,
+             std::size_t storage_size);
+  // Bytes a frame of this size takes (what storage passed in must hold).
+  static std::size_t StorageFor(int width, int height);
+  std::unique_ptr<uint8_t[]> TakeStorage() { return std::move(storage_); }
 
   int64_t index() const { return index_; }
   double time() const { return time_; }  // presentation time in seconds
@@ -32,6 +40,9 @@ class VideoFrame {
   const uint8_t* data() const { return storage_.get() + offset_; }
   const uint8_t* Pixel(int x, int y) const { return data() + static_cast<std::ptrdiff_t>(y) * stride_ + x * 4; }
   std::size_t bytes() const { return size_; }
+  // No pixel is transparent: the source had no alpha.
+  bool opaque() const { return opaque_; }
+  void set_opaque(bool o) { opaque_ = o; }
 
  private:
   int64_t index_;
@@ -40,6 +51,31 @@ class VideoFrame {
   std::unique_ptr<uint8_t[]> storage_;  // not zeroed: every pixel is written
   std::size_t size_ = 0;
   std::size_t offset_ = 0;
+  bool opaque_ = false;
+};
+
+// Frames whose storage goes back to the pool when their last holder lets go, so a playing
+// clip does not ask the allocator (and the kernel) for a fresh picture every frame. Any
+// thread may make and drop frames.
+class FramePool : public std::enable_shared_from_this<FramePool> {
+ public:
+  // Keeps at most `keep` unused buffers.
+  static std::shared_ptr<FramePool> Create(std::size_t keep);
+  std::shared_ptr<VideoFrame> Make(int64_t index, double time, int width, int height);
+  // Frees the unused buffers (a stopped player).
+  void Trim();
+  std::size_t FreeBytes() const;
+
+ private:
+  explicit FramePool(std::size_t keep) : keep_(keep) {}
+  void GiveBack(std::unique_ptr<uint8_t[]> storage, std::size_t size);
+  struct Buffer {
+    std::unique_ptr<uint8_t[]> storage;
+    std::size_t size = 0;
+  };
+  const std::size_t keep_;
+  mutable std::mutex m_;
+  std::vector<Buffer> free_;
 };
 
 struct FrameLookup {

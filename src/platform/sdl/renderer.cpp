@@ -25,6 +25,20 @@ struct Renderer::Core {
   std::vector<int> indices;
   std::vector<Vec2> points;
 
+  // Software renderer: the frame as it stood after the leading commands that did not change
+  // from the frame before (the static layers: a background, a translucent panel, a maze
+  // grid), copied in one opaque blit instead of being blended again.
+  struct Layers {
+    SDL_Texture* tex = nullptr;
+    int w = 0, h = 0;
+    size_t count = 0;  // leading commands in the picture; 0: none
+    uint64_t built = 0;  // frame it was drawn in
+    int steady = 0;      // frames in a row that began with enough unchanged commands
+    int more = 0;        // frames in a row with unchanged commands beyond the cached ones
+  } layers;
+  std::vector<DrawCommand> last;  // the previous frame's commands
+  std::vector<uint64_t> last_versions;  // their sprites' pixel versions
+
   ~Core() {
     texts.reset();
     if (r) SDL_DestroyRenderer(r);  // frees every texture still made with it
@@ -241,16 +255,22 @@ SpriteTexture* TextureFor(const std::shared_ptr<Renderer::Core>& core, const Spr
   entry->version = s.version();
   if (!entry->tex) return nullptr;
   size_t bytes = static_cast<size_t>(p->width) * p->height * 4;
-  core->upload.resize(bytes);
-  SDL_ConvertPixels(p->width, p->height, SDL_PIXELFORMAT_RGBA32, p->rgba.data(), p->width * 4,
-                    SDL_PIXELFORMAT_ARGB8888, core->upload.data(), p->width * 4);
-  SDL_UpdateTexture(entry->tex, nullptr, core->upload.data(), p->width * 4);
+  const Uint32 format = p->order == Pixels::Order::BGRA ? SDL_PIXELFORMAT_BGRA32 : SDL_PIXELFORMAT_RGBA32;
+  if (format == SDL_PIXELFORMAT_ARGB8888) {
+    SDL_UpdateTexture(entry->tex, nullptr, p->rgba.data(), p->width * 4);  // already the texture's order
+  } else {
+    core->upload.resize(bytes);
+    SDL_ConvertPixels(p->width, p->height, format, p->rgba.data(), p->width * 4, SDL_PIXELFORMAT_ARGB8888,
+                      core->upload.data(), p->width * 4);
+    SDL_UpdateTexture(entry->tex, nullptr, core->upload.data(), p->width * 4);
+  }
   entry->opaque = true;
-  for (size_t i = 3; i < bytes; i += 4)
-    if (p->rgba[i] != 255) {
-      entry->opaque = false;
-      break;
-    }
+  if (!p->opaque)
+    for (size_t i = 3; i < bytes; i += 4)
+      if (p->rgba[i] != 255) {
+        entry->opaque = false;
+        break;
+      }
   SDL_SetTextureBlendMode(entry->tex, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(entry->tex, SDL_ScaleModeLinear);
   stats.textures_uploaded++;
@@ -259,15 +279,36 @@ SpriteTexture* TextureFor(const std::shared_ptr<Renderer::Core>& core, const Spr
 
 }  // namespace
 
-void Renderer::Draw(const std::vector<DrawCommand>& list) {
-  Core& core = *core_;
-  core.frame = ++stats_.frames;
-  int w = width(), h = height();
-  if (w <= 0 || h <= 0) return;  // a minimised window has nothing to draw into
-  core.map = PixelMap::For(w, h);
-  SDL_SetRenderDrawColor(core.r, 0, 0, 0, 255);
-  SDL_RenderClear(core.r);
-  for (const DrawCommand& c : list) {
+namespace {
+
+bool SameCommand(const DrawCommand& a, const DrawCommand& b, uint64_t b_version) {
+  if (a.kind != b.kind || a.sprite != b.sprite || (a.sprite && a.sprite->version() != b_version)) return false;
+  for (int i = 0; i < 4; i++)
+    if (a.corners[i].x != b.corners[i].x || a.corners[i].y != b.corners[i].y) return false;
+  if (a.color.r != b.color.r || a.color.g != b.color.g || a.color.b != b.color.b || a.color.a != b.color.a)
+    return false;
+  if (a.preserve_aspect != b.preserve_aspect || a.thickness != b.thickness || a.points.size() != b.points.size())
+    return false;
+  for (size_t i = 0; i < a.points.size(); i++)
+    if (a.points[i].x != b.points[i].x || a.points[i].y != b.points[i].y) return false;
+  return a.text == b.text && a.font_size == b.font_size && a.align == b.align && a.valign == b.valign &&
+         a.wrap == b.wrap && a.bold == b.bold && a.outline == b.outline && a.caret == b.caret;
+}
+
+// Fewer leading commands than this are drawn as they come: a cached picture costs one
+// full-screen copy, as much as one background.
+constexpr size_t kMinCachedLayers = 2;
+// A cache is redrawn to take in more layers at most this often.
+constexpr uint64_t kLayerGrowFrames = 30;
+// Frames the layers must stand still before they are cached: a new screen's first frames
+// (already the dearest) do not pay for the copy.
+constexpr int kSteadyFrames = 3;
+
+}  // namespace
+
+void Renderer::DrawCommands(const std::vector<DrawCommand>& list, size_t from, size_t to) {
+  for (size_t i = from; i < to; i++) {
+    const DrawCommand& c = list[i];
     switch (c.kind) {
       case DrawCommand::Kind::Image:
         if (c.sprite) DrawImage(c);
@@ -278,6 +319,61 @@ void Renderer::Draw(const std::vector<DrawCommand>& list) {
       case DrawCommand::Kind::Line: DrawLine(c); break;
     }
   }
+}
+
+void Renderer::Draw(const std::vector<DrawCommand>& list) {
+  Core& core = *core_;
+  core.frame = ++stats_.frames;
+  int w = width(), h = height();
+  if (w <= 0 || h <= 0) return;  // a minimised window has nothing to draw into
+  core.map = PixelMap::For(w, h);
+
+  size_t same = 0;
+  if (software_) {
+    // Texts end the cached run: their glyphs stay in the text cache only while drawn.
+    while (same < list.size() && same < core.last.size() && list[same].kind != DrawCommand::Kind::Text &&
+           SameCommand(list[same], core.last[same], core.last_versions[same]))
+      same++;
+  }
+  Core::Layers& layers = core.layers;
+  if (layers.w != w || layers.h != h || same < layers.count) layers.count = 0;
+  layers.steady = same >= kMinCachedLayers ? layers.steady + 1 : 0;
+  // More layers are taken in only once they too stood still for a while: a path traced
+  // with the finger changes nearly every frame and would throw the bigger cache away.
+  layers.more = layers.count > 0 && same > layers.count ? layers.more + 1 : 0;
+  const bool grow = layers.more >= kSteadyFrames && core.frame >= layers.built + kLayerGrowFrames;
+  size_t start = 0;
+  if (software_ && (layers.count == 0 || grow) && layers.steady >= kSteadyFrames) {
+    if (!layers.tex || layers.w != w || layers.h != h) {
+      if (layers.tex) SDL_DestroyTexture(layers.tex);
+      layers.tex = SDL_CreateTexture(core.r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+      layers.w = w;
+      layers.h = h;
+    }
+    if (layers.tex && SDL_SetRenderTarget(core.r, layers.tex) == 0) {
+      SDL_SetRenderDrawColor(core.r, 0, 0, 0, 255);
+      SDL_RenderClear(core.r);
+      DrawCommands(list, 0, same);
+      SDL_SetRenderTarget(core.r, nullptr);
+      layers.count = same;
+      layers.built = core.frame;
+      stats_.layer_caches++;
+    }
+  }
+  if (layers.count > 0) {
+    SDL_SetTextureBlendMode(layers.tex, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(core.r, layers.tex, nullptr, nullptr);
+    start = layers.count;
+  } else {
+    SDL_SetRenderDrawColor(core.r, 0, 0, 0, 255);
+    SDL_RenderClear(core.r);
+  }
+  DrawCommands(list, start, list.size());
+  if (software_) {
+    core.last = list;
+    core.last_versions.resize(list.size());
+    for (size_t i = 0; i < list.size(); i++) core.last_versions[i] = list[i].sprite ? list[i].sprite->version() : 0;
+  }
   DrawBars();
   core.texts->Evict(core.frame, kTextCacheFrames);
   stats_.texts_rasterised = core.texts->rasterised();
@@ -287,10 +383,14 @@ void Renderer::Draw(const std::vector<DrawCommand>& list) {
 }
 
 void Renderer::DrawImage(const DrawCommand& c) {
-  SpriteTexture* tex = TextureFor(core_, *c.sprite, stats_);
-  if (!tex) return;
   Vec2 px[4];
   for (int i = 0; i < 4; i++) px[i] = core_->map.ToPixels(c.corners[i]);
+  // A picture shrunk to nothing (the quiz hides its idle video players with scale 0) is not
+  // uploaded: it would draw nothing, and a video texture per hidden player costs memory.
+  const float area = (px[1] - px[0]).x * (px[3] - px[0]).y - (px[1] - px[0]).y * (px[3] - px[0]).x;
+  if (!(std::abs(area) >= 1e-3f)) return;
+  SpriteTexture* tex = TextureFor(core_, *c.sprite, stats_);
+  if (!tex) return;
   if (c.preserve_aspect && c.sprite->height() > 0)
     FitAspect(px, static_cast<float>(c.sprite->width()) / static_cast<float>(c.sprite->height()));
   AxisBox b;
@@ -300,7 +400,9 @@ void Renderer::DrawImage(const DrawCommand& c) {
     SDL_Rect d{x0, y0, static_cast<int>(std::lround(b.x + b.w)) - x0, static_cast<int>(std::lround(b.y + b.h)) - y0};
     SDL_Color col = ToSdl(c.color);
     if (col.a == 0 || d.w <= 0 || d.h <= 0) return;
-    SDL_Texture* use = ScaledVariant(*tex, d.w, d.h, col);
+    // A picture that changes every few frames (video) is scaled as it is drawn: a copy
+    // would be made and thrown away with each new picture.
+    SDL_Texture* use = c.sprite->streaming() ? nullptr : ScaledVariant(*tex, d.w, d.h, col);
     bool baked = use != nullptr;
     if (!use) use = tex->tex;
     SDL_SetTextureBlendMode(use, col.a == 255 && tex->opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -322,7 +424,9 @@ SDL_Texture* Renderer::ScaledVariant(SpriteTexture& st, int w, int h, const SDL_
       return v.tex;
     }
   // Only a size seen in the previous frame too: a picture that grows every frame (an
-  // animation) keeps the direct scaled path instead of making a copy per frame.
+  // animation) keeps the direct scaled path instead of making a copy per frame. (A copy
+  // rounds a level or two differently from the direct blit, so making it earlier, on first
+  // sight, would change what headless runs draw.)
   bool stable = false;
   for (auto& v : st.seen)
     if (v.w == w && v.h == h && v.tint == key) {
@@ -346,9 +450,10 @@ SDL_Texture* Renderer::ScaledVariant(SpriteTexture& st, int w, int h, const SDL_
   SDL_SetTextureBlendMode(st.tex, SDL_BLENDMODE_NONE);
   SDL_SetTextureColorMod(st.tex, tint.r, tint.g, tint.b);
   SDL_SetTextureAlphaMod(st.tex, tint.a);
+  SDL_Texture* drawing_into = SDL_GetRenderTarget(core_->r);  // the cached layers, or the frame
   SDL_SetRenderTarget(core_->r, t);
   SDL_RenderCopy(core_->r, st.tex, nullptr, nullptr);
-  SDL_SetRenderTarget(core_->r, nullptr);
+  SDL_SetRenderTarget(core_->r, drawing_into);
   SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);  // drawn 1:1
   st.variants.push_back({t, w, h, frame, key});
   stats_.scaled_copies++;

@@ -23,6 +23,7 @@ struct RenderStats {
   uint64_t texts_rasterised = 0;  // SDL_ttf renders, over the renderer's life
   uint64_t textures_uploaded = 0;  // sprite uploads (first use or a new version)
   uint64_t scaled_copies = 0;      // software renderer: pictures scaled once for reuse
+  uint64_t layer_caches = 0;       // software renderer: unchanged leading layers drawn into a cache
   size_t text_cache_entries = 0;
   size_t commands = 0;  // in the last frame
 };
@@ -71,6 +72,7 @@ class Renderer {
  private:
   Renderer() = default;
   void Init();
+  void DrawCommands(const std::vector<DrawCommand>& list, size_t from, size_t to);
   void DrawImage(const DrawCommand& c);
   void DrawRect(const DrawCommand& c);
   void DrawText(const DrawCommand& c);
