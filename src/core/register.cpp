@@ -4,6 +4,7 @@
 #include "core/home_game_manager.h"
 #include "core/sprite_game_describe.h"
 #include "core/week_assets.h"
+#include "games/common/instruction_speaker.h"
 #include "platform/pack/week_pack.h"
 #include "platform/registry.h"
 #include "platform/resources.h"
@@ -14,6 +15,7 @@ void RegisterCoreComponents() {
   auto& r = Registry::Get();
   r.Register<SpriteGame>("");
   r.Register<HomeGameManager>("");
+  RegisterReaderComponents();
 }
 
 namespace {

@@ -100,6 +100,11 @@ class SpriteGame : public ComponentOf<SpriteGame> {
   // First frame: the screen ratio. Subclasses call this first, then their own.
   void Start() override;
 
+  // The game's spoken instruction, for children who cannot read the written one: whether it
+  // may be played again now, and playing it again (the speaker button, the idle repeat).
+  virtual bool CanReplayInstruction() const { return false; }
+  virtual void ReplayInstruction() {}
+
   bool IsGameActive() const { return game_active; }
   bool IsSoundOn() const { return sound_on; }
 

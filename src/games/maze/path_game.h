@@ -126,6 +126,8 @@ class PathGame : public ComponentOf<PathGame, SpriteGame> {
   void ResetPath();
   Routine PlayDescription();
   Routine EndMaze(bool correct);
+  bool CanReplayInstruction() const override;
+  void ReplayInstruction() override;
 
   // Setup mode.
   void SetupCell(const PathNode& cell);

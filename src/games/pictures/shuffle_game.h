@@ -64,6 +64,8 @@ class ShuffleGame : public ComponentOf<ShuffleGame, SpriteGame> {
   void ClickSaveWeekData();
   Routine PlayDescription();
   Routine EndGame();
+  bool CanReplayInstruction() const override;
+  void ReplayInstruction() override;
 };
 
 void RegisterPictureComponents();

@@ -127,11 +127,19 @@ def button(name):
             return _button(GREEN, speaker + waves)
         cross = path("M98 62 L126 98 M126 62 L98 98", None, WHITE, 11)
         return _button("#9aa3ad", speaker + cross)
+    if name == "speak":
+        # The host's voice again: a speaker with loud waves on purple, unlike the green
+        # sound switch of the menus.
+        speaker = _glyph("M30 64 L52 64 L80 38 L80 122 L52 96 L30 96 Z")
+        waves = (path("M94 60 Q106 80 94 100", None, WHITE, 9)
+                 + path("M106 46 Q126 80 106 114", None, WHITE, 9)
+                 + path("M118 32 Q146 80 118 128", None, WHITE, 9))
+        return _button("#8e44ad", speaker + waves)
     raise KeyError(name)
 
 
 BUTTONS = ["back", "home", "arrow_left", "arrow_right", "play", "close", "settings", "info",
-           "button_sound", "button_no_sound"]
+           "button_sound", "button_no_sound", "speak"]
 
 
 # ---- maze ------------------------------------------------------------------------------

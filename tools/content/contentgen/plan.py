@@ -232,7 +232,7 @@ REQUIRED_BUILTIN_KEYS = (
      "WeekSelection/diploma", "Path/maze_normal", "Path/maze_round", "Path/maze_empty",
      "Path/path_circle", "Path/marker_start", "Path/marker_exit", "UI/Buttons/back", "UI/Buttons/home",
      "UI/Buttons/arrow_left", "UI/Buttons/arrow_right", "UI/Buttons/play", "UI/Buttons/close",
-     "UI/Buttons/settings", "UI/Buttons/info", "UI/panel", "UI/tile_frame", "UI/ring", "UI/score_mark",
+     "UI/Buttons/settings", "UI/Buttons/info", "UI/Buttons/speak", "UI/panel", "UI/tile_frame", "UI/ring", "UI/score_mark",
      "UI/progress_bar_back", "UI/progress_bar_fill", "Backgrounds/home", "Backgrounds/weeks",
      "Backgrounds/games", "Backgrounds/program", "Backgrounds/memory", "Backgrounds/shuffle",
      "Common/channel_logo", "Common/logo"]
