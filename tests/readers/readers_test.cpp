@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <unistd.h>
 
 #include "app/app.h"
@@ -10,6 +11,7 @@
 #include "core/home_game_manager.h"
 #include "core/register.h"
 #include "games/common/instruction_speaker.h"
+#include "games/maze/exit_mark.h"
 #include "games/maze/path_game.h"
 #include "games/pictures/shuffle_game.h"
 #include "games/quiz/answer_look.h"
@@ -19,6 +21,8 @@
 #include "platform/input.h"
 #include "platform/resources.h"
 #include "platform/scene_manager.h"
+#include "platform/screen.h"
+#include "platform/value.h"
 
 namespace brivo {
 namespace {
@@ -207,6 +211,47 @@ TEST_F(ReadersTest, MazeSpeakerRepeatsTheDescriptionButNeverDuringJudging) {
   speaker_->SpeakerButton->Click();
   RunFor(25);
   EXPECT_EQ(Plays("path_description_07"), 3);
+}
+
+// The route of week 7 from its solution file, traced with a held finger.
+TEST_F(ReadersTest, MazeExitShowsACrossThenATickWhileJudged) {
+  Screen::SetSize(1920, 1080);
+  std::ifstream in(fs::path(BRIVO_BINARY_DIR) / "content/resources/WeekPacks/07/solution.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string err;
+  auto parsed = ParseJson(text.str(), "solution.json", &err);
+  ASSERT_TRUE(parsed) << err;
+  const Value& sol = *parsed;
+  auto* g = Load<PathGame>("Path", "PathGameScript");
+  auto* mark = SceneManager::Get().Find("PathGameScript")->GetComponent<ExitMark>();
+  RunFor(1.6);
+  auto trace = [&](const Value& route) {
+    for (size_t k = 0; k < route.Size(); k++) {
+      const Value& c = route.At(k);
+      Input::Get().SetPointer({240.5f + 48 * c.At(0).Number(), 668.5f - 48 * c.At(1).Number()});
+      Input::Get().SetHeld(true);
+      Step();
+    }
+    Input::Get().SetHeld(false);
+  };
+  EXPECT_FALSE(mark->Mark->object().activeSelf());
+  trace(sol.Get("path_wrong_routes")->At(0));
+  ASSERT_FALSE(g->playing_game);
+  Step();
+  EXPECT_TRUE(mark->Mark->object().activeSelf());
+  EXPECT_EQ(mark->Mark->sprite, Resources::LoadSprite("Shuffle/incorrect"));
+  Vec3 exit = g->CurrentPathCircles->Child(g->CurrentPathCircles->ChildCount() - 1)->position();
+  EXPECT_NEAR(mark->Mark->object().position().x, exit.x, 0.01);
+  EXPECT_NEAR(mark->Mark->object().position().y, exit.y, 0.01);
+  RunWhile([&] { return !g->playing_game; });
+  Step();
+  EXPECT_FALSE(mark->Mark->object().activeSelf()) << "gone with the path";
+  trace(*sol.Get("path"));
+  Step();
+  EXPECT_EQ(mark->Mark->sprite, Resources::LoadSprite("Shuffle/correct"));
+  RunWhile([&] { return terminations_ == 0; });
+  EXPECT_EQ(terminations_, 1);
 }
 
 TEST_F(ReadersTest, PicturesSpeakerWaitsForTheFirstDescription) {

@@ -1,4 +1,5 @@
 #include "games/common/instruction_speaker.h"
+#include "games/maze/exit_mark.h"
 #include "games/quiz/answer_look.h"
 #include "platform/registry.h"
 
@@ -8,6 +9,7 @@ void RegisterReaderComponents() {
   auto& r = Registry::Get();
   r.Register<InstructionSpeaker>("");
   r.Register<QuizAnswerLook>("");
+  r.Register<ExitMark>("");
 }
 
 }  // namespace brivo
