@@ -10,6 +10,8 @@
 #include "app/backends.h"
 #include "core/home_game_manager.h"
 #include "core/register.h"
+#include "core/caption_settings.h"
+#include "games/common/caption_view.h"
 #include "games/common/instruction_speaker.h"
 #include "games/maze/exit_mark.h"
 #include "games/maze/path_game.h"
@@ -17,6 +19,7 @@
 #include "games/quiz/answer_look.h"
 #include "games/quiz/memory_game.h"
 #include "platform/audio.h"
+#include "platform/files.h"
 #include "platform/frame_loop.h"
 #include "platform/input.h"
 #include "platform/resources.h"
@@ -46,9 +49,13 @@ class ReadersTest : public ::testing::Test {
     HomeGameManager::USE_LOCAL_RESOURCES = true;
     HomeGameManager::ActiveWeek = 7;
     SetMixer(std::make_unique<RecordingMixer>());
+    fs::create_directories(root_ / "data");
+    files::SetDataFolder((root_ / "data").string());
+    CaptionSettings::Forget();
   }
   void TearDown() override {
     FrameLoop::Get().Reset();
+    CaptionSettings::Forget();
     HomeGameManager::USE_LOCAL_RESOURCES = false;
     Resources::ClearCache();
     fs::remove_all(root_);
@@ -263,6 +270,56 @@ TEST_F(ReadersTest, PicturesSpeakerWaitsForTheFirstDescription) {
   EXPECT_TRUE(SpeakerUsable());
   speaker_->Replay();
   EXPECT_EQ(Plays("shuffle_description_07"), 2);
+}
+
+TEST_F(ReadersTest, CaptionsFollowTheClipOnScreenOnlyWhenSwitchedOn) {
+  QuizContent(1);
+  std::ofstream(root_ / "WeekPacks/07/Memory/pergunta.vtt")
+      << "WEBVTT\n\n00:00.300 --> 00:01.500\nO que mia?\n\n00:02.000 --> 00:03.500\nO gato ou o cão?\n";
+  std::ofstream(root_ / "WeekPacks/07/Memory/errado1.vtt") << "not captions";  // broken: shows nothing
+  auto* g = Load<MemoryGame>("Memory", "MemoryGameScript");
+  auto* view = SceneManager::Get().Find("MemoryGameScript")->GetComponent<CaptionView>();
+  ASSERT_NE(view, nullptr);
+  RunFor(8);
+  g->StartQuestion();
+  RunFor(1.0);
+  EXPECT_FALSE(view->Panel->activeSelf()) << "off by default";
+  EXPECT_EQ(view->Label->text, "");
+
+  CaptionSettings::Set(true);
+  Step();
+  EXPECT_TRUE(view->Panel->activeSelf());
+  EXPECT_EQ(view->Label->text, "O que mia?");
+  RunFor(0.75);  // between the cues
+  EXPECT_FALSE(view->Panel->activeSelf());
+  RunFor(0.5);
+  EXPECT_EQ(view->Label->text, "O gato ou o cão?");
+  RunWhile([&] { return g->_current_state != MemoryGameStates::AWAITING_ANSWER; });
+  RunFor(0.5);
+  EXPECT_EQ(view->Label->text, "") << "the loop has no caption file";
+
+  RunWhile([&] { return !g->OptionPressable(1); });
+  g->OnObjectTouched(nullptr, 2, 0);
+  RunFor(1.0);
+  EXPECT_EQ(g->_current_state, MemoryGameStates::FEEDBACK_WRONG);
+  EXPECT_EQ(view->Label->text, "") << "a broken caption file shows nothing";
+  EXPECT_EQ(view->Track("errado1"), nullptr);
+}
+
+// The setting lives in its own file: written when it changes, read back on the next run,
+// off when the file is missing or unreadable; the progress file is never touched.
+TEST_F(ReadersTest, CaptionSettingIsKeptInItsOwnFile) {
+  fs::path file = root_ / "data/captions.xml";
+  EXPECT_FALSE(CaptionSettings::On());
+  EXPECT_FALSE(fs::exists(file)) << "reading the default writes nothing";
+  CaptionSettings::Set(true);
+  ASSERT_TRUE(fs::exists(file));
+  CaptionSettings::Forget();
+  EXPECT_TRUE(CaptionSettings::On());
+  std::ofstream(file) << "<CaptionSettingsData><CaptionsOn>sim";
+  CaptionSettings::Forget();
+  EXPECT_FALSE(CaptionSettings::On());
+  EXPECT_FALSE(fs::exists(root_ / "data/completed.xml"));
 }
 
 }  // namespace

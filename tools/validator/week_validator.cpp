@@ -1,5 +1,7 @@
 #include "week_validator.h"
 
+#include "reading_aids.h"
+
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -176,6 +178,7 @@ ValidationReport ValidateWeek(int week, WeekContent& c,
     if (builtin_has && !builtin_has("Shuffle/" + s->FinalAudio, AssetKind::Audio))
       r.errors.push_back("closing sound Shuffle/" + s->FinalAudio + " is not a built-in resource");
   }
+  CheckReadingAids(week, c, r);
   return r;
 }
 

@@ -1,3 +1,4 @@
+#include "games/common/caption_view.h"
 #include "games/common/instruction_speaker.h"
 #include "games/maze/exit_mark.h"
 #include "games/quiz/answer_look.h"
@@ -10,6 +11,8 @@ void RegisterReaderComponents() {
   r.Register<InstructionSpeaker>("");
   r.Register<QuizAnswerLook>("");
   r.Register<ExitMark>("");
+  r.Register<CaptionView>("");
+  r.Register<CaptionToggle>("");
 }
 
 }  // namespace brivo

@@ -135,11 +135,20 @@ def button(name):
                  + path("M106 46 Q126 80 106 114", None, WHITE, 9)
                  + path("M118 32 Q146 80 118 128", None, WHITE, 9))
         return _button("#8e44ad", speaker + waves)
+    if name in ("captions_on", "captions_off"):
+        # A speech bubble with lines of text.
+        bubble = (rect(34, 42, 92, 62, WHITE, rx=14, stroke=INK, sw=6)
+                  + path("M56 102 L52 124 L78 104 Z", WHITE, INK, 6)
+                  + rect(48, 58, 64, 9, INK, rx=4, stroke=None) + rect(48, 78, 44, 9, INK, rx=4, stroke=None))
+        if name == "captions_on":
+            return _button(YELLOW, bubble)
+        return _button("#9aa3ad", bubble + path("M36 40 L124 120", None, RED, 11))
     raise KeyError(name)
 
 
 BUTTONS = ["back", "home", "arrow_left", "arrow_right", "play", "close", "settings", "info",
-           "button_sound", "button_no_sound", "speak"]
+           "button_sound", "button_no_sound", "speak",
+           "captions_on", "captions_off"]
 
 
 # ---- maze ------------------------------------------------------------------------------

@@ -11,6 +11,7 @@ from . import art_scenes, art_ui, weeks
 from .svg import rect, text
 from .art_items import ITEMS
 from . import video as v
+from . import sound
 
 CLIP_W, CLIP_H = 640, 360
 PICTURE = 256
@@ -26,7 +27,8 @@ class Task:
     @property
     def key(self):
         """Resource key (path under resources/ without extension), or None."""
-        if not self.path.startswith("resources/") or self.kind == "file":
+        # A caption file goes with the clip or sound of its name; it is no resource of its own.
+        if not self.path.startswith("resources/") or self.kind in ("file", "caption"):
             return None
         return self.path[len("resources/"):].rsplit(".", 1)[0]
 
@@ -135,7 +137,16 @@ def builtin_tasks():
     for i, c in enumerate(TEAM_COLOURS, start=1):
         t.append(Task(f"{r}color_team_{i}.json", "material", {"color": list(c)}, g))
     t.append(Task(f"{r}WeekSelection/congratulations.mp4", "video", _congratulations_clip(), g))
-    return t
+    return with_captions(t)
+
+
+def with_captions(tasks):
+    """Every sound and clip that speaks gets its caption file beside it: same name, .vtt."""
+    out = list(tasks)
+    for t in tasks:
+        if t.kind in ("audio", "video") and sound.has_narration(t.recipe["sound"]):
+            out.append(Task(t.path.rsplit(".", 1)[0] + ".vtt", "caption", {"sound": t.recipe["sound"]}, t.group))
+    return out
 
 
 def _congratulations_clip():
@@ -218,7 +229,7 @@ def week_tasks(number):
     t.append(_audio(f"{root}Shuffle/shuffle_description_{nn}.ogg", narr(w.shuffle_objective), g))
     t.append(Task(f"{root}solution.json", "file",
                   {"text": json.dumps(w.solution(), indent=1, ensure_ascii=False) + "\n"}, g))
-    return t
+    return with_captions(t)
 
 
 # The built-in keys that screens and scenes ask for by name; all must be produced.
@@ -232,7 +243,8 @@ REQUIRED_BUILTIN_KEYS = (
      "WeekSelection/diploma", "Path/maze_normal", "Path/maze_round", "Path/maze_empty",
      "Path/path_circle", "Path/marker_start", "Path/marker_exit", "UI/Buttons/back", "UI/Buttons/home",
      "UI/Buttons/arrow_left", "UI/Buttons/arrow_right", "UI/Buttons/play", "UI/Buttons/close",
-     "UI/Buttons/settings", "UI/Buttons/info", "UI/Buttons/speak", "UI/panel", "UI/tile_frame", "UI/ring", "UI/score_mark",
+     "UI/Buttons/settings", "UI/Buttons/info", "UI/Buttons/speak",
+     "UI/Buttons/captions_on", "UI/Buttons/captions_off", "UI/panel", "UI/tile_frame", "UI/ring", "UI/score_mark",
      "UI/progress_bar_back", "UI/progress_bar_fill", "Backgrounds/home", "Backgrounds/weeks",
      "Backgrounds/games", "Backgrounds/program", "Backgrounds/memory", "Backgrounds/shuffle",
      "Common/channel_logo", "Common/logo"]
