@@ -13,6 +13,7 @@
 #include "core/caption_settings.h"
 #include "games/common/caption_view.h"
 #include "games/common/instruction_speaker.h"
+#include "games/common/win_celebration.h"
 #include "games/maze/exit_mark.h"
 #include "games/maze/path_game.h"
 #include "games/pictures/shuffle_game.h"
@@ -254,11 +255,17 @@ TEST_F(ReadersTest, MazeExitShowsACrossThenATickWhileJudged) {
   RunWhile([&] { return !g->playing_game; });
   Step();
   EXPECT_FALSE(mark->Mark->object().activeSelf()) << "gone with the path";
+  auto* stars = SceneManager::Get().Find("Canvas/Celebration")->GetComponent<WinCelebration>();
+  EXPECT_EQ(stars->bursts(), 0) << "a wrong exit is no win";
   trace(*sol.Get("path"));
   Step();
   EXPECT_EQ(mark->Mark->sprite, Resources::LoadSprite("Shuffle/correct"));
+  RunFor(1.0);
+  EXPECT_EQ(stars->bursts(), 1);
+  EXPECT_GT(stars->flying(), 0) << "stars move during the wait";
   RunWhile([&] { return terminations_ == 0; });
   EXPECT_EQ(terminations_, 1);
+  EXPECT_GE(stars->bursts(), 3) << "and go on until the game selection comes";
 }
 
 TEST_F(ReadersTest, PicturesSpeakerWaitsForTheFirstDescription) {

@@ -1,5 +1,6 @@
 #include "games/common/caption_view.h"
 #include "games/common/instruction_speaker.h"
+#include "games/common/win_celebration.h"
 #include "games/maze/exit_mark.h"
 #include "games/quiz/answer_look.h"
 #include "platform/registry.h"
@@ -13,6 +14,7 @@ void RegisterReaderComponents() {
   r.Register<ExitMark>("");
   r.Register<CaptionView>("");
   r.Register<CaptionToggle>("");
+  r.Register<WinCelebration>("");
 }
 
 }  // namespace brivo

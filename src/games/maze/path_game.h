@@ -128,6 +128,7 @@ class PathGame : public ComponentOf<PathGame, SpriteGame> {
   Routine EndMaze(bool correct);
   bool CanReplayInstruction() const override;
   void ReplayInstruction() override;
+  std::vector<Vec3> WinPoints() const override;
 
   // Setup mode.
   void SetupCell(const PathNode& cell);

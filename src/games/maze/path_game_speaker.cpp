@@ -13,3 +13,15 @@ void PathGame::ReplayInstruction() {
 }
 
 }  // namespace brivo
+
+namespace brivo {
+
+std::vector<Vec3> PathGame::WinPoints() const {
+  if (playing_game || !_head_node || current_path_nodes.empty() || GetNodeType(*_head_node) != NodeType::FINAL_CORRECT)
+    return {};
+  Vec2 c = GetMatrixCoordinates(*_head_node);
+  Vec3 local{c.x - 0.5f, c.y - 0.5f, 0};
+  return {CurrentPathCircles ? CurrentPathCircles->TransformPoint(local) : local};
+}
+
+}  // namespace brivo

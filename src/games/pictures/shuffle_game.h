@@ -66,6 +66,7 @@ class ShuffleGame : public ComponentOf<ShuffleGame, SpriteGame> {
   Routine EndGame();
   bool CanReplayInstruction() const override;
   void ReplayInstruction() override;
+  std::vector<Vec3> WinPoints() const override;
 };
 
 void RegisterPictureComponents();

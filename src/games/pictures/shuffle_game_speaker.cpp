@@ -16,3 +16,16 @@ void ShuffleGame::ReplayInstruction() {
 }
 
 }  // namespace brivo
+
+namespace brivo {
+
+// Once the fourth right picture is found: every right picture bursts.
+std::vector<Vec3> ShuffleGame::WinPoints() const {
+  if (game_active || _current_score < CORRECT_OPTIONS || !setup) return {};
+  std::vector<Vec3> out;
+  for (size_t i = 0; i < OptionImage.size() && i < setup->Options.size(); i++)
+    if (options_selected[i] && setup->Options[i].Correct && OptionImage[i]) out.push_back(OptionImage[i]->object().position());
+  return out;
+}
+
+}  // namespace brivo

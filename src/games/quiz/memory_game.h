@@ -97,6 +97,7 @@ class MemoryGame : public ComponentOf<MemoryGame, SpriteGame> {
   // The speaker button: the question again, clip from its start, while an answer is awaited.
   bool CanReplayInstruction() const override;
   void ReplayInstruction() override;
+  std::vector<Vec3> WinPoints() const override;
   // Whether a touch on option i (0-based) would be taken now.
   bool OptionPressable(size_t i) const;
 

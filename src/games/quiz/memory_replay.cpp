@@ -32,3 +32,14 @@ bool MemoryGame::OptionPressable(size_t i) const {
 }
 
 }  // namespace brivo
+
+namespace brivo {
+
+std::vector<Vec3> MemoryGame::WinPoints() const {
+  if (!game_won || !setup) return {};
+  int n = setup->CorrectOptionNumber;
+  if (n < 1 || n > TOTAL_OPTIONS || !OptionImage[static_cast<size_t>(n - 1)]) return {};
+  return {OptionImage[static_cast<size_t>(n - 1)]->object().position()};
+}
+
+}  // namespace brivo
