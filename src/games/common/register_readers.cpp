@@ -1,5 +1,6 @@
 #include "games/common/caption_view.h"
 #include "games/common/instruction_speaker.h"
+#include "games/common/intro_motion.h"
 #include "games/common/win_celebration.h"
 #include "games/maze/exit_mark.h"
 #include "games/quiz/answer_look.h"
@@ -15,6 +16,7 @@ void RegisterReaderComponents() {
   r.Register<CaptionView>("");
   r.Register<CaptionToggle>("");
   r.Register<WinCelebration>("");
+  r.Register<IntroMotion>("");
 }
 
 }  // namespace brivo

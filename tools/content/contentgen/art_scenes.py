@@ -210,16 +210,18 @@ def host(name):
 # ---- week picture ----------------------------------------------------------------------
 
 def week_picture(theme, character, goal, size=256):
+    """The week tile's picture, as wide as the tile's window (390 x 250) so it fills it."""
     sky0, sky1, far, near, _ = THEMES[theme]
     defs = linear_gradient("wsky", [(0, sky0), (1, sky1)])
     body = "".join([
-        rect(0, 0, 512, 512, "url(#wsky)", stroke=None),
-        ellipse(256, 560, 420, 170, near, INK, 8),
-        embed(goal, 380, 330, 200),
-        embed(character, 190, 300, 320),
+        rect(0, 0, 800, 512, "url(#wsky)", stroke=None),
+        ellipse(400, 570, 640, 180, near, INK, 8),
+        embed(goal, 540, 330, 200),
+        embed(character, 330, 300, 320),
     ])
-    svg = document(size, size, body, view=(0, 0, 512, 512), defs=defs)
-    return svg, size, size
+    width = round(size * 800 / 512)
+    svg = document(width, size, body, view=(0, 0, 800, 512), defs=defs)
+    return svg, width, size
 
 
 # ---- programme pages, diploma, logos ---------------------------------------------------
@@ -290,6 +292,11 @@ def channel_logo():
     body = (_sun_logo(128, 128)
             + text(370, 160, "TV Sol", 96, fill="#ff7a00", stroke=INK, sw=10))
     return _doc(512, 256, body)
+
+
+def intro_sun():
+    """The channel's smiling sun alone, turned and moved by the home screen's intro."""
+    return _doc(256, 256, _sun_logo(128, 128))
 
 
 def _sun_logo(x, y):

@@ -135,6 +135,14 @@ def button(name):
                  + path("M106 46 Q126 80 106 114", None, WHITE, 9)
                  + path("M118 32 Q146 80 118 128", None, WHITE, 9))
         return _button("#8e44ad", speaker + waves)
+    if name == "look_around":
+        # A little landscape inside a turning arrow: a place to look around in.
+        scene = (circle(80, 80, 44, "#8fd3ff", INK, 5)
+                 + path("M38 92 Q60 70 80 88 Q100 72 122 92 L120 104 Q80 128 40 104 Z", "#6cc04a", INK, 5)
+                 + circle(98, 62, 9, YELLOW, INK, 4))
+        arrow = (path("M30 60 A54 54 0 0 1 126 56", None, WHITE, 9)
+                 + path("M118 40 L132 60 L110 64 Z", WHITE, INK, 4))
+        return _button(PURPLE, scene + arrow)
     if name in ("captions_on", "captions_off"):
         # A speech bubble with lines of text.
         bubble = (rect(34, 42, 92, 62, WHITE, rx=14, stroke=INK, sw=6)
@@ -148,7 +156,7 @@ def button(name):
 
 BUTTONS = ["back", "home", "arrow_left", "arrow_right", "play", "close", "settings", "info",
            "button_sound", "button_no_sound", "speak",
-           "captions_on", "captions_off"]
+           "captions_on", "captions_off", "look_around"]
 
 
 # ---- maze ------------------------------------------------------------------------------
