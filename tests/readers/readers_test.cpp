@@ -33,7 +33,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // The shipped scenes on the built-in resources; the quiz gets synthetic clips of known
-// lengths from a folder placed before them, and optionally option pictures.
+// lengths from a folder placed before them, as a week the sample content has not (so none
+// of its option pictures or captions show through), and optionally option pictures.
 class ReadersTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -42,7 +43,7 @@ class ReadersTest : public ::testing::Test {
     FrameLoop::Get().Reset();
     root_ = fs::temp_directory_path() / ("brivo-readers-" + std::to_string(::getpid()));
     fs::remove_all(root_);
-    fs::create_directories(root_ / "WeekPacks/07/Memory");
+    fs::create_directories(root_ / "WeekPacks/99/Memory");
     auto roots = DefaultResourceRoots();
     roots.insert(roots.begin(), root_.string());
     Resources::SetRoots(roots);
@@ -62,8 +63,9 @@ class ReadersTest : public ::testing::Test {
     fs::remove_all(root_);
   }
   void QuizContent(int correct) {
+    HomeGameManager::ActiveWeek = 99;
     auto clip = [&](const std::string& n, double len) {
-      std::ofstream(root_ / "WeekPacks/07/Memory" / (n + ".mp4")) << "synthetic-clip " << len << " 30";
+      std::ofstream(root_ / "WeekPacks/99/Memory" / (n + ".mp4")) << "synthetic-clip " << len << " 30";
     };
     clip("pergunta", 4.0);
     clip("loop", 2.0);
@@ -73,10 +75,10 @@ class ReadersTest : public ::testing::Test {
     s.Question = {0.2, "O que mia?"};
     for (size_t i = 0; i < 4; i++) s.Options[i] = {0.5 + 0.5 * static_cast<double>(i), "opção"};
     s.CorrectOptionNumber = correct;
-    s.saveXml((root_ / "WeekPacks/07/Memory/memory_07.xml").string());
+    s.saveXml((root_ / "WeekPacks/99/Memory/memory_99.xml").string());
   }
   void OptionPicture(int n) {
-    fs::copy_file(*Resources::FindFile("Shuffle/correct", AssetKind::Picture), root_ / "WeekPacks/07/Memory" / ("option_" + std::to_string(n) + ".png"));
+    fs::copy_file(*Resources::FindFile("Shuffle/correct", AssetKind::Picture), root_ / "WeekPacks/99/Memory" / ("option_" + std::to_string(n) + ".png"));
   }
   template <class G>
   G* Load(const std::string& scene, const std::string& holder) {
@@ -281,9 +283,9 @@ TEST_F(ReadersTest, PicturesSpeakerWaitsForTheFirstDescription) {
 
 TEST_F(ReadersTest, CaptionsFollowTheClipOnScreenOnlyWhenSwitchedOn) {
   QuizContent(1);
-  std::ofstream(root_ / "WeekPacks/07/Memory/pergunta.vtt")
+  std::ofstream(root_ / "WeekPacks/99/Memory/pergunta.vtt")
       << "WEBVTT\n\n00:00.300 --> 00:01.500\nO que mia?\n\n00:02.000 --> 00:03.500\nO gato ou o cão?\n";
-  std::ofstream(root_ / "WeekPacks/07/Memory/errado1.vtt") << "not captions";  // broken: shows nothing
+  std::ofstream(root_ / "WeekPacks/99/Memory/errado1.vtt") << "not captions";  // broken: shows nothing
   auto* g = Load<MemoryGame>("Memory", "MemoryGameScript");
   auto* view = SceneManager::Get().Find("MemoryGameScript")->GetComponent<CaptionView>();
   ASSERT_NE(view, nullptr);

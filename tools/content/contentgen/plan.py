@@ -187,7 +187,9 @@ def _week_clips(w):
             sprite(char, cs, v.bob(210, 245, cs, amp=12, period=0.8)),
             sprite(goal, gs, v.sway(450, 255, gs, amp=12, period=2.0)),
             dict(sprite(question_badge, 90, v.drop_in(330, 70, 90, start=0.3)), **{"from": 0.3})],
-            sound={"seq": [{"silence": 0.3}, narr(w.question)]},
+            # The question, then each option, each heard when its text shows.
+            sound={"mix": [[narr(w.question), 1.0, weeks.QUESTION_TIME]]
+                   + [[narr(o), 1.0, t] for o, t in zip(w.options, weeks.OPTION_TIMES)]},
             min_length=weeks.QUESTION_CLIP_MIN, tail=0.8),
         "loop": dict(base, sprites=[
             sprite(char, cs, v.breathe(210, 245, cs, amp=6, period=3.0)),
@@ -224,6 +226,8 @@ def week_tasks(number):
     t.append(_audio(f"{root}Path/path_description_{nn}.ogg", narr(w.path_objective), g))
     for name, recipe in _week_clips(w).items():
         t.append(Task(f"{root}Memory/{name}.mp4", "video", recipe, g))
+    for i, item in enumerate(w.option_items, start=1):
+        t.append(_pic(f"{root}Memory/option_{i}.png", (item_svg(item), 512, 512), g, (PICTURE, PICTURE)))
     for item, _ in w.shuffle_options:
         t.append(_pic(f"{root}Shuffle/{w.shuffle_file(item)}.png", (item_svg(item), 512, 512), g,
                       (PICTURE, PICTURE)))

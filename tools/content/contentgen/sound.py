@@ -278,6 +278,10 @@ def captions(recipe, out):
     with tempfile.TemporaryDirectory() as tmp:
         cues = []
         compose(recipe["sound"], os.path.join(tmp, "out.wav"), tmp, cues)
+    cues.sort()
+    for (_, end, a), (start, _, b) in zip(cues, cues[1:]):
+        if start < end:  # two voices at once: the slots of the recipe are too short
+            raise ValueError(f"spoken lines overlap: {a!r} until {end:.2f} s, {b!r} from {start:.2f} s")
     dst = f"{out}.{os.getpid()}.tmp"
     with open(dst, "w", encoding="utf-8", newline="") as f:
         f.write(caption_text(cues))
