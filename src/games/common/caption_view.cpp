@@ -4,6 +4,7 @@
 
 #include "core/caption_settings.h"
 #include "core/home_game_manager.h"
+#include "core/sprite_game.h"
 #include "core/week_assets.h"
 #include "platform/log.h"
 #include "platform/object.h"

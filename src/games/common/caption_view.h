@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "content/webvtt.h"
-#include "core/sprite_game.h"
 #include "platform/component.h"
 #include "platform/ref.h"
 #include "platform/video_player.h"
@@ -21,15 +20,13 @@ class CaptionView : public ComponentOf<CaptionView> {
   static constexpr const char* kTypeName = "CaptionView";
   template <class B>
   static void Describe(B& b) {
-    b.Field("Game", &CaptionView::Game)
-        .Field("Players", &CaptionView::Players)
+    b.Field("Players", &CaptionView::Players)
         .Field("Captions", &CaptionView::Captions)
         .Field("WeekFolder", &CaptionView::WeekFolder)
         .Field("Panel", &CaptionView::Panel)
         .Field("Label", &CaptionView::Label);
   }
 
-  Ref<SpriteGame> Game;                 // for the week's pack
   std::vector<Ref<VideoPlayer>> Players;
   std::vector<std::string> Captions;    // per player: a week asset name, or a built-in key
   std::string WeekFolder;               // set: Captions are week assets of this folder
