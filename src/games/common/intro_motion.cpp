@@ -26,15 +26,15 @@ void IntroMotion::Update() {
     Logo->localPosition = logo_home_ + Vec3{0, 14 * std::sin(kTwoPi * t / 1.6f), 0};
   }
   if (Sun) {
-    // Up from the bottom-left corner along an arc to beside the logo in three seconds; when
+    // Up from the bottom-right corner along an arc to beside the logo in three seconds; when
     // the logo has gone, over to the middle, growing. It rocks, never turns upside down.
     auto ease = [](float k) { return 1 - (1 - k) * (1 - k); };
     float a = ease(std::clamp(t / 3.0f, 0.0f, 1.0f));
     float b = ease(std::clamp((t - 3.0f) / 1.5f, 0.0f, 1.0f));
-    Vec3 start = sun_home_ + Vec3{-760, -560, 0};
-    Vec3 side = sun_home_ + Vec3{700, 240, 0};
+    Vec3 start = sun_home_ + Vec3{760, -620, 0};
+    Vec3 side = sun_home_ + Vec3{720, 240, 0};
     Vec3 p = start + (side - start) * a;
-    p.y += 220 * std::sin(3.1415926f * a);
+    p.x += 120 * std::sin(3.1415926f * a);  // bowing out to the right, clear of the logo
     p = p + (sun_home_ - p) * b;
     Sun->localPosition = p;
     Sun->SetLocalEulerAngles({0, 0, 12 * std::sin(kTwoPi * t / 2.0f)});

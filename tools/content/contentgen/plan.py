@@ -109,6 +109,7 @@ def builtin_tasks():
     p("Common/channel_logo", art_scenes.channel_logo())
     p("Common/logo", art_scenes.app_logo())
     p("Common/intro_sun", art_scenes.intro_sun())
+    p("LookAround/panorama", art_scenes.panorama())
     for h in weeks.HOSTS:
         p(f"GameSelection/{h}", art_scenes.host(h))
     for kind in ("quiz", "maze", "pictures"):
@@ -249,7 +250,8 @@ REQUIRED_BUILTIN_KEYS = (
      "Path/path_circle", "Path/marker_start", "Path/marker_exit", "UI/Buttons/back", "UI/Buttons/home",
      "UI/Buttons/arrow_left", "UI/Buttons/arrow_right", "UI/Buttons/play", "UI/Buttons/close",
      "UI/Buttons/settings", "UI/Buttons/info", "UI/Buttons/speak",
-     "UI/Buttons/captions_on", "UI/Buttons/captions_off", "UI/Buttons/look_around", "Common/intro_sun", "UI/panel", "UI/tile_frame", "UI/ring", "UI/score_mark",
+     "UI/Buttons/captions_on", "UI/Buttons/captions_off", "UI/Buttons/look_around", "Common/intro_sun",
+     "LookAround/panorama", "UI/panel", "UI/tile_frame", "UI/ring", "UI/score_mark",
      "UI/progress_bar_back", "UI/progress_bar_fill", "Backgrounds/home", "Backgrounds/weeks",
      "Backgrounds/games", "Backgrounds/program", "Backgrounds/memory", "Backgrounds/shuffle",
      "Common/channel_logo", "Common/logo"]
