@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/home_game_manager.h"
+#include "components/reading/register_reading.h"
 #include "core/register.h"
 #include "games/maze/path_game.h"
 #include "games/maze/register_maze.h"
@@ -32,6 +33,7 @@ class MazeRig {
     Log::SetStderr(false);
     RegisterEngineComponents();
     RegisterCoreComponents();
+    RegisterReadingComponents();
     RegisterMazeComponents();
     InstallRecordSource();
     FrameLoop::Get().Reset();

@@ -1,6 +1,7 @@
 #include "app/register_game.h"
 
 #include "components/interaction/register_interaction.h"
+#include "components/reading/register_reading.h"
 #include "core/register.h"
 #include "games/maze/register_maze.h"
 #include "games/pictures/shuffle_game.h"
@@ -14,6 +15,7 @@ void RegisterGameComponents() {
   RegisterEngineComponents();
   RegisterCoreComponents();
   RegisterInteractionComponents();
+  RegisterReadingComponents();
   RegisterScreenComponents();
   RegisterQuizComponents();
   RegisterPictureComponents();

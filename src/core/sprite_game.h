@@ -100,6 +100,14 @@ class SpriteGame : public ComponentOf<SpriteGame> {
   // First frame: the screen ratio. Subclasses call this first, then their own.
   void Start() override;
 
+  // The game's spoken instruction, for children who cannot read the written one: whether it
+  // may be played again now, and playing it again (the speaker button, the idle repeat).
+  virtual bool CanReplayInstruction() const { return false; }
+  virtual void ReplayInstruction() {}
+  // Where a win should burst into stars (the right answers, in world space); empty until
+  // the game is won.
+  virtual std::vector<Vec3> WinPoints() const { return {}; }
+
   bool IsGameActive() const { return game_active; }
   bool IsSoundOn() const { return sound_on; }
 

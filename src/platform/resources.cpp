@@ -39,7 +39,7 @@ const std::vector<std::string>& Resources::Roots() { return State().roots; }
 void Resources::ClearCache() { State().cache.clear(); }
 
 const std::vector<std::string>& Resources::Extensions(AssetKind kind) {
-  static const std::vector<std::string> picture{".png"}, text{".xml", ".txt"},
+  static const std::vector<std::string> picture{".png"}, text{".xml", ".txt", ".vtt"},
       audio{".ogg", ".wav"}, video{".mp4"}, material{".json"};
   switch (kind) {
     case AssetKind::Picture: return picture;

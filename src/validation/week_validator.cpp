@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "core/sprite_game.h"
+#include "validation/reading_aids.h"
 #include "games/maze/path_game_setup.h"
 #include "games/pictures/shuffle_game_setup.h"
 #include "games/quiz/memory_game_setup.h"
@@ -230,6 +231,7 @@ ValidationReport ValidateWeek(int week, WeekContent& c,
     if (builtin_has && !builtin_has("Shuffle/" + s->FinalAudio, AssetKind::Audio))
       r.errors.push_back("closing sound Shuffle/" + s->FinalAudio + " is not a built-in resource");
   }
+  CheckReadingAids(week, c, r);
   return r;
 }
 

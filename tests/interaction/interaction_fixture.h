@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "components/interaction/register_interaction.h"
+#include "components/reading/register_reading.h"
 #include "core/register.h"
 #include "core/sprite_game.h"
 #include "platform/clock.h"
@@ -90,6 +91,7 @@ class InteractionTest : public ::testing::Test {
   void SetUp() override {
     RegisterEngineComponents();
     RegisterCoreComponents();
+    RegisterReadingComponents();
     RegisterInteractionComponents();
     FrameLoop::Get().Reset();
     Screen::SetSize(1920, 1080);

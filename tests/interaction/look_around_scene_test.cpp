@@ -37,7 +37,8 @@ class LookAroundTest : public test::InteractionTest {
   void SetUp() override {
     InteractionTest::SetUp();
     // The pictures come from generated content; stand-ins keep this test independent of it.
-    for (const char* key : {"Backgrounds/home", "UI/Buttons/arrow_left", "UI/Buttons/arrow_right", "UI/Buttons/back"})
+    for (const char* key : {"Backgrounds/home", "LookAround/panorama", "UI/Buttons/arrow_left", "UI/Buttons/arrow_right",
+                            "UI/Buttons/back"})
       root_.Write(std::string(key) + ".png", "png");
     root_.Write("scenes/ProgramScreen.json", R"({"objects": [{"name": "ProgramMarker"}]})");
     Resources::SetRoots({root_.str(), std::string(BRIVO_SOURCE_DIR) + "/assets"});

@@ -23,7 +23,7 @@ ALLOWED = {
     "content": ["platform", "platform/xml", "content"],
     "net": ["platform", "net"],
     "core": ["platform", "platform/pack", "content", "core"],
-    "components": ["platform", "content", "core", "components"],
+    "components": ["platform", "platform/pack", "content", "core", "components"],
     "screens": ["platform", "platform/pack", "content", "core", "components", "screens"],
     "games/*": ["platform", "content", "core", "components", "games/*"],
     "validation": ["platform", "platform/pack", "content", "core", "screens", "games/maze",

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/home_game_manager.h"
+#include "components/reading/register_reading.h"
 #include "core/register.h"
 #include "games/maze/path_game.h"
 #include "games/maze/register_maze.h"
@@ -65,6 +66,7 @@ class MazeTest : public ::testing::Test {
   void SetUp() override {
     RegisterEngineComponents();
     RegisterCoreComponents();
+    RegisterReadingComponents();
     RegisterMazeComponents();
     InstallRecordSource();
     FrameLoop::Get().Reset();
@@ -73,6 +75,7 @@ class MazeTest : public ::testing::Test {
     fs::remove_all(root_);
     for (const char* key : {"Path/maze_normal", "Path/maze_round", "Path/maze_empty", "Path/path_circle",
                             "Path/marker_start", "Path/marker_exit", "UI/Buttons/back", "UI/panel",
+                            "UI/Buttons/speak", "Shuffle/correct", "Shuffle/incorrect", "Common/StarYellow",
                             "WeekPacks/07/Path/background", "WeekPacks/07/Path/image_1", "WeekPacks/07/Path/image_2",
                             "WeekPacks/07/Path/image_3", "WeekPacks/07/Path/image_4", "WeekPacks/07/Path/image_5"})
       WriteFile(std::string(key) + ".png", Png());

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "core/home_game_manager.h"
+#include "components/reading/register_reading.h"
 #include "core/register.h"
 #include "games/pictures/shuffle_game.h"
 #include "platform/audio.h"
@@ -22,6 +23,7 @@ class ShuffleTest : public ::testing::Test {
   void SetUp() override {
     RegisterEngineComponents();
     RegisterCoreComponents();
+    RegisterReadingComponents();
     RegisterPictureComponents();
     InstallRecordSource();
     FrameLoop::Get().Reset();

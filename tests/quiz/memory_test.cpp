@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "core/home_game_manager.h"
+#include "components/reading/register_reading.h"
 #include "core/register.h"
 #include "games/quiz/memory_game.h"
 #include "platform/frame_loop.h"
@@ -21,6 +22,7 @@ class QuizTest : public ::testing::Test {
   void SetUp() override {
     RegisterEngineComponents();
     RegisterCoreComponents();
+    RegisterReadingComponents();
     RegisterQuizComponents();
     InstallRecordSource();
     FrameLoop::Get().Reset();

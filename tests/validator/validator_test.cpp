@@ -112,6 +112,12 @@ TEST_F(ValidatorTest, EachFaultIsReported) {
       {"picture that is no PNG", [](ValidatorTest& t) { std::ofstream(t.dir_ / "Shuffle/pic_2.png") << "GIF89a"; },
        "picture 'pic_2' cannot be shown (picture game option): not a PNG or JPEG"},
       {"duplicate name", [](ValidatorTest& t) { t.Touch("Memory/pic_1.png"); }, "two assets share a name"},
+      {"caption not WebVTT", [](ValidatorTest& t) { t.Touch("Memory/pergunta.vtt"); }, "caption file 'pergunta' is not WebVTT"},
+      {"caption with a broken cue",
+       [](ValidatorTest& t) {
+         std::ofstream(t.dir_ / "Path/path_description_07.vtt") << "WEBVTT\n\n00:02.000 --> 00:01.000\nLeva o pato\n";
+       },
+       "caption file 'path_description_07': line 3: cue ends before it starts"},
   };
   for (auto& c : cases) {
     SetUp();
@@ -119,6 +125,27 @@ TEST_F(ValidatorTest, EachFaultIsReported) {
     auto r = Run();
     EXPECT_TRUE(HasError(r, c.expect)) << c.what << ": " << (r.errors.empty() ? "(no error)" : r.errors[0]);
   }
+}
+
+// Captions and option pictures are optional: a week has them or not; some pictures only is
+// worth a note.
+TEST_F(ValidatorTest, CaptionsAndOptionPicturesAreOptional) {
+  std::ofstream(dir_ / "Memory/pergunta.vtt") << "WEBVTT\n\n00:00.300 --> 00:02.000\nO que procura o pato?\n";
+  Touch("Memory/option_1.png");
+  Touch("Memory/option_2.png");
+  auto r = Run();
+  EXPECT_TRUE(r.ok()) << (r.errors.empty() ? "" : r.errors[0]);
+  auto pictures_noted = [](const ValidationReport& rep) {
+    for (auto& n : rep.notes)
+      if (n.find("quiz option pictures: 2 of 4") != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(pictures_noted(r));
+  Touch("Memory/option_3.png");
+  Touch("Memory/option_4.png");
+  r = Run();
+  EXPECT_TRUE(r.ok());
+  EXPECT_FALSE(pictures_noted(r));
 }
 
 TEST_F(ValidatorTest, UnparseableRecordIsAnError) {

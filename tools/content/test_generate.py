@@ -124,6 +124,27 @@ class WeekPlanTest(unittest.TestCase):
                 self.assertEqual(len(set(o.lower() for o in w.options)), 4)
                 self.assertTrue(all(o.strip() for o in w.options))
 
+    def test_question_clip_speaks_each_text_when_it_shows(self):
+        import re
+        for n in (1, 7, 20, 52):
+            w = weeks.plan(n)
+            clip = next(t for t in plan.week_tasks(n) if t.path.endswith("Memory/pergunta.mp4"))
+            spoken = [(line["narr"], delay) for line, _, delay in clip.recipe["sound"]["mix"]]
+            xml = w.records()[f"Memory/memory_{w.nn}"]
+            shown = [float(x) for x in re.findall(r"<DisplayTime>([^<]+)</DisplayTime>", xml)]
+            self.assertEqual([t for _, t in spoken], shown)
+            self.assertEqual([s for s, _ in spoken], [w.question, *w.options])
+
+    def test_option_pictures_come_in_fours_for_quizzes_about_things(self):
+        made = 0
+        for n in range(1, weeks.WEEKS + 1):
+            w = weeks.plan(n)
+            pics = [t for t in plan.week_tasks(n) if "/Memory/option_" in t.path]
+            self.assertIn(len(pics), (0, 4))
+            self.assertEqual(len(pics), len(w.option_items))
+            made += bool(pics)
+        self.assertGreater(made, 0)
+
     def test_path_pictures_match_the_story(self):
         for w in ALL_WEEKS:
             self.assertEqual(w.path_images[0], w.goal)

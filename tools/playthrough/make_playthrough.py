@@ -39,7 +39,7 @@ def relative(lines, start):
 def quiz_single(sol, t):
     """Start the question and give the right answer once all options show (no wrong one)."""
     x, y = ms.quiz_option(sol["memory_correct_option"])
-    return [f"{t:.3f} tap {ms.QUIZ_START[0]} {ms.QUIZ_START[1]}", f"{t + 3.6:.3f} tap {x} {y}"]
+    return [f"{t:.3f} tap {ms.QUIZ_START[0]} {ms.QUIZ_START[1]}", f"{t + ms.QUIZ_ALL_SHOWN:.3f} tap {x} {y}"]
 
 
 def main():

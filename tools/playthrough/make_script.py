@@ -26,6 +26,8 @@ def quiz_option(i):  # 1-based option
     return 1550, 880 - i * 185
 
 QUIZ_START = (620, 560)
+# Seconds from the start control to the last option on screen (it shows 8.4 s in), with room.
+QUIZ_ALL_SHOWN = 9.0
 
 
 def fmt(t):
@@ -84,7 +86,7 @@ def maze(sol, t, shots, jitter=0.0, seed=1):
 def quiz(sol, t, wrong, shots):
     out = [f"{fmt(t)} tap {QUIZ_START[0]} {QUIZ_START[1]}"]
     right = sol["memory_correct_option"]
-    t += 3.6
+    t += QUIZ_ALL_SHOWN
     for w in range(wrong):
         opt = [o for o in (1, 2, 3, 4) if o != right][w]
         x, y = quiz_option(opt)

@@ -5,6 +5,7 @@
 
 #include "core/home_game_manager.h"
 #include "core/setup_record.h"
+#include "games/maze/exit_mark.h"
 #include "games/maze/register_maze.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -16,7 +17,10 @@
 
 namespace brivo {
 
-void RegisterMazeComponents() { Registry::Get().Register<PathGame>("SpriteGame"); }
+void RegisterMazeComponents() {
+  Registry::Get().Register<PathGame>("SpriteGame");
+  Registry::Get().Register<ExitMark>("");
+}
 
 namespace {
 

@@ -130,6 +130,9 @@ class PathGame : public ComponentOf<PathGame, SpriteGame> {
   void ResetPath();
   Routine PlayDescription();
   Routine EndMaze(bool correct);
+  bool CanReplayInstruction() const override;
+  void ReplayInstruction() override;
+  std::vector<Vec3> WinPoints() const override;
 
   // Setup mode.
   void SetupCell(const PathNode& cell);

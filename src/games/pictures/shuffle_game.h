@@ -64,6 +64,9 @@ class ShuffleGame : public ComponentOf<ShuffleGame, SpriteGame> {
   void ClickSaveWeekData();
   Routine PlayDescription();
   Routine EndGame();
+  bool CanReplayInstruction() const override;
+  void ReplayInstruction() override;
+  std::vector<Vec3> WinPoints() const override;
 };
 
 void RegisterPictureComponents();

@@ -4,6 +4,7 @@
 
 #include "core/home_game_manager.h"
 #include "core/setup_record.h"
+#include "games/quiz/answer_look.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/registry.h"
@@ -12,7 +13,10 @@
 
 namespace brivo {
 
-void RegisterQuizComponents() { Registry::Get().Register<MemoryGame>("SpriteGame"); }
+void RegisterQuizComponents() {
+  Registry::Get().Register<MemoryGame>("SpriteGame");
+  Registry::Get().Register<QuizAnswerLook>("");
+}
 
 void MemoryGame::StartGame() {
   Log::Info("Go go Memory Game");

@@ -95,6 +95,12 @@ class MemoryGame : public ComponentOf<MemoryGame, SpriteGame> {
   Routine EndGame();
   void ClickLoadWeekData();
   void ClickSaveWeekData();
+  // The speaker button: the question again, clip from its start, while an answer is awaited.
+  bool CanReplayInstruction() const override;
+  void ReplayInstruction() override;
+  std::vector<Vec3> WinPoints() const override;
+  // Whether a touch on option i (0-based) would be taken now.
+  bool OptionPressable(size_t i) const;
 
   // Video playback.
   void InitializeVideoPlayer(VideoPlayer* player, const std::string& video, bool prepare = false);

@@ -22,7 +22,7 @@ std::optional<AssetKind> KindFromFileName(std::string_view file) {
   if (dot == std::string_view::npos || dot == 0) return std::nullopt;
   std::string ext = Lower(base.substr(dot + 1));
   if (ext == "png") return AssetKind::Picture;
-  if (ext == "xml") return AssetKind::Text;
+  if (ext == "xml" || ext == "vtt") return AssetKind::Text;
   if (ext == "ogg" || ext == "wav") return AssetKind::Audio;
   if (ext == "mp4") return AssetKind::Video;
   return std::nullopt;

@@ -146,6 +146,32 @@ SCREEN_BACKGROUNDS = {
 }
 
 
+def panorama():
+    """The look-around corner: four landscapes of the programme's world in a row, wide
+    enough to turn around in, with animals and things to find along the ground. The hills
+    meet at the same height at every seam, the last one included, so the row wraps."""
+    seg_w, h = 960, 1620
+    body, defs = [], []
+    rng = random.Random(35)
+    for i, theme in enumerate(["meadow", "farm", "sea", "garden"]):
+        sky0, sky1, far, near, _ = THEMES[theme]
+        defs.append(linear_gradient(f"psky{i}", [(0, sky0), (1, sky1)]))
+        seg = [rect(0, 0, seg_w, h, f"url(#psky{i})", stroke=None)]
+        if i % 2 == 0:
+            seg.append(_sun(rng.uniform(200, 760), 160, 60))
+        for _ in range(3):
+            seg.append(_cloud(rng.uniform(120, 840), rng.uniform(220, 520), rng.uniform(0.8, 1.2)))
+        seg.append(_hill(h * 0.58, 40, 0, far, seg_w, h, waves=2))
+        seg.append(_hill(h * 0.66, 24, 0, near, seg_w, h, waves=1))
+        body.append(group("".join(seg), transform=f"translate({i * seg_w} 0)"))
+    names = sorted(ITEMS)
+    for k in range(14):
+        x = 140 + k * (4 * seg_w - 280) / 13 + rng.uniform(-60, 60)
+        y = rng.uniform(h * 0.74, h * 0.9)
+        body.append(embed(names[(k * 7) % len(names)], x, y, rng.uniform(170, 250)))
+    return document(1920, 810, "".join(body), view=(0, 0, 4 * seg_w, h), defs="".join(defs)), 1920, 810
+
+
 def screen_background(name):
     theme, seed = SCREEN_BACKGROUNDS[name]
     return scenery(theme, seed)
@@ -210,16 +236,18 @@ def host(name):
 # ---- week picture ----------------------------------------------------------------------
 
 def week_picture(theme, character, goal, size=256):
+    """The week tile's picture, as wide as the tile's window (390 x 250) so it fills it."""
     sky0, sky1, far, near, _ = THEMES[theme]
     defs = linear_gradient("wsky", [(0, sky0), (1, sky1)])
     body = "".join([
-        rect(0, 0, 512, 512, "url(#wsky)", stroke=None),
-        ellipse(256, 560, 420, 170, near, INK, 8),
-        embed(goal, 380, 330, 200),
-        embed(character, 190, 300, 320),
+        rect(0, 0, 800, 512, "url(#wsky)", stroke=None),
+        ellipse(400, 570, 640, 180, near, INK, 8),
+        embed(goal, 540, 330, 200),
+        embed(character, 330, 300, 320),
     ])
-    svg = document(size, size, body, view=(0, 0, 512, 512), defs=defs)
-    return svg, size, size
+    width = round(size * 800 / 512)
+    svg = document(width, size, body, view=(0, 0, 800, 512), defs=defs)
+    return svg, width, size
 
 
 # ---- programme pages, diploma, logos ---------------------------------------------------
@@ -290,6 +318,11 @@ def channel_logo():
     body = (_sun_logo(128, 128)
             + text(370, 160, "TV Sol", 96, fill="#ff7a00", stroke=INK, sw=10))
     return _doc(512, 256, body)
+
+
+def intro_sun():
+    """The channel's smiling sun alone, turned and moved by the home screen's intro."""
+    return _doc(256, 256, _sun_logo(128, 128))
 
 
 def _sun_logo(x, y):

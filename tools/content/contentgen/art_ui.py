@@ -132,11 +132,36 @@ def button(name):
             return _button(GREEN, speaker + waves)
         cross = path("M98 62 L126 98 M126 62 L98 98", None, WHITE, 11)
         return _button("#9aa3ad", speaker + cross)
+    if name == "speak":
+        # The host's voice again: a speaker with loud waves on purple, unlike the green
+        # sound switch of the menus.
+        speaker = _glyph("M30 64 L52 64 L80 38 L80 122 L52 96 L30 96 Z")
+        waves = (path("M94 60 Q106 80 94 100", None, WHITE, 9)
+                 + path("M106 46 Q126 80 106 114", None, WHITE, 9)
+                 + path("M118 32 Q146 80 118 128", None, WHITE, 9))
+        return _button("#8e44ad", speaker + waves)
+    if name == "look_around":
+        # A little landscape inside a turning arrow: a place to look around in.
+        scene = (circle(80, 80, 44, "#8fd3ff", INK, 5)
+                 + path("M38 92 Q60 70 80 88 Q100 72 122 92 L120 104 Q80 128 40 104 Z", "#6cc04a", INK, 5)
+                 + circle(98, 62, 9, YELLOW, INK, 4))
+        arrow = (path("M30 60 A54 54 0 0 1 126 56", None, WHITE, 9)
+                 + path("M118 40 L132 60 L110 64 Z", WHITE, INK, 4))
+        return _button(PURPLE, scene + arrow)
+    if name in ("captions_on", "captions_off"):
+        # A speech bubble with lines of text.
+        bubble = (rect(34, 42, 92, 62, WHITE, rx=14, stroke=INK, sw=6)
+                  + path("M56 102 L52 124 L78 104 Z", WHITE, INK, 6)
+                  + rect(48, 58, 64, 9, INK, rx=4, stroke=None) + rect(48, 78, 44, 9, INK, rx=4, stroke=None))
+        if name == "captions_on":
+            return _button(YELLOW, bubble)
+        return _button("#9aa3ad", bubble + path("M36 40 L124 120", None, RED, 11))
     raise KeyError(name)
 
 
 BUTTONS = ["back", "home", "arrow_left", "arrow_right", "play", "close", "settings", "info",
-           "button_sound", "button_no_sound", "lock"]
+           "button_sound", "button_no_sound", "lock", "speak",
+           "captions_on", "captions_off", "look_around"]
 
 
 # ---- maze ------------------------------------------------------------------------------

@@ -11,6 +11,7 @@ from . import art_scenes, art_ui, weeks
 from .svg import rect, text
 from .art_items import ITEMS
 from . import video as v
+from . import sound
 
 CLIP_W, CLIP_H = 640, 360
 PICTURE = 256
@@ -26,7 +27,8 @@ class Task:
     @property
     def key(self):
         """Resource key (path under resources/ without extension), or None."""
-        if not self.path.startswith("resources/") or self.kind == "file":
+        # A caption file goes with the clip or sound of its name; it is no resource of its own.
+        if not self.path.startswith("resources/") or self.kind in ("file", "caption"):
             return None
         return self.path[len("resources/"):].rsplit(".", 1)[0]
 
@@ -113,6 +115,8 @@ def builtin_tasks():
     p("Common/StarYellow", art_ui.star_yellow())
     p("Common/channel_logo", art_scenes.channel_logo())
     p("Common/logo", art_scenes.app_logo())
+    p("Common/intro_sun", art_scenes.intro_sun())
+    p("LookAround/panorama", art_scenes.panorama())
     for h in weeks.HOSTS:
         p(f"GameSelection/{h}", art_scenes.host(h))
     for kind in ("quiz", "maze", "pictures"):
@@ -145,7 +149,16 @@ def builtin_tasks():
     for i, c in enumerate(TEAM_COLOURS, start=1):
         t.append(Task(f"{r}color_team_{i}.json", "material", {"color": list(c)}, g))
     t.append(Task(f"{r}WeekSelection/congratulations.mp4", "video", _congratulations_clip(), g))
-    return t
+    return with_captions(t)
+
+
+def with_captions(tasks):
+    """Every sound and clip that speaks gets its caption file beside it: same name, .vtt."""
+    out = list(tasks)
+    for t in tasks:
+        if t.kind in ("audio", "video") and sound.has_narration(t.recipe["sound"]):
+            out.append(Task(t.path.rsplit(".", 1)[0] + ".vtt", "caption", {"sound": t.recipe["sound"]}, t.group))
+    return out
 
 
 def _congratulations_clip():
@@ -185,7 +198,9 @@ def _week_clips(w):
             sprite(char, cs, v.bob(210, 245, cs, amp=12, period=0.8)),
             sprite(goal, gs, v.sway(450, 255, gs, amp=12, period=2.0)),
             dict(sprite(question_badge, 90, v.drop_in(330, 70, 90, start=0.3)), **{"from": 0.3})],
-            sound={"seq": [{"silence": 0.3}, narr(w.question)]},
+            # The question, then each option, each heard when its text shows.
+            sound={"mix": [[narr(w.question), 1.0, weeks.QUESTION_TIME]]
+                   + [[narr(o), 1.0, t] for o, t in zip(w.options, weeks.OPTION_TIMES)]},
             min_length=weeks.QUESTION_CLIP_MIN, tail=0.8),
         "loop": dict(base, sprites=[
             sprite(char, cs, v.breathe(210, 245, cs, amp=6, period=3.0)),
@@ -222,13 +237,15 @@ def week_tasks(number):
     t.append(_audio(f"{root}Path/path_description_{nn}.ogg", narr(w.path_objective), g))
     for name, recipe in _week_clips(w).items():
         t.append(Task(f"{root}Memory/{name}.mp4", "video", recipe, g))
+    for i, item in enumerate(w.option_items, start=1):
+        t.append(_pic(f"{root}Memory/option_{i}.png", (item_svg(item), 512, 512), g, (PICTURE, PICTURE)))
     for item, _ in w.shuffle_options:
         t.append(_pic(f"{root}Shuffle/{w.shuffle_file(item)}.png", (item_svg(item), 512, 512), g,
                       (PICTURE, PICTURE)))
     t.append(_audio(f"{root}Shuffle/shuffle_description_{nn}.ogg", narr(w.shuffle_objective), g))
     t.append(Task(f"{root}solution.json", "file",
                   {"text": json.dumps(w.solution(), indent=1, ensure_ascii=False) + "\n"}, g))
-    return t
+    return with_captions(t)
 
 
 # The built-in keys that screens and scenes ask for by name; all must be produced.
@@ -242,7 +259,9 @@ REQUIRED_BUILTIN_KEYS = (
      "WeekSelection/diploma", "Path/maze_normal", "Path/maze_round", "Path/maze_empty",
      "Path/path_circle", "Path/marker_start", "Path/marker_exit", "UI/Buttons/back", "UI/Buttons/home",
      "UI/Buttons/arrow_left", "UI/Buttons/arrow_right", "UI/Buttons/play", "UI/Buttons/close",
-     "UI/Buttons/settings", "UI/Buttons/info", "UI/panel", "UI/tile_frame", "UI/ring", "UI/score_mark",
+     "UI/Buttons/settings", "UI/Buttons/info", "UI/Buttons/speak",
+     "UI/Buttons/captions_on", "UI/Buttons/captions_off", "UI/Buttons/look_around", "Common/intro_sun",
+     "LookAround/panorama", "UI/panel", "UI/tile_frame", "UI/ring", "UI/score_mark",
      "UI/progress_bar_back", "UI/progress_bar_fill", "Backgrounds/home", "Backgrounds/weeks",
      "Backgrounds/games", "Backgrounds/program", "Backgrounds/memory", "Backgrounds/shuffle",
      "Common/channel_logo", "Common/logo"]

@@ -22,6 +22,7 @@ BUILDERS = {
     "picture": ["render.py"],
     "audio": ["sound.py"],
     "video": ["video.py", "sound.py", "render.py"],
+    "caption": ["sound.py"],
     "text": [], "material": [], "file": [],
 }
 
@@ -77,6 +78,8 @@ def build(task, out_root):
         sound.audio(task.recipe, out)
     elif task.kind == "video":
         video.clip(task.recipe, out, cache)
+    elif task.kind == "caption":
+        sound.captions(task.recipe, out)
     elif task.kind in ("text", "file"):
         _write_text(out, task.recipe["text"])
     elif task.kind == "material":

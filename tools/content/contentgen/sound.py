@@ -186,7 +186,7 @@ def theme_song(out_wav):
 
 # ---- recipes ---------------------------------------------------------------------------
 
-def compose(recipe, out, tmp):
+def compose(recipe, out, tmp, cues=None, at=0.0):
     """Render a sound recipe (plain data, so it can be fingerprinted) into a wav:
       {"narr": text}                  one narration
       {"fx": name} / {"theme": 1}     an effect / the theme tune
@@ -194,6 +194,7 @@ def compose(recipe, out, tmp):
       {"seq": [recipe, ...]}          one after the other
       {"mix": [[recipe, volume, delay], ...]}
       {"fit": recipe, "delay": s, "length": s}   placed at delay, cut or padded to length
+    With a cues list, each narration adds (start, end, text) to it, in seconds from at.
     """
     def part():
         fd, name = tempfile.mkstemp(suffix=".wav", dir=tmp)
@@ -202,6 +203,8 @@ def compose(recipe, out, tmp):
 
     if "narr" in recipe:
         narrate_wav(recipe["narr"], out, recipe.get("voice", VOICE))
+        if cues is not None:
+            cues.append((at, at + duration(out), recipe["narr"]))
     elif "fx" in recipe:
         effect(recipe["fx"], out)
     elif "theme" in recipe:
@@ -210,22 +213,29 @@ def compose(recipe, out, tmp):
         sequence(out, [(max(float(recipe["silence"]), 0.001), [], [])])
     elif "seq" in recipe:
         wavs = []
+        t = at
         for r in recipe["seq"]:
             wavs.append(part())
-            compose(r, wavs[-1], tmp)
+            compose(r, wavs[-1], tmp, cues, t)
+            if cues is not None:
+                t += duration(wavs[-1])
         concat(out, wavs, recipe.get("gain", -1.0))
     elif "mix" in recipe:
         parts = []
         for r, vol, delay in recipe["mix"]:
             a, b = part(), part()
-            compose(r, a, tmp)
+            compose(r, a, tmp, cues, at + delay)
             pad(a, b, before=delay)
             parts.append((b, vol))
         mix(out, parts, recipe.get("gain", -1.0))
     elif "fit" in recipe:
         a = part()
-        compose(recipe["fit"], a, tmp)
+        n = len(cues) if cues is not None else 0
+        compose(recipe["fit"], a, tmp, cues, at + recipe.get("delay", 0.0))
         pad(a, out, before=recipe.get("delay", 0.0), total=recipe["length"])
+        if cues is not None:  # what the cut leaves of them
+            end = at + recipe["length"]
+            cues[n:] = [(b, min(e, end), x) for b, e, x in cues[n:] if b < end]
     else:
         raise KeyError(f"unknown sound recipe {sorted(recipe)}")
 
@@ -245,3 +255,42 @@ def audio(recipe, out):
         else:
             _sox(wav, "-b", 16, "-t", "wav", dst)
             os.replace(dst, out)
+
+
+# ---- captions ----------------------------------------------------------------------------
+
+def _stamp(t):
+    ms = int(round(max(t, 0.0) * 1000))
+    return f"{ms // 3600000:02d}:{ms // 60000 % 60:02d}:{ms // 1000 % 60:02d}.{ms % 1000:03d}"
+
+
+def caption_text(cues):
+    """A WebVTT file: one cue per spoken line, at the times the line is heard."""
+    out = ["WEBVTT", ""]
+    for start, end, line in cues:
+        line = line.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+        out += [f"{_stamp(start)} --> {_stamp(end)}", line, ""]
+    return "\n".join(out)
+
+
+def captions(recipe, out):
+    """The caption file of a sound recipe {"sound": ...}: its narrations, timed."""
+    with tempfile.TemporaryDirectory() as tmp:
+        cues = []
+        compose(recipe["sound"], os.path.join(tmp, "out.wav"), tmp, cues)
+    cues.sort()
+    for (_, end, a), (start, _, b) in zip(cues, cues[1:]):
+        if start < end:  # two voices at once: the slots of the recipe are too short
+            raise ValueError(f"spoken lines overlap: {a!r} until {end:.2f} s, {b!r} from {start:.2f} s")
+    dst = f"{out}.{os.getpid()}.tmp"
+    with open(dst, "w", encoding="utf-8", newline="") as f:
+        f.write(caption_text(cues))
+    os.replace(dst, out)
+
+
+def has_narration(recipe):
+    if isinstance(recipe, dict):
+        return "narr" in recipe or any(has_narration(v) for v in recipe.values())
+    if isinstance(recipe, list):
+        return any(has_narration(v) for v in recipe)
+    return False

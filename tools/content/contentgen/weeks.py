@@ -131,9 +131,12 @@ def rule_distractors(rule):
 
 # ---- quiz -------------------------------------------------------------------------------
 
-QUESTION_TIME = 0.5
-OPTION_TIMES = (1.5, 2.0, 2.5, 3.0)
-QUESTION_CLIP_MIN = 4.5    # the question clip is never shorter, so every text shows in it
+# The question clip speaks the question and then each option, each line starting when its
+# text shows: the record's times are these slots. Every line fits its slot (the longest
+# question takes 2.5 s, the longest option 1.6 s; the caption build refuses overlaps).
+QUESTION_TIME = 0.3
+OPTION_TIMES = (3.0, 4.8, 6.6, 8.4)
+QUESTION_CLIP_MIN = 10.6   # the question clip is never shorter, so every text shows in it
 
 FEEDBACK_CORRECT = "Certo! Muito bem!"
 FEEDBACK_WRONG = ["Ups! Não é essa. Tenta outra vez!", "Quase! Experimenta outra resposta.",
@@ -141,15 +144,21 @@ FEEDBACK_WRONG = ["Ups! Não é essa. Tenta outra vez!", "Quase! Experimenta out
 
 
 def _quiz(kind, character, goal, wrong_goals, rng):
+    """Question, options, right option number, and the option's items when each option is
+    one (their pictures go on the answer buttons), else ()."""
+    right_item, wrong_items = None, []
     if kind == "seeks":
         q = f"O que procura {with_article(character)}?"
         right = cap(with_article(goal))
         wrong = [cap(with_article(w)) for w in wrong_goals]
+        right_item, wrong_items = goal, list(wrong_goals)
     elif kind == "who":
         q = f"Quem procura {with_article(goal)}?"
         right = cap(with_article(character))
         others = [a for a in ANIMALS if a != character and a != goal]
-        wrong = [cap(with_article(a)) for a in rng.sample(others, 3)]
+        picked = rng.sample(others, 3)
+        wrong = [cap(with_article(a)) for a in picked]
+        right_item, wrong_items = character, picked
     elif kind == "colour":
         it = ITEMS[goal]
         verb = "são" if it.plural else "é"
@@ -172,11 +181,16 @@ def _quiz(kind, character, goal, wrong_goals, rng):
         wrong = rng.sample(SILLY_PLACES, 3)
     else:
         raise KeyError(kind)
+    if right_item is None:
+        wrong_items = [None] * len(wrong)
     slot = rng.randrange(4)
-    options = list(wrong)
-    rng.shuffle(options)
-    options.insert(slot, right)
-    return q, options, slot + 1
+    # Shuffled as pairs: the same draws as shuffling the words alone.
+    pairs = list(zip(wrong, wrong_items))
+    rng.shuffle(pairs)
+    pairs.insert(slot, (right, right_item))
+    options = [o for o, _ in pairs]
+    items = tuple(i for _, i in pairs) if all(i for _, i in pairs) else ()
+    return q, options, slot + 1, items
 
 
 QUIZ_KINDS = ["seeks", "who", "colour", "sound", "legs", "home"]
@@ -214,6 +228,7 @@ class Week:
     shuffle_objective: str
     final_audio: str
     shuffle_options: tuple      # (item, correct) x 12
+    option_items: tuple = ()    # the quiz options' items, when each option is one
 
     @property
     def nn(self):
@@ -277,7 +292,7 @@ def plan(number):
     path_images = (g, *wrong_goals, c)
 
     kind = _quiz_kind(number, c, g)
-    question, options, correct = _quiz(kind, c, g, wrong_goals, rng)
+    question, options, correct, option_items = _quiz(kind, c, g, wrong_goals, rng)
 
     rule = RULES[(number - 1) % len(RULES)]
     right = rng.sample(rule_members(rule), 4)
@@ -290,4 +305,4 @@ def plan(number):
                 image_positions=tuple(mazes.picture_positions(maze)), question=question,
                 options=tuple(options), correct_option=correct, shuffle_rule=rule.key,
                 shuffle_objective=rule.objective, final_audio=FINAL_AUDIO[(number - 1) % len(FINAL_AUDIO)],
-                shuffle_options=tuple(picks))
+                shuffle_options=tuple(picks), option_items=option_items)

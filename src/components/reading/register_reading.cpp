@@ -1,0 +1,20 @@
+#include "components/reading/register_reading.h"
+
+#include "components/reading/caption_view.h"
+#include "components/reading/instruction_speaker.h"
+#include "components/reading/intro_motion.h"
+#include "components/reading/win_celebration.h"
+#include "platform/registry.h"
+
+namespace brivo {
+
+void RegisterReadingComponents() {
+  auto& r = Registry::Get();
+  r.Register<InstructionSpeaker>("");
+  r.Register<CaptionView>("");
+  r.Register<CaptionToggle>("");
+  r.Register<WinCelebration>("");
+  r.Register<IntroMotion>("");
+}
+
+}  // namespace brivo

@@ -1,0 +1,45 @@
+#include "core/caption_settings.h"
+
+#include <exception>
+#include <optional>
+
+#include "content/record_io.h"
+#include "platform/files.h"
+#include "platform/log.h"
+
+namespace brivo {
+namespace {
+std::optional<bool>& Cached() {
+  static std::optional<bool> on;
+  return on;
+}
+}  // namespace
+
+std::string CaptionSettings::Path() { return files::DataFolder() + "/captions.xml"; }
+
+bool CaptionSettings::On() {
+  if (!Cached()) {
+    bool on = false;
+    if (auto text = record::ReadRecordFile(Path()).text)
+      if (auto r = record::FromXml<CaptionSettingsData>(*text)) on = r->CaptionsOn;
+    Cached() = on;
+  }
+  return *Cached();
+}
+
+void CaptionSettings::Set(bool on) {
+  Cached() = on;
+  CaptionSettingsData d;
+  d.CaptionsOn = on;
+  try {
+    d.saveXml(Path());
+  } catch (const std::exception& e) {
+    // The setting still holds for this run.
+    Log::Info("Caption setting not saved: ", e.what());
+  }
+  Log::Info("Captions on: ", on);
+}
+
+void CaptionSettings::Forget() { Cached().reset(); }
+
+}  // namespace brivo
