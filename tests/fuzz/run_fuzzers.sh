@@ -64,7 +64,7 @@ prepare_seeds() {
   mkdir -p "$s" "$WORK/corpus/$t" "$WORK/artifacts/$t"
   case $t in
     records)
-      cp tests/records/golden/*.xml "$s/" 2>/dev/null
+      cp tests/content/golden/*.xml "$s/" 2>/dev/null
       if [[ -n "$CONTENT_DIR" ]]; then
         find "$CONTENT_DIR/resources" -name '*.xml' | while read -r f; do
           cp "$f" "$s/$(echo "${f#"$CONTENT_DIR"/}" | tr / _)"
@@ -91,7 +91,7 @@ if content:
         for f in pngs:
             files.append((os.path.relpath(f, w), open(f, "rb").read()))
 if not files:
-    files = [("week_01.xml", open("tests/records/golden/completed_fresh.xml", "rb").read()),
+    files = [("week_01.xml", open("tests/content/golden/completed_fresh.xml", "rb").read()),
              ("Path/background.png", b"\x89PNG\r\n\x1a\n")]
 for method, tag in ((zipfile.ZIP_STORED, "stored"), (zipfile.ZIP_DEFLATED, "deflated")):
     with zipfile.ZipFile(os.path.join(out, "small_%s.zip" % tag), "w", method) as z:

@@ -13,7 +13,7 @@ namespace {
 class ProfilesTest : public test::ScreenTest {
  protected:
   std::string Golden() {
-    return files::ReadAll(std::string(BRIVO_SOURCE_DIR) + "/tests/records/golden/completed_fresh.xml").value_or("?");
+    return files::ReadAll(std::string(BRIVO_SOURCE_DIR) + "/tests/content/golden/completed_fresh.xml").value_or("?");
   }
   std::string Data(const std::string& rel) { return files::ReadAll(dir_.string() + "/" + rel).value_or("(none)"); }
   void EndGame(int recording, int game) {

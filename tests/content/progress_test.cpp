@@ -11,7 +11,7 @@ namespace {
 using testing::TempDir;
 
 std::string Golden(const std::string& name) {
-  return files::ReadAll(std::string(BRIVO_SOURCE_DIR) + "/tests/records/golden/" + name).value_or("<missing golden>");
+  return files::ReadAll(std::string(BRIVO_SOURCE_DIR) + "/tests/content/golden/" + name).value_or("<missing golden>");
 }
 
 TEST(Progress, FreshFileMatchesTheGoldenFileByteForByte) {

@@ -44,7 +44,7 @@ PackServer::PackServer(const std::string& root, const std::string& cert, const s
     : tls_(!cert.empty()) {
   int out[2];
   if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
-  std::vector<std::string> args = {BRIVO_PYTHON3, std::string(BRIVO_SOURCE_DIR) + "/tests/pack/pack_server.py",
+  std::vector<std::string> args = {BRIVO_PYTHON3, std::string(BRIVO_SOURCE_DIR) + "/tests/platform/pack/pack_server.py",
                                    "--root", root};
   if (tls_) args.insert(args.end(), {"--cert", cert, "--key", key});
   std::vector<char*> argv;
