@@ -4,6 +4,7 @@
 #include <set>
 
 #include "components/parent_gate.h"
+#include "core/caption_settings.h"
 #include "platform/input.h"
 #include "platform/pack/download.h"
 #include "platform/pack/week_pack.h"
@@ -146,6 +147,21 @@ TEST_F(CornerTest, RemovingAWeekOrAllKeepsEveryStar) {
   EXPECT_EQ(files::ReadAll(manager_->ProgressPath()), before);
   auto* star = SceneManager::Get().Find("Canvas/Progress/Grid/Week3/Star1")->GetComponent<Image>();
   EXPECT_EQ(star->sprite->key(), "Common/StarYellow");
+}
+
+// The corner's captions switch is the same setting as the home screen's, kept in its file.
+TEST_F(CornerTest, CaptionsSwitchTurnsCaptionsOnAndOff) {
+  CaptionSettings::Forget();
+  Open("ParentCorner", "no_popup");
+  Step();
+  ASSERT_FALSE(CaptionSettings::On());
+  Tap({1635, 990});
+  EXPECT_TRUE(CaptionSettings::On());
+  CaptionSettings::Forget();
+  EXPECT_TRUE(CaptionSettings::On()) << "read back from " << CaptionSettings::Path();
+  Tap({1635, 990});
+  EXPECT_FALSE(CaptionSettings::On());
+  CaptionSettings::Forget();
 }
 
 TEST_F(CornerTest, ResetAsksFirstAndKeepsTheOldFileAside) {
