@@ -216,6 +216,10 @@ int RunApp(const AppOptions& o) {
     if (!pending_shot.empty()) {
       fs::create_directories(o.screenshot_dir);
       backend->Screenshot((fs::path(o.screenshot_dir) / (pending_shot + ".png")).string());
+      // The same frame as text: what is drawn, where, in which order, steadier than pixels.
+      if (o.draw_lists)
+        files::WriteAtomic((fs::path(o.screenshot_dir) / (pending_shot + ".draw.txt")).string(),
+                           DescribeDrawList(BuildDrawList()));
       pending_shot.clear();
     }
     if (frames_to_quit > 0) {

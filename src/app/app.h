@@ -21,6 +21,7 @@ struct AppOptions {
   int week = 0;
   std::string script;
   std::string screenshot_dir = ".";
+  bool draw_lists = false;  // each screenshot also writes its draw list as text (NAME.draw.txt)
   double until_time = -1;
   std::string until_scene;
   int screen_width = 1920, screen_height = 1080;

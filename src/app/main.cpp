@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
   cli.add_option("--week", o.week, "Recording number (1 to 52) of the week to start with")->check(CLI::Range(1, 52));
   cli.add_option("--script", o.script, "Headless: script of timed inputs");
   cli.add_option("--screenshot-dir", o.screenshot_dir, "Where screenshots go");
+  cli.add_flag("--draw-lists", o.draw_lists, "Each screenshot also writes its frame's draw list as text (NAME.draw.txt)");
   cli.add_option("--until-time", o.until_time, "Headless: stop at this virtual time in seconds");
   cli.add_option("--until-scene", o.until_scene, "Stop when this scene has loaded");
   cli.add_option("--screen-width", o.screen_width, "Headless: screen width in pixels")->check(CLI::Range(64, 8192));

@@ -2,6 +2,7 @@
 """Start-up to the games and back through the screens, headless, at two screen sizes, and
 a child who has done everything but the last game seeing the diploma.
   screens_tour.py BRIVO CONTENT_DIR WORKDIR"""
+import difflib
 import os
 import shutil
 import subprocess
@@ -42,20 +43,50 @@ def expect(cond, what, log=""):
         sys.exit(1)
 
 
+GOLDEN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "golden", "tour")
+
+
+def compare_draw_lists(shots):
+    """Each screen of the tour drawn as text against its golden: a change to what a screen
+    draws, its order or its place fails here with the lines that moved. After a change that
+    is meant, BRIVO_UPDATE_GOLDENS=1 writes the goldens anew (review the diff)."""
+    update = os.environ.get("BRIVO_UPDATE_GOLDENS") == "1"
+    names = sorted(f for f in os.listdir(shots) if f.endswith(".draw.txt"))
+    expect(len(names) == 7, f"draw lists {names}")
+    for n in names:
+        with open(os.path.join(shots, n)) as f:
+            got = f.read()
+        golden = os.path.join(GOLDEN, n)
+        if update:
+            os.makedirs(GOLDEN, exist_ok=True)
+            with open(golden, "w") as f:
+                f.write(got)
+            continue
+        expect(os.path.exists(golden), f"no golden {golden} (BRIVO_UPDATE_GOLDENS=1 writes it)")
+        with open(golden) as f:
+            want = f.read()
+        if got != want:
+            diff = difflib.unified_diff(want.splitlines(), got.splitlines(), "golden/" + n, "drawn/" + n, lineterm="")
+            print("\n".join(list(diff)[:60]))
+            expect(False, f"{n} differs from its golden (BRIVO_UPDATE_GOLDENS=1 writes it anew)")
+
+
 def main():
     brivo, content, work = sys.argv[1:4]
     shutil.rmtree(work, ignore_errors=True)
     for w, h in ((1920, 1080), (1024, 768)):
         name = f"tour-{w}x{h}"
-        rc, log = run(brivo, work, name, ["--screen-width", str(w), "--screen-height", str(h)], TOUR)
+        extra = ["--draw-lists"] if w == 1920 else []
+        rc, log = run(brivo, work, name, ["--screen-width", str(w), "--screen-height", str(h)] + extra, TOUR)
         expect(rc == 0, f"{name}: exit {rc}", log)
         order = [l.split(":", 1)[1] for l in log.splitlines() if l.startswith("Finished loading scene:")]
         expect(order == ["HomeScreen", "WeekSelection", "GameSelection", "WeekSelection"], f"{name}: scenes {order}", log)
         expect("WeekSelectionScript initilizing with parameter:sound" in log, "the week prompt", log)
         expect("Week:7" in log and "Download finished Sucessefully" in log, "week 7 fetched", log)
         expect("_base_week:0" in log, "first page", log)
-        shots = sorted(os.listdir(os.path.join(work, name, "shots")))
+        shots = sorted(f for f in os.listdir(os.path.join(work, name, "shots")) if f.endswith(".png"))
         expect(len(shots) == 7, f"{name}: screenshots {shots}")
+    compare_draw_lists(os.path.join(work, "tour-1920x1080", "shots"))
 
     # A server that refuses: the error box, no game selection, and a second touch tries again.
     refused = "10.5 tap 960 270\n12.0 tap 470 690\n15.0 screenshot error\n15.5 tap 960 390\n16.0 tap 470 690\n19 quit\n"
