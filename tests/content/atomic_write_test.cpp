@@ -10,7 +10,7 @@
 
 #include "core/completed_games_data.h"
 #include "platform/files.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace brivo {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "platform/file_writer.h"
 #include "platform/files.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace brivo {
 namespace {
