@@ -21,7 +21,11 @@
 #include "platform/scene_manager.h"
 #include "platform/screen.h"
 #include "platform/script.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/fetch_download.h"
+#else
 #include "platform/curl/curl_download.h"
+#endif
 #include "platform/pack/pack_signature.h"
 #include "week_validator.h"
 
@@ -115,8 +119,12 @@ int RunApp(const AppOptions& o) {
   RegisterAll();
   InstallRecordSource();
 
+#ifdef __EMSCRIPTEN__
+  auto downloads = std::make_unique<web::FetchDownloadService>(o.cache_dir, PackTrustForApp());
+#else
   auto downloads = std::make_unique<CurlDownloadService>(
       o.cache_dir.empty() ? DefaultCacheFolder() : o.cache_dir, TransferSettings{}, PackTrustForApp());
+#endif
   HomeGameManager::download_service = downloads.get();
   if (o.clear_cache) {
     Log::Info("Clearing the week-pack cache: ", downloads->CacheFolder());
