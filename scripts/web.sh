@@ -143,3 +143,58 @@ configure_dep sodium libsodium --disable-shared --enable-static --disable-asm --
 mkdir -p "$DEPS/include"
 [ -e "$DEPS/include/nlohmann" ] || ln -s /usr/include/nlohmann "$DEPS/include/nlohmann"
 echo "web: libraries ready in $DEPS ($(( $(date +%s) - T0 )) s)"
+
+# --- Sample content, its week packs and their signing key come from the desktop build
+bash scripts/deps.sh
+echo "web: desktop build for the sample content in $DESKTOP_BUILD_DIR"
+cmake -S . -B "$DESKTOP_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRIVO_TESTS=OFF -DBRIVO_BENCH=OFF \
+  >"$DESKTOP_BUILD_DIR.configure.log" 2>&1 || { cat "$DESKTOP_BUILD_DIR.configure.log"; exit 1; }
+cmake --build "$DESKTOP_BUILD_DIR" -j "$JOBS" >"$DESKTOP_BUILD_DIR.build.log" 2>&1 \
+  || { tail -30 "$DESKTOP_BUILD_DIR.build.log"; exit 1; }
+DESKTOP=$(cd "$DESKTOP_BUILD_DIR" && pwd)
+KEY=$(tr -d '[:space:]' <"$DESKTOP/pack-keys/dev.public")
+
+# --- The app
+APP=$BUILD_DIR/app
+echo "web: building the app for the browser in $APP (log: $APP.build.log)"
+emcmake cmake -S . -B "$APP" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRIVO_WEB=ON \
+  -DBRIVO_WEB_DEPS="$DEPS" -DBRIVO_WEB_RESOURCES="$DESKTOP/content/resources" \
+  -DBRIVO_PACK_PUBLIC_KEY="$KEY" >"$APP.configure.log" 2>&1 || { tail -30 "$APP.configure.log"; exit 1; }
+cmake --build "$APP" -j "$JOBS" >"$APP.build.log" 2>&1 || { grep -E "error|Error" "$APP.build.log" | head -30; exit 1; }
+SITE=$APP/site
+ln -sfn "$DESKTOP/content/server/Android" "$SITE/Android"
+echo "web: built $(du -sh --apparent-size "$SITE/brivo.wasm" | cut -f1) of wasm, $(du -sh --apparent-size "$SITE/brivo.data" | cut -f1) of preloaded resources"
+[ "$MODE" = build ] && exit 0
+
+# --- Serving on loopback: the app, and the packs at Android/NN beside it
+serve() {
+  python3 - "$SITE" "$PORT" <<'PY' &
+import functools, http.server, sys
+class Handler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                      ".wasm": "application/wasm", ".js": "text/javascript", ".data": "application/octet-stream",
+                      "": "application/octet-stream"}
+    def log_message(self, *a): pass
+handler = functools.partial(Handler, directory=sys.argv[1])
+http.server.ThreadingHTTPServer(("127.0.0.1", int(sys.argv[2])), handler).serve_forever()
+PY
+  SERVER_PID=$!
+  trap 'kill $SERVER_PID 2>/dev/null || true' EXIT
+  sleep 0.5
+}
+
+if [ "$MODE" = smoke ]; then
+  serve
+  NODE_DIR=$BUILD_DIR/node
+  if [ ! -d "$NODE_DIR/node_modules/puppeteer-core" ]; then
+    echo "web: installing puppeteer-core from npm into $NODE_DIR"
+    mkdir -p "$NODE_DIR"
+    (cd "$NODE_DIR" && npm install --silent --no-audit --no-fund puppeteer-core >/dev/null)
+  fi
+  NODE_PATH=$NODE_DIR/node_modules node tests/web/smoke.cjs "http://127.0.0.1:$PORT/" "$BUILD_DIR/smoke"
+  exit $?
+fi
+
+echo "web: serving the app and the week packs on http://127.0.0.1:$PORT/ (Ctrl-C stops)"
+serve
+wait "$SERVER_PID"
