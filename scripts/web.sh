@@ -91,6 +91,12 @@ fetch_source() {
   echo "$dir"
 }
 
+# Configure checks that run a test program run it in node. emcmake's default passes a flag
+# this node refuses, and node's own fetch would take the program's wasm file for an address.
+EMULATOR=$BUILD_DIR/node-emulator
+printf '#!/bin/sh\nexec node --no-experimental-fetch "$@"\n' >"$EMULATOR"
+chmod +x "$EMULATOR"
+
 # cmake_dep NAME PACKAGE [cmake flags...]: builds a CMake source package into $DEPS once.
 cmake_dep() {
   local name=$1 pkg=$2; shift 2
@@ -100,7 +106,8 @@ cmake_dep() {
   rm -rf "$BUILD_DIR/deps-build/$name"
   { emcmake cmake -S "$dir" -B "$BUILD_DIR/deps-build/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_INSTALL_PREFIX="$DEPS" -DCMAKE_PREFIX_PATH="$DEPS" -DCMAKE_FIND_ROOT_PATH="$DEPS" \
-      -DBUILD_SHARED_LIBS=OFF -DCMAKE_POSITION_INDEPENDENT_CODE=OFF "$@" &&
+      -DBUILD_SHARED_LIBS=OFF -DCMAKE_POSITION_INDEPENDENT_CODE=OFF \
+      -DCMAKE_CROSSCOMPILING_EMULATOR="$EMULATOR" "$@" &&
     cmake --build "$BUILD_DIR/deps-build/$name" -j "$JOBS" &&
     cmake --install "$BUILD_DIR/deps-build/$name"; } >"$BUILD_DIR/deps-$name.log" 2>&1 \
     || { tail -30 "$BUILD_DIR/deps-$name.log"; echo "web: $name failed" >&2; exit 1; }
