@@ -33,7 +33,7 @@ APT=$BUILD_DIR/apt            # private apt folder with a deb-src list
 export NODE_PATH=/usr/share/nodejs
 
 # --- Debian packages: the toolchain, the browser for the smoke test, header-only libraries
-PACKAGES=(emscripten node-acorn dpkg-dev cmake ninja-build pkg-config python3
+PACKAGES=(emscripten node-acorn dpkg-dev autoconf automake libtool cmake ninja-build pkg-config python3
           nlohmann-json3-dev chromium)
 # npm comes with some node packages; Debian has it apart.
 command -v npm >/dev/null || PACKAGES+=(npm)
@@ -124,6 +124,7 @@ configure_dep() {
   rm -rf "$BUILD_DIR/deps-build/$name"; mkdir -p "$BUILD_DIR/deps-build"
   cp -a "$dir" "$BUILD_DIR/deps-build/$name"
   ( cd "$BUILD_DIR/deps-build/$name" &&
+    { [ -x configure ] || autoreconf -fi; } &&
     emconfigure ./configure --prefix="$DEPS" "$@" &&
     emmake make -j "$JOBS" && emmake make install ) >"$BUILD_DIR/deps-$name.log" 2>&1 \
     || { tail -30 "$BUILD_DIR/deps-$name.log"; echo "web: $name failed" >&2; exit 1; }
@@ -144,7 +145,7 @@ cmake_dep libzip libzip -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF -
   -DENABLE_OPENSSL=OFF -DENABLE_MBEDTLS=OFF -DENABLE_COMMONCRYPTO=OFF -DENABLE_WINDOWS_CRYPTO=OFF \
   -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
 cmake_dep pugixml pugixml -DPUGIXML_BUILD_TESTS=OFF
-configure_dep sodium libsodium --disable-shared --enable-static --disable-asm --disable-ssp \
+configure_dep sodium libsodium --host=wasm32-unknown-emscripten --disable-shared --enable-static --disable-asm --disable-ssp \
   --without-pthreads
 # Header-only JSON library: Debian's headers, seen through a folder of their own.
 mkdir -p "$DEPS/include"
