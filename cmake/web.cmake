@@ -89,9 +89,10 @@ target_link_libraries(brivo PRIVATE brivo_game brivo_download brivo_validator br
   web_sdl brivo_warnings)
 
 # The built-in resources and the font are preloaded into the in-memory file system.
-set(preload --preload-file ${CMAKE_SOURCE_DIR}/assets@/assets)
+# SHELL: keeps the repeated option (link options are de-duplicated otherwise).
+set(preload "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets")
 if(BRIVO_WEB_RESOURCES)
-  list(APPEND preload --preload-file ${BRIVO_WEB_RESOURCES}@/resources)
+  list(APPEND preload "SHELL:--preload-file ${BRIVO_WEB_RESOURCES}@/resources")
 endif()
 foreach(face Regular Bold)
   find_file(BRIVO_FONT_${face} NAMES ComicNeue-${face}.ttf ComicNeue-${face}.otf
@@ -99,7 +100,7 @@ foreach(face Regular Bold)
             NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
   if(BRIVO_FONT_${face})
     get_filename_component(font_name ${BRIVO_FONT_${face}} NAME)
-    list(APPEND preload --preload-file ${BRIVO_FONT_${face}}@/fonts/${font_name})
+    list(APPEND preload "SHELL:--preload-file ${BRIVO_FONT_${face}}@/fonts/${font_name}")
   endif()
 endforeach()
 target_link_options(brivo PRIVATE
