@@ -103,10 +103,13 @@ foreach(face Regular Bold)
     list(APPEND preload "SHELL:--preload-file ${BRIVO_FONT_${face}}@/fonts/${font_name}")
   endif()
 endforeach()
+# JavaScript helpers that SDL's audio code calls (a file: their names start with "$").
+file(WRITE ${CMAKE_BINARY_DIR}/sdl_js_helpers.json "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
 target_link_options(brivo PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sFETCH=1 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728
   -sTOTAL_STACK=1048576 -sEXIT_RUNTIME=0 -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=1
-  -sFORCE_FILESYSTEM=1 ${preload})
+  -sFORCE_FILESYSTEM=1 ${preload}
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/sdl_js_helpers.json)
 set_target_properties(brivo PROPERTIES SUFFIX ".js")
 
 # Our own page (emcc's HTML step is not used).
