@@ -1,6 +1,6 @@
 // Smoke test of the browser build: opens the page in headless Chromium with a touch screen,
 // waits for the home screen, touches play, then a week (its pack comes with fetch and passes
-// the pack checks), and saves a screenshot at each step.
+// the pack checks), then the quiz, and saves a screenshot at each step.
 //   node smoke.cjs URL OUT_DIR      (puppeteer-core on NODE_PATH; the app served at URL)
 const fs = require('fs');
 const path = require('path');
@@ -25,6 +25,7 @@ async function main() {
                          userAgent: await browser.userAgent() });
     page.on('console', (m) => log.push(m.text()));
     page.on('pageerror', (e) => log.push('PAGE ERROR ' + e.message));
+    page.on('response', (r) => { if (r.status() >= 400) log.push(`HTTP ${r.status()} ${r.url()}`); });
     const started = Date.now();
     await page.goto(url, { waitUntil: 'load' });
     const waitFor = async (text, seconds) => {
@@ -57,6 +58,11 @@ async function main() {
       await tap(470, 690);  // the first page's second week
       await waitFor('Scene loaded: GameSelection', 60);
       await new Promise((r) => setTimeout(r, 1500));
+    });
+    await step('quiz', async () => {
+      await tap(700, 520);  // the quiz card
+      await waitFor('Scene loaded: Memory', 30);
+      await new Promise((r) => setTimeout(r, 5000));
     });
   } catch (e) {
     failed = true;
