@@ -7,7 +7,10 @@ const path = require('path');
 const puppeteer = require('puppeteer-core');
 
 const [url, out] = process.argv.slice(2);
-const W = 1280, H = 720;  // a 16:9 tablet: design point (x, y up) -> (x * W / 1920, H - y * H / 1080)
+// A 16:9 tablet by default (SMOKE_SIZE=WxH, SMOKE_DPR=N for others; the taps assume 16:9).
+const [W, H] = (process.env.SMOKE_SIZE || '1280x720').split('x').map(Number);
+const DPR = Number(process.env.SMOKE_DPR || 1);
+// Design point (1920 x 1080, y up) to page point.
 const toScreen = (x, y) => [x * W / 1920, H - y * H / 1080];
 
 async function main() {
@@ -21,7 +24,7 @@ async function main() {
   let failed = false;
   try {
     const page = await browser.newPage();
-    await page.emulate({ viewport: { width: W, height: H, hasTouch: true, isMobile: true, isLandscape: true },
+    await page.emulate({ viewport: { width: W, height: H, deviceScaleFactor: DPR, hasTouch: true, isMobile: true, isLandscape: true },
                          userAgent: await browser.userAgent() });
     page.on('console', (m) => log.push(m.text()));
     page.on('pageerror', (e) => log.push('PAGE ERROR ' + e.message));
