@@ -35,14 +35,16 @@ class FetchRequest : public DownloadRequest, public std::enable_shared_from_this
   std::shared_ptr<WeekPack> Pack() const override { return pack_; }
   bool FromCache() const override { return from_cache_; }
   void Cancel() override {
-    cancelled_ = true;
-    if (running_) emscripten_fetch_close(running_);  // its callbacks no longer come
-    running_ = nullptr;
-    self_.reset();
-    if (!done_) {
-      cache_->DropPartial(&partial_);
-      Finish(nullptr, kCancelled);
+    if (done_) return;
+    if (emscripten_fetch_t* f = running_) {
+      // Closing a running fetch calls its error handler at once; closing_ tells it to stay out.
+      closing_ = true;
+      running_ = nullptr;
+      emscripten_fetch_close(f);
     }
+    self_.reset();
+    cache_->DropPartial(&partial_);
+    Finish(nullptr, kCancelled);
   }
 
   void Start() {
@@ -84,6 +86,7 @@ class FetchRequest : public DownloadRequest, public std::enable_shared_from_this
   }
   static void Ended(emscripten_fetch_t* f) {
     auto* r = static_cast<FetchRequest*>(f->userData);
+    if (r->closing_) return;  // Cancel closes it
     auto keep = std::move(r->self_);
     r->running_ = nullptr;
     (r->*(r->next_))(f);
@@ -148,7 +151,7 @@ class FetchRequest : public DownloadRequest, public std::enable_shared_from_this
   Step next_ = nullptr;
   bool done_ = false;
   bool from_cache_ = false;
-  bool cancelled_ = false;
+  bool closing_ = false;
   float progress_ = 0;
   std::string error_;
   std::shared_ptr<WeekPack> pack_;
