@@ -10,6 +10,7 @@
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_mixer.h"
 #include "platform/web/stand_in_video.h"
+#include "screens/home_screen.h"
 
 namespace brivo {
 namespace {
@@ -55,6 +56,8 @@ std::unique_ptr<Backend> MakeBackend(const AppOptions& o, bool* headless) {
   }
   *headless = false;
   SetMixer(sdl::SdlMixer::Open());
+  // The partner page opens in a new tab (SDL's address opener in the browser).
+  ProgramMenuScript::open_url = [](const std::string& url) { return sdl::OpenUrl(url); };
   return std::make_unique<WebAppBackend>();
 }
 
