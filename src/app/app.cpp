@@ -27,7 +27,11 @@
 #include "platform/scene_manager.h"
 #include "platform/screen.h"
 #include "platform/script.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/fetch_download.h"
+#else
 #include "platform/curl/curl_download.h"
+#endif
 #include "platform/pack/pack_signature.h"
 #include "validation/week_validator.h"
 
@@ -145,8 +149,12 @@ int RunApp(const AppOptions& o) {
   InstallRecordSource();
   SaveWriterScope save_writer;
 
+#ifdef __EMSCRIPTEN__
+  auto downloads = std::make_unique<web::FetchDownloadService>(o.cache_dir, PackTrustForApp());
+#else
   auto downloads = std::make_unique<CurlDownloadService>(
       o.cache_dir.empty() ? DefaultCacheFolder() : o.cache_dir, TransferSettings{}, PackTrustForApp());
+#endif
   HomeGameManager::download_service = downloads.get();
   CachePackStore pack_store(downloads->CacheFolder());
   ParentCornerScript::pack_store = &pack_store;

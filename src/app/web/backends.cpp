@@ -1,0 +1,66 @@
+// The backend of the browser build: SDL's canvas, touch and audio; the video stand-in; and
+// the frame loop handing control back to the browser after every frame (Asyncify), which
+// is when the canvas is shown, events arrive and fetches go on.
+#include <emscripten.h>
+
+#include "app/backends.h"
+#include "components/screen_fitters.h"
+#include "platform/audio.h"
+#include "platform/log.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_mixer.h"
+#include "platform/web/stand_in_video.h"
+#include "screens/home_screen.h"
+
+namespace brivo {
+namespace {
+
+EM_ASYNC_JS(void, brivo_wait_next_frame, (), {
+  await new Promise((resolve) => requestAnimationFrame(resolve));
+});
+
+class WebAppBackend : public Backend {
+ public:
+  void PumpEvents() override { sdl::SdlBackend::Get().PumpEvents(); }
+  void Draw() override {
+    sdl::SdlBackend::Get().Present();
+    brivo_wait_next_frame();
+  }
+  void Screenshot(const std::string& path) override {
+    if (sdl::SdlBackend::Get().Screenshot(path))
+      Log::Info("Screenshot: ", path);
+    else
+      Log::Info("Screenshot could not be written: ", path);
+  }
+  ~WebAppBackend() override {
+    SetMixer(std::make_unique<RecordingMixer>());
+    sdl::SdlBackend::Get().Shutdown();
+  }
+};
+
+}  // namespace
+
+void InstallMediaBackends(bool) { web::InstallStandInVideo(); }
+
+std::unique_ptr<Backend> MakeBackend(const AppOptions& o, bool* headless) {
+  InstallMediaBackends(true);
+  sdl::InstallPictureDecoder();
+  sdl::BackendOptions b;
+  b.fullscreen = o.fullscreen;
+  b.width = o.screen_width;
+  b.height = o.screen_height;
+  std::string error;
+  if (!sdl::SdlBackend::Get().Init(b, &error)) {
+    Log::Info("The canvas could not be opened: ", error);
+    return nullptr;
+  }
+  *headless = false;
+  SetMixer(sdl::SdlMixer::Open());
+  // The partner page opens in a new tab (SDL's address opener in the browser).
+  ProgramMenuScript::open_url = [](const std::string& url) { return sdl::OpenUrl(url); };
+  return std::make_unique<WebAppBackend>();
+}
+
+void RegisterBackendComponents() { RegisterScreenFitterComponents(); }
+
+}  // namespace brivo

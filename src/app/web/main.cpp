@@ -1,0 +1,14 @@
+// brivo in a web browser. The built-in resources and the font are preloaded into the
+// in-memory file system (/assets, /resources, /fonts); week packs come from beside the page.
+#include "app/app.h"
+
+int main() {
+  brivo::AppOptions o;
+  o.resource_roots = {"/assets", "/resources"};
+  o.content_url = "./";
+  o.data_dir = "/data";
+  o.cache_dir = "/cache/packs";
+  o.screen_width = 1280;
+  o.screen_height = 720;
+  return brivo::RunApp(o);
+}

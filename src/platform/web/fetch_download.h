@@ -1,0 +1,30 @@
+#pragma once
+// Week packs in the browser: the pack and its signature come with the browser's fetch
+// (emscripten_fetch, on the main thread; the frame loop yields to the browser every frame,
+// which is when the transfer goes on), then pass the desktop's cache and checks (PackCache).
+// The cache folder lives in the in-memory file system for now: it lasts as long as the tab.
+#include <memory>
+#include <string>
+
+#include "platform/curl/pack_cache.h"
+#include "platform/pack/download.h"
+
+namespace brivo::web {
+
+class FetchDownloadService : public DownloadService {
+ public:
+  FetchDownloadService(std::string cache_folder, PackTrust trust);
+  ~FetchDownloadService() override;
+  FetchDownloadService(const FetchDownloadService&) = delete;
+  FetchDownloadService& operator=(const FetchDownloadService&) = delete;
+
+  std::shared_ptr<DownloadRequest> Fetch(const std::string& url, uint32_t version) override;
+  void SetCacheCompression(bool) override {}
+  void ClearCache() override;
+  const std::string& CacheFolder() const;
+
+ private:
+  std::shared_ptr<PackCache> cache_;
+};
+
+}  // namespace brivo::web
