@@ -3,7 +3,7 @@
 progress file marks it.  play_game.py BRIVO RESOURCES WORKDIR WEEK GAME [WRONG]
 WRONG "quick" (quiz only): start at once and touch the right answer as soon as it shows,
 before the quiz has placed all its clips."""
-import importlib.util
+import runpy
 import json
 import os
 import shutil
@@ -17,15 +17,14 @@ SCENES = {1: "Memory", 2: "Path", 3: "Shuffle"}
 
 
 def quick_quiz_script(maker, resources, week):
-    spec = importlib.util.spec_from_file_location("make_script", maker)
-    layout = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(layout)
+    # The script maker knows where the answers sit on the screen.
+    quiz_option = runpy.run_path(maker)["quiz_option"]
     folder = os.path.join(resources, "WeekPacks", f"{week:02d}")
     with open(os.path.join(folder, "solution.json")) as f:
         right = json.load(f)["memory_correct_option"]
     record = ET.parse(os.path.join(folder, "Memory", f"memory_{week:02d}.xml")).getroot()
     shown = max(float(e.text) for e in record.iter("DisplayTime"))
-    x, y = layout.quiz_option(right)
+    x, y = quiz_option(right)
     sx, sy = layout.QUIZ_START
     return "\n".join([
         "+0 wait-scene Memory",
