@@ -18,14 +18,15 @@ SCENES = {1: "Memory", 2: "Path", 3: "Shuffle"}
 
 def quick_quiz_script(maker, resources, week):
     # The script maker knows where the answers sit on the screen.
-    quiz_option = runpy.run_path(maker)["quiz_option"]
+    maker_globals = runpy.run_path(maker)
+    quiz_option = maker_globals["quiz_option"]
     folder = os.path.join(resources, "WeekPacks", f"{week:02d}")
     with open(os.path.join(folder, "solution.json")) as f:
         right = json.load(f)["memory_correct_option"]
     record = ET.parse(os.path.join(folder, "Memory", f"memory_{week:02d}.xml")).getroot()
     shown = max(float(e.text) for e in record.iter("DisplayTime"))
     x, y = quiz_option(right)
-    sx, sy = layout.QUIZ_START
+    sx, sy = maker_globals["QUIZ_START"]
     return "\n".join([
         "+0 wait-scene Memory",
         f"+0.2 tap {sx} {sy}",
