@@ -10,18 +10,15 @@
 
 #include "core/completed_games_data.h"
 #include "platform/files.h"
+#include "support/fault_hook_guard.h"
 #include "support/temp_dir.h"
 
 namespace brivo {
 namespace {
 
 using files::FaultPoint;
+using testing::HookGuard;
 using testing::TempDir;
-
-struct HookGuard {
-  explicit HookGuard(files::FaultHook hook) { files::SetFaultHook(std::move(hook)); }
-  ~HookGuard() { files::SetFaultHook(nullptr); }
-};
 
 TEST(Files, ReadWriteExists) {
   TempDir dir;

@@ -12,18 +12,15 @@
 
 #include "platform/file_writer.h"
 #include "platform/files.h"
+#include "support/fault_hook_guard.h"
 #include "support/temp_dir.h"
 
 namespace brivo {
 namespace {
 
 using files::FaultPoint;
+using testing::HookGuard;
 using testing::TempDir;
-
-struct HookGuard {
-  explicit HookGuard(files::FaultHook hook) { files::SetFaultHook(std::move(hook)); }
-  ~HookGuard() { files::SetFaultHook(nullptr); }
-};
 
 TEST(FileWriter, SavesLandInOrderEachOnTopOfThePrevious) {
   TempDir dir;
