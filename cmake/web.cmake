@@ -67,14 +67,14 @@ target_compile_definitions(brivo_sdl PRIVATE BRIVO_DEFAULT_FONT_DIR="/fonts")
 add_library(brivo_web STATIC ${src}/platform/web/stand_in_video.cpp)
 target_link_libraries(brivo_web PUBLIC brivo_platform PRIVATE brivo_warnings)
 
-file(GLOB game_sources CONFIGURE_DEPENDS
-  ${src}/core/*.cpp ${src}/screens/*.cpp ${src}/games/*/*.cpp
-  ${src}/components/*.cpp ${src}/components/interaction/*.cpp)
+file(GLOB_RECURSE game_sources CONFIGURE_DEPENDS
+  ${src}/core/*.cpp ${src}/screens/*.cpp ${src}/games/*.cpp ${src}/components/*.cpp)
+list(APPEND game_sources ${src}/app/register_game.cpp)
 add_library(brivo_game STATIC ${game_sources})
 target_link_libraries(brivo_game PUBLIC brivo_platform brivo_content brivo_pack PRIVATE brivo_warnings)
 
-add_library(brivo_validator STATIC ${CMAKE_SOURCE_DIR}/tools/validator/week_validator.cpp)
-target_include_directories(brivo_validator PUBLIC ${CMAKE_SOURCE_DIR}/tools/validator)
+file(GLOB validator_sources CONFIGURE_DEPENDS ${src}/validation/*.cpp)
+add_library(brivo_validator STATIC ${validator_sources})
 target_link_libraries(brivo_validator PUBLIC brivo_game PRIVATE brivo_warnings)
 
 set(key_source ${CMAKE_BINARY_DIR}/pack_public_key.cpp)
@@ -82,8 +82,10 @@ file(WRITE ${CMAKE_BINARY_DIR}/pack.public "${BRIVO_PACK_PUBLIC_KEY}\n")
 execute_process(COMMAND ${CMAKE_COMMAND} -DIN=${CMAKE_BINARY_DIR}/pack.public -DOUT=${key_source}
   -P ${src}/app/pack_key.cmake)
 
-add_executable(brivo ${src}/app/web/main.cpp ${src}/app/web/backends.cpp ${src}/app/app.cpp
-  ${src}/app/paced_downloads.cpp ${key_source})
+# The app's own files but the desktop's main and backends, which the web folder replaces.
+file(GLOB app_sources CONFIGURE_DEPENDS ${src}/app/*.cpp)
+list(REMOVE_ITEM app_sources ${src}/app/main.cpp ${src}/app/backends.cpp ${src}/app/register_game.cpp)
+add_executable(brivo ${src}/app/web/main.cpp ${src}/app/web/backends.cpp ${app_sources} ${key_source})
 target_compile_definitions(brivo PRIVATE BRIVO_SOURCE_DIR="/" BRIVO_BINARY_DIR="/")
 target_link_libraries(brivo PRIVATE brivo_game brivo_download brivo_validator brivo_sdl brivo_web
   web_sdl brivo_warnings)

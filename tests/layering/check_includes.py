@@ -20,6 +20,7 @@ ALLOWED = {
     "platform/curl": ["platform", "platform/pack", "platform/curl"],
     "platform/ffmpeg": ["platform", "platform/ffmpeg"],
     "platform/sdl": ["platform", "platform/sdl"],
+    "platform/web": ["platform", "platform/pack", "platform/curl", "platform/web"],
     "content": ["platform", "platform/xml", "content"],
     "net": ["platform", "net"],
     "core": ["platform", "platform/pack", "content", "core"],
@@ -42,7 +43,7 @@ THIRD_PARTY = [
     ("CLI11", re.compile(r"^CLI/"), "app"),
 ]
 
-BACKENDS = {"xml", "pack", "curl", "ffmpeg", "sdl"}
+BACKENDS = {"xml", "pack", "curl", "ffmpeg", "sdl", "web"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 SOURCE_EXT = (".h", ".hpp", ".cpp", ".cc", ".inl")
 

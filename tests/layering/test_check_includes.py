@@ -39,7 +39,7 @@ CASES = [
     ("app/a.cpp", '#include "platform/sdl/b.h"', None),
     ("app/a.cpp", "#include <CLI/CLI.hpp>", None),
     ("games/maze/a.cpp", "#include <CLI/CLI.hpp>", "CLI11"),
-    ("platform/web/a.cpp", "#include <vector>", "has no layer"),
+    ("platform/metal/a.cpp", "#include <vector>", "has no layer"),
     ("games/maze/a.cpp", '#include "missing/b.h"', "not a header of src/"),
 ]
 
