@@ -110,7 +110,12 @@ PackTrust PackTrustForApp() {
 // written before RunApp returns, on every way out.
 class SaveWriterScope {
  public:
-  SaveWriterScope() { SetFileWriter(MakeBackgroundFileWriter()); }
+  SaveWriterScope() {
+#ifndef __EMSCRIPTEN__
+    SetFileWriter(MakeBackgroundFileWriter());
+#endif
+    // The browser build has no threads: its saves stay on the frame thread.
+  }
   ~SaveWriterScope() {
     if (FileWriter* w = InstalledFileWriter()) {
       w->Flush();
