@@ -1,13 +1,13 @@
 #include "platform/audio.h"
 
 #include "platform/clock.h"
+#include "platform/engine_context.h"
 #include "platform/log.h"
 
 namespace brivo {
 namespace {
 std::unique_ptr<AudioMixer>& MixerSlot() {
-  static std::unique_ptr<AudioMixer> m = std::make_unique<RecordingMixer>();
-  return m;
+  return EngineContext::Current().mixer;
 }
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/draw.h"
+#include "platform/engine_context.h"
 #include "platform/file_writer.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -17,8 +18,7 @@
 namespace brivo {
 
 FrameLoop& FrameLoop::Get() {
-  static FrameLoop f;
-  return f;
+  return EngineContext::Current().frame_loop;
 }
 
 void RegisterEngineComponents() {

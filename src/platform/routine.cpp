@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/clock.h"
+#include "platform/engine_context.h"
 #include "platform/log.h"
 
 namespace brivo {
@@ -16,8 +17,7 @@ struct RoutineScheduler::Entry {
 };
 
 RoutineScheduler& Routines() {
-  static RoutineScheduler s;
-  return s;
+  return EngineContext::Current().routines;
 }
 
 void WaitSeconds::await_suspend(Routine::Handle h) const noexcept {
