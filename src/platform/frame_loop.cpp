@@ -136,17 +136,4 @@ void FrameLoop::NotifyQuit() {
   });
 }
 
-void FrameLoop::Reset() {
-  SceneManager::Get().Reset();
-  Routines().Clear();
-  Input::Get().Reset();
-  TextInput::ClearFocus();
-  EngineClock().SetVirtual(true, 60);
-  pressed_ = nullptr;
-  quit_ = false;
-  draw = nullptr;
-  before_frame = nullptr;
-  SetMixer(std::make_unique<RecordingMixer>());
-}
-
 }  // namespace brivo

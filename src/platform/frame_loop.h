@@ -27,7 +27,6 @@ class FrameLoop {
   // Tells every component that the app quits (the TCP client closes its connection).
   void NotifyQuit();
 
-  void Reset();  // a fresh engine for tests: scenes, routines, input, clock
 
  private:
   void HandleInput();

@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/component.h"
+#include "platform/engine_context.h"
 #include "platform/event.h"
 #include "platform/log.h"
 #include "platform/object.h"
@@ -84,6 +85,42 @@ TEST_F(EngineTest, RoutinesEndWithTheirComponentAndScene) {
   EXPECT_EQ(Routines().Count(), 0u);
   RunUntil(1.0);
   EXPECT_TRUE(resumed.empty());
+}
+
+// A context inside another starts from nothing and, when it ends, takes its scenes and
+// routines with it and leaves the outer engine as it was.
+TEST_F(EngineTest, NestedContextIsItsOwnEngineAndLeavesTheOuterOneAlone) {
+  Scene& outer = NewScene("Outer");
+  auto* r = outer.AddRoot(std::make_unique<SceneObject>("O"))->AddComponent<Recorder>();
+  std::vector<double> resumed;
+  std::vector<int64_t> frames;
+  r->resumed = &resumed;
+  r->frames = &frames;
+  Frames(10);
+  r->StartRoutine(r->WaitThenMark(0.5));
+  Resources::SetRoots({"outer-root"});
+  {
+    EngineContext inner;
+    EXPECT_EQ(&EngineContext::Current(), &inner);
+    EXPECT_EQ(SceneManager::Get().ActiveScene(), nullptr);
+    EXPECT_EQ(Routines().Count(), 0u);
+    EXPECT_EQ(EngineClock().Frame(), -1);
+    EXPECT_TRUE(Resources::Roots().empty());
+    EXPECT_EQ(Registry::Get().Find("Image"), nullptr);  // the outer one has the engine's classes
+    Scene& s = SceneManager::Get().SetActiveScene(std::make_unique<Scene>("Inner"));
+    auto* ri = s.AddRoot(std::make_unique<SceneObject>("I"))->AddComponent<Recorder>();
+    ri->resumed = &resumed;
+    ri->frames = &frames;
+    FrameLoop::Get().Step();
+    ri->StartRoutine(ri->WaitThenMark(0.01));
+  }
+  EXPECT_EQ(&EngineContext::Current(), &engine_);
+  EXPECT_EQ(SceneManager::Get().ActiveScene()->name(), "Outer");
+  EXPECT_EQ(Routines().Count(), 1u);
+  EXPECT_EQ(EngineClock().Frame(), 9);
+  EXPECT_EQ(Resources::Roots(), std::vector<std::string>{"outer-root"});
+  RunUntil(1.0);
+  EXPECT_EQ(resumed.size(), 1u);  // the outer wait only: the inner one went with its engine
 }
 
 TEST_F(EngineTest, RoutineFailureIsReportedNotSwallowed) {
