@@ -45,7 +45,7 @@ class EngineContext {
   Registry registry;
   std::unique_ptr<AudioMixer> mixer = std::make_unique<RecordingMixer>();
   Input input;
-  RoutineScheduler routines;
+  RoutineScheduler routines{clock};
   SceneManager scenes;
   FrameLoop frame_loop;
 

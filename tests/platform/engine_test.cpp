@@ -123,6 +123,28 @@ TEST_F(EngineTest, NestedContextIsItsOwnEngineAndLeavesTheOuterOneAlone) {
   EXPECT_EQ(resumed.size(), 1u);  // the outer wait only: the inner one went with its engine
 }
 
+Routine WaitThenCount(double s, std::vector<int64_t>* frames, const Clock* clock) {
+  co_await WaitSeconds(s);
+  frames->push_back(clock->Frame());
+  co_await NextFrame();
+  frames->push_back(clock->Frame());
+}
+
+// Waits count on the clock of the scheduler that runs them, not on the engine's.
+TEST_F(EngineTest, WaitsRunOnTheirSchedulersClock) {
+  Clock own;
+  RoutineScheduler scheduler(own);
+  std::vector<int64_t> frames;
+  own.BeginFrame();  // frame 0 at t = 0
+  scheduler.Start(WaitThenCount(0.5, &frames, &own), nullptr, "own clock");
+  for (int i = 1; i <= 31; i++) {
+    own.BeginFrame();
+    scheduler.ResumeDue();
+  }
+  EXPECT_EQ(frames, (std::vector<int64_t>{30, 31}));
+  EXPECT_EQ(EngineClock().Frame(), -1);  // the engine's clock never moved
+}
+
 TEST_F(EngineTest, RoutineFailureIsReportedNotSwallowed) {
   Scene& s = NewScene();
   auto* r = s.AddRoot(std::make_unique<SceneObject>("O"))->AddComponent<Recorder>();
