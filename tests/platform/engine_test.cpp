@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/component.h"
 #include "platform/engine_context.h"
@@ -121,6 +122,31 @@ TEST_F(EngineTest, NestedContextIsItsOwnEngineAndLeavesTheOuterOneAlone) {
   EXPECT_EQ(Resources::Roots(), std::vector<std::string>{"outer-root"});
   RunUntil(1.0);
   EXPECT_EQ(resumed.size(), 1u);  // the outer wait only: the inner one went with its engine
+}
+
+// A component uses the services of its scene's engine, whichever is current.
+TEST_F(EngineTest, ComponentsReachTheEngineOfTheirScene) {
+  Scene& outer = NewScene("Outer");
+  auto* o = outer.AddRoot(std::make_unique<SceneObject>("O"));
+  auto* r = o->AddComponent<Recorder>();
+  auto* sound = o->AddComponent<AudioSource>();
+  sound->clip = std::make_shared<AudioClip>("beep", std::make_shared<const std::string>("x"));
+  std::vector<double> resumed;
+  std::vector<int64_t> frames;
+  r->resumed = &resumed;
+  r->frames = &frames;
+  {
+    EngineContext inner;
+    EXPECT_EQ(&r->engine(), &engine_);
+    r->StartRoutine(r->WaitThenMark(0.5));
+    sound->Play();
+    EXPECT_EQ(inner.routines.Count(), 0u);
+    EXPECT_TRUE(dynamic_cast<RecordingMixer&>(*inner.mixer).Played().empty());
+  }
+  EXPECT_EQ(Routines().Count(), 1u);
+  EXPECT_EQ(dynamic_cast<RecordingMixer&>(Mixer()).Played(), std::vector<std::string>{"beep"});
+  RunUntil(1.0);
+  EXPECT_EQ(resumed.size(), 1u);
 }
 
 Routine WaitThenCount(double s, std::vector<int64_t>* frames, const Clock* clock) {
