@@ -5,9 +5,8 @@
 
 namespace brivo {
 
-WeekAssets& WeekAssets::Get() {
-  return EngineContext::Current().Service<WeekAssets>();
-}
+WeekAssets& WeekAssets::Get() { return Of(EngineContext::Current()); }
+WeekAssets& WeekAssets::Of(EngineContext& engine) { return engine.Service<WeekAssets>(); }
 
 Bytes WeekAssets::Take(WeekPack& pack, const std::string& name, AssetKind kind) {
   auto a = pack.Find(name, kind);
