@@ -47,7 +47,7 @@ class EngineContext {
   Input input;
   RoutineScheduler routines{clock};
   SceneManager scenes;
-  FrameLoop frame_loop;
+  FrameLoop frame_loop{*this};
 
   // A service private to one file or owned by another layer (resource cache, decoders,
   // backend, week assets): made on first use, gone with the context, after its scenes.

@@ -39,7 +39,7 @@ void RegisterEngineComponents() {
 }
 
 void FrameLoop::HandleInput() {
-  Input& in = Input::Get();
+  Input& in = engine_.input;
   DesignFit fit = Screen::Fit();
   for (auto& e : in.BeginFrame()) {
     switch (e.type) {
@@ -100,7 +100,7 @@ void FrameLoop::RunComponents() {
       for (auto& ch : o->children()) Go(ch.get(), out);
     }
   };
-  SceneManager::Get().ForEachRoot([&](SceneObject* r) { Collect::Go(r, list); });
+  engine_.scenes.ForEachRoot([&](SceneObject* r) { Collect::Go(r, list); });
   for (auto& r : list) {
     Component* c = r.get();
     if (c && !c->started_ && c->awoken_ && c->IsActiveAndEnabled()) {
@@ -119,19 +119,19 @@ void FrameLoop::RunComponents() {
 }
 
 void FrameLoop::Step() {
-  EngineClock().BeginFrame();
+  engine_.clock.BeginFrame();
   if (FileWriter* w = InstalledFileWriter()) w->ReportFailures();
   if (before_frame) before_frame();
   HandleInput();
   RunComponents();
-  Routines().ResumeDue();
-  SceneManager::Get().EndOfFrame();
-  Mixer().Update();
+  engine_.routines.ResumeDue();
+  engine_.scenes.EndOfFrame();
+  engine_.mixer->Update();
   if (draw) draw();
 }
 
 void FrameLoop::NotifyQuit() {
-  SceneManager::Get().ForEachRoot([](SceneObject* r) {
+  engine_.scenes.ForEachRoot([](SceneObject* r) {
     for (Component* c : r->GetComponentsInChildren<Component>(true)) c->OnApplicationQuit();
   });
 }

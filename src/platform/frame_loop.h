@@ -8,11 +8,17 @@
 
 namespace brivo {
 
+class EngineContext;
 class SceneObject;
 
+// Runs the frames of one engine, on that engine's services.
 class FrameLoop {
  public:
-  static FrameLoop& Get();
+  explicit FrameLoop(EngineContext& engine) : engine_(engine) {}
+  FrameLoop(const FrameLoop&) = delete;
+  FrameLoop& operator=(const FrameLoop&) = delete;
+
+  static FrameLoop& Get();  // the current engine's
 
   // Runs one frame.
   void Step();
@@ -31,6 +37,7 @@ class FrameLoop {
  private:
   void HandleInput();
   void RunComponents();
+  EngineContext& engine_;
   Ref<SceneObject> pressed_;
   bool quit_ = false;
 };
