@@ -20,10 +20,15 @@ EngineContext::~EngineContext() {
   // routines they left, then the services made on demand, newest first.
   scenes.Reset();
   routines.Clear();
-  while (!services_.empty()) {
-    auto object = std::move(services_.back().object);
-    object.reset();
-    services_.pop_back();
+  for (;;) {
+    std::shared_ptr<void> object;
+    {
+      std::lock_guard lock(services_mu_);
+      if (services_.empty()) break;
+      object = std::move(services_.back().object);
+      services_.pop_back();
+    }
+    object.reset();  // outside the lock: its destructor may reach another service
   }
 }
 

@@ -3,6 +3,7 @@
 // own accessors (Routines(), SceneManager::Get(), Mixer(), ...) reach the current one, so
 // nothing of one run is left over for the next.
 #include <memory>
+#include <mutex>
 #include <typeinfo>
 #include <vector>
 
@@ -51,8 +52,10 @@ class EngineContext {
 
   // A service private to one file or owned by another layer (resource cache, decoders,
   // backend, week assets): made on first use, gone with the context, after its scenes.
+  // Worker threads may look one up (a picture decoded off the main thread).
   template <class T>
   T& Service() {
+    std::lock_guard lock(services_mu_);
     for (auto& s : services_)
       if (*s.type == typeid(T)) return *static_cast<T*>(s.object.get());
     auto object = std::make_shared<T>();
@@ -66,6 +69,7 @@ class EngineContext {
     const std::type_info* type;
     std::shared_ptr<void> object;
   };
+  std::mutex services_mu_;
   std::vector<Slot> services_;
 };
 
