@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/frame_loop.h"
 #include "platform/input.h"
+#include "platform/random.h"
 #include "platform/registry.h"
 #include "platform/routine.h"
 #include "platform/scene_manager.h"
@@ -43,6 +44,7 @@ class EngineContext {
   static EngineContext& Current();
 
   Clock clock;
+  RandomSource random{1};  // the same shuffles on every headless run
   Registry registry;
   std::unique_ptr<AudioMixer> mixer = std::make_unique<RecordingMixer>();
   Input input;
