@@ -15,6 +15,7 @@
 #include "platform/registry.h"
 #include "platform/routine.h"
 #include "platform/scene_manager.h"
+#include "platform/screen.h"
 
 namespace brivo {
 
@@ -44,6 +45,7 @@ class EngineContext {
   static EngineContext& Current();
 
   Clock clock;
+  ScreenSize screen;
   RandomSource random{1};  // the same shuffles on every headless run
   Registry registry;
   std::unique_ptr<AudioMixer> mixer = std::make_unique<RecordingMixer>();

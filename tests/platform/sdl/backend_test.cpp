@@ -30,7 +30,6 @@ class BackendTest : public test::EngineFixture {
   void TearDown() override {
     SdlBackend::Get().Shutdown();
     unsetenv("SDL_VIDEODRIVER");
-    Screen::SetSize(kDesignWidth, kDesignHeight);
   }
 };
 
