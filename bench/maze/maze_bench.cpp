@@ -12,6 +12,7 @@
 #include "core/register.h"
 #include "games/maze/path_game.h"
 #include "games/maze/register_maze.h"
+#include "platform/engine_context.h"
 #include "platform/frame_loop.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -26,6 +27,8 @@ using namespace brivo;
 // The Path scene on placeholder art, with a maze whose row 5 is one long corridor and
 // whose other rows alternate walls and corridors (a busy grid to draw).
 class MazeRig {
+  EngineContext engine_;  // first: the rig's engine, built before and gone after the rest
+
  public:
   MazeRig() {
     std::string tmpl = (fs::temp_directory_path() / "brivo-maze-bench-XXXXXX").string();
@@ -36,7 +39,6 @@ class MazeRig {
     RegisterReadingComponents();
     RegisterMazeComponents();
     InstallRecordSource();
-    FrameLoop::Get().Reset();
     Screen::SetSize(1920, 1080);
     for (const char* key : {"Path/maze_normal", "Path/maze_round", "Path/maze_empty", "Path/path_circle",
                             "Path/marker_start", "Path/marker_exit", "UI/Buttons/back", "UI/panel"})
@@ -59,8 +61,6 @@ class MazeRig {
     FrameLoop::Get().Step();
   }
   ~MazeRig() {
-    FrameLoop::Get().Reset();
-    Resources::SetRoots({});
     std::error_code ec;
     fs::remove_all(root_, ec);
   }

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +31,7 @@
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/draw.h"
+#include "platform/engine_context.h"
 #include "platform/file_writer.h"
 #include "platform/files.h"
 #include "platform/frame_loop.h"
@@ -88,6 +90,10 @@ const char* DrawingName(Drawing d) {
 }
 
 class Rig {
+  // First: the rig's engine, built before the rest; it ends in the destructor, before
+  // the save writer and the log file.
+  std::optional<EngineContext> engine_{std::in_place};
+
  public:
   static Rig& Get() {
     if (!instance_) instance_.reset(new Rig);
@@ -189,7 +195,6 @@ class Rig {
     sdl::InstallPictureDecoder();
     InstallRecordSource();
     SetFileWriter(MakeBackgroundFileWriter());  // as the app saves
-    FrameLoop::Get().Reset();
     Screen::SetSize(1920, 1080);
     dir_ = fs::temp_directory_path() / ("brivo-screens-bench-" + std::to_string(::getpid()));
     fs::create_directories(dir_);
@@ -216,9 +221,9 @@ class Rig {
   friend struct std::default_delete<Rig>;
   ~Rig() {
     script_.reset();
-    FrameLoop::Get().Reset();
     offscreen_.reset();
     if (window_up_) sdl::SdlBackend::Get().Shutdown();
+    engine_.reset();
     SetFileWriter(nullptr);  // writes what is queued
     Log::SetFile("");
     std::error_code ec;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/draw.h"
+#include "platform/engine_context.h"
 #include "platform/frame_loop.h"
 #include "platform/log.h"
 #include "platform/scene.h"
@@ -44,7 +45,6 @@ Pixels Picture(int size, unsigned seed) {
 // A full-screen background, 500 pictures from 100 sprites (each sprite at its own size, one
 // picture in ten turned) and 50 texts, in sibling order.
 void BuildBusyScene() {
-  FrameLoop::Get().Reset();
   Scene& s = SceneManager::Get().SetActiveScene(std::make_unique<Scene>("Bench"));
   std::vector<std::shared_ptr<Sprite>> sprites;
   std::vector<float> sizes;
@@ -78,7 +78,6 @@ void BuildBusyScene() {
 }
 
 void BuildEmptyScene() {
-  FrameLoop::Get().Reset();
   SceneManager::Get().SetActiveScene(std::make_unique<Scene>("Empty"));
 }
 
@@ -106,15 +105,16 @@ void RunFrames(benchmark::State& state, sdl::Renderer& r) {
 
 void BM_SoftwareFrame(benchmark::State& state, void (*build)()) {
   Log::SetStderr(false);
+  EngineContext engine;
   build();
   auto r = sdl::Renderer::Offscreen(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   if (!r) return state.SkipWithError("no software renderer");
   RunFrames(state, *r);
-  FrameLoop::Get().Reset();
 }
 
 void BM_WindowFrame(benchmark::State& state, void (*build)()) {
   Log::SetStderr(false);
+  EngineContext engine;
   build();
   // An invisible window: on a machine without a display the offscreen driver still gives
   // an accelerated context when the GL stack has one.
@@ -132,7 +132,6 @@ void BM_WindowFrame(benchmark::State& state, void (*build)()) {
   }
   RunFrames(state, r);
   sdl::SdlBackend::Get().Shutdown();
-  FrameLoop::Get().Reset();
 }
 
 BENCHMARK_CAPTURE(BM_SoftwareFrame, busy, &BuildBusyScene)->Args({1920, 1080})->Args({1024, 768})->Unit(benchmark::kMillisecond);

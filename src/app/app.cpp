@@ -17,6 +17,7 @@
 #include "screens/parent_corner.h"
 #include "platform/clock.h"
 #include "platform/draw.h"
+#include "platform/engine_context.h"
 #include "platform/file_writer.h"
 #include "platform/files.h"
 #include "platform/frame_loop.h"
@@ -135,6 +136,11 @@ void RegisterAll() {
 }  // namespace
 
 int RunApp(const AppOptions& o) {
+  EngineContext engine;
+  return RunApp(o, engine);
+}
+
+int RunApp(const AppOptions& o, EngineContext& engine) {
   if (!o.data_dir.empty()) files::SetDataFolder(o.data_dir);
   std::string data = files::DataFolder();
   Log::SetFile(o.log_file.empty() ? data + "/brivo.log" : o.log_file);
@@ -195,8 +201,8 @@ int RunApp(const AppOptions& o) {
     script = std::make_unique<ScriptRunner>(std::move(*cmds));
   }
 
-  auto& loop = FrameLoop::Get();
-  EngineClock().SetVirtual(headless, 60);
+  auto& loop = engine.frame_loop;
+  engine.clock.SetVirtual(headless, 60);
   // Headless runs keep the fixed seed so scripts find the same shuffles every run.
   if (!headless) RandomSource::Engine().Seed((static_cast<uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}());
   if (headless) Screen::SetSize(o.screen_width, o.screen_height);

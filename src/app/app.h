@@ -30,8 +30,12 @@ struct AppOptions {
   double virtual_download_seconds = 1.0;  // headless: how long a transfer takes on the virtual clock
 };
 
-// Runs the app; returns the process exit code.
+class EngineContext;
+
+// Runs the app in an engine of its own, gone when the run ends; returns the process exit code.
 int RunApp(const AppOptions& options);
+// The same in the caller's engine (the current one), with what the caller registered in it.
+int RunApp(const AppOptions& options, EngineContext& engine);
 
 // Defaults for a run from the build tree.
 std::vector<std::string> DefaultResourceRoots();

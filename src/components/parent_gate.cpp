@@ -3,6 +3,7 @@
 #include "components/ui_build.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
+#include "platform/engine_context.h"
 #include "platform/log.h"
 #include "platform/resources.h"
 #include "platform/scene.h"
@@ -75,7 +76,7 @@ ParentGate* ParentGate::Open(std::function<void()> on_pass, const std::string& p
   }
 
   SceneObject* raw = scene->AddRoot(std::move(root));
-  if (scene->live()) SceneManager::Get().Awaken(raw);
+  if (scene->live()) scene->engine().scenes.Awaken(raw);
   g_current = gate;
   std::string asked;
   for (int i = 0; i < ParentGateTask::kAsked; i++) asked += (i ? " " : "") + std::to_string(gate->task.Asked(i));
@@ -125,7 +126,7 @@ void ParentGate::ShowStep() {
 void ParentGate::Finish(ParentGateTask::Outcome outcome) {
   finished_ = true;
   if (g_current == this) g_current = nullptr;
-  SceneManager::Get().Destroy(&object());
+  engine().scenes.Destroy(&object());
   if (auto close = std::move(on_close)) close();
   if (outcome == ParentGateTask::Outcome::Passed) {
     g_failures = 0;

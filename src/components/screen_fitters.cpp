@@ -1,10 +1,10 @@
 #include "components/screen_fitters.h"
 
 #include "components/animated_object.h"
+#include "platform/engine_context.h"
 #include "platform/log.h"
 #include "platform/object.h"
 #include "platform/registry.h"
-#include "platform/scene_manager.h"
 #include "platform/screen.h"
 #include "platform/widgets.h"
 
@@ -21,7 +21,7 @@ bool RequireRect(const Component& c) {
 // Shared by both scalers: from "MainCanvas" units to pixels. False when there is no
 // usable "MainCanvas".
 bool ScaleFactors(const Component& c, float* sx, float* sy) {
-  SceneObject* canvas = SceneManager::Get().Find("MainCanvas");
+  SceneObject* canvas = c.engine().scenes.Find("MainCanvas");
   if (!canvas) return false;
   if (!canvas->is_rect || canvas->size.x <= 0 || canvas->size.y <= 0) {
     // A zero-sized canvas would send the item to infinity.

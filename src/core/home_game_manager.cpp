@@ -5,14 +5,13 @@
 #include "core/child_profiles.h"
 #include "core/week_assets.h"
 #include "content/record_xml.h"
+#include "platform/engine_context.h"
 #include "platform/file_writer.h"
 #include "platform/files.h"
-#include "platform/input.h"
 #include "platform/log.h"
 #include "platform/pack/download.h"
 #include "platform/pack/week_pack.h"
 #include "platform/resources.h"
-#include "platform/scene_manager.h"
 #include "platform/screen.h"
 
 namespace brivo {
@@ -42,8 +41,8 @@ HomeGameManager::HomeGameManager(const HomeGameManager& o) : ComponentOf(o), Cle
 HomeGameManager::~HomeGameManager() {
   if (instance == this) {
     instance = nullptr;
-    if (scene_loaded_handler_) SceneManager::Get().sceneLoaded.Remove(scene_loaded_handler_);
-    WeekAssets::Get().ReleaseAll();
+    if (scene_loaded_handler_) engine().scenes.sceneLoaded.Remove(scene_loaded_handler_);
+    WeekAssets::Of(engine()).ReleaseAll();
     if (BrivoBundle) BrivoBundle->Unload();
   }
 }
@@ -53,11 +52,11 @@ void HomeGameManager::Awake() {
     // A later scene brought its own manager: the live one stays, this one goes.
     removed_ = true;
     enabled = false;
-    SceneManager::Get().Destroy(&object());
+    engine().scenes.Destroy(&object());
     return;
   }
   instance = this;
-  SceneManager::Get().DontDestroyOnLoad(&object());
+  engine().scenes.DontDestroyOnLoad(&object());
 }
 
 void HomeGameManager::Start() {
@@ -70,9 +69,9 @@ void HomeGameManager::Start() {
 
   Log::Info("DefaultWeek:", main_setup.DefaultWeek);
   Log::Info("ShowMouse:", main_setup.ShowMouse);
-  Input::Get().cursorVisible = main_setup.ShowMouse;
+  engine().input.cursorVisible = main_setup.ShowMouse;
 
-  scene_loaded_handler_ = SceneManager::Get().sceneLoaded.Add([this](Scene& s) { OnSceneLoaded(s); });
+  scene_loaded_handler_ = engine().scenes.sceneLoaded.Add([this](Scene& s) { OnSceneLoaded(s); });
 
   Log::Info("Reading from folder: ", files::DataFolder());
   // A save cut short by a kill leaves its temp file; the real file is whole either way.
@@ -97,7 +96,7 @@ void HomeGameManager::Start() {
     if (before_start_scene)
       before_start_scene(start_scene);
     else
-      SceneManager::Get().LoadScene(start_scene);
+      engine().scenes.LoadScene(start_scene);
   }
 
   if (ClearCache && download_service) download_service->ClearCache();
@@ -123,12 +122,12 @@ void HomeGameManager::StopMusic() {
 }
 
 void HomeGameManager::ProcessKeys() {
-  auto& in = Input::Get();
+  auto& in = engine().input;
   bool nine = in.GetKeyDown("9"), zero = in.GetKeyDown("0");
   if (!nine && !zero) return;
   // This app has no sticker album: moving ActiveWeek to 1 for a scene that never comes
   // would credit the game in progress to week 1, so the keys change nothing then.
-  if (SceneManager::Get().SceneFile("StickerAlbum").empty()) {
+  if (engine().scenes.SceneFile("StickerAlbum").empty()) {
     Log::Info("Scene could not be loaded: StickerAlbum (no sticker album in this app)");
     return;
   }
@@ -144,12 +143,12 @@ void HomeGameManager::ProcessKeys() {
 
 void HomeGameManager::LoadSceneWith(const std::string& scene, const std::string& state) {
   scene_options = state;
-  SceneManager::Get().LoadScene(scene);
+  engine().scenes.LoadScene(scene);
 }
 
 void HomeGameManager::SetBrivoBundle(std::shared_ptr<WeekPack> pack) {
   if (BrivoBundle) {
-    WeekAssets::Get().ReleaseAll();
+    WeekAssets::Of(engine()).ReleaseAll();
     BrivoBundle->Unload();
   }
   BrivoBundle = std::move(pack);

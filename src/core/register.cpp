@@ -4,6 +4,7 @@
 #include "core/home_game_manager.h"
 #include "core/sprite_game_describe.h"
 #include "core/week_assets.h"
+#include "platform/engine_context.h"
 #include "platform/pack/week_pack.h"
 #include "platform/registry.h"
 #include "platform/resources.h"
@@ -29,7 +30,7 @@ class ManagerRecordSource : public RecordAssetSource {
     HomeGameManager* m = HomeGameManager::instance;
     if (!m || !m->BrivoBundle || !m->BrivoBundle->IsLoaded())
       throw std::runtime_error("No week pack is loaded");
-    return WeekAssets::Get().Text(*m->BrivoBundle, name);
+    return WeekAssets::Of(m->engine()).Text(*m->BrivoBundle, name);
   }
 };
 }  // namespace

@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "core/home_game_manager.h"
+#include "platform/engine_context.h"
 #include "platform/log.h"
 #include "platform/scene.h"
-#include "platform/scene_manager.h"
 
 namespace brivo {
 namespace {
@@ -39,7 +39,7 @@ void HomeGameManager::OnSceneLoaded(Scene& scene) {
     Log::Info("No screen for scene: ", scene.name());
     return;
   }
-  SceneObject* holder = SceneManager::Get().Find(entry->object);
+  SceneObject* holder = engine().scenes.Find(entry->object);
   SpriteGame* screen = holder ? holder->GetComponent<SpriteGame>() : nullptr;
   if (!screen) {
     Log::Info("Screen not found in scene ", scene.name(), ": ", entry->object);
@@ -80,7 +80,7 @@ void HomeGameManager::Active_game_OnGameSelected(int week, int game) {
   ActiveWeek = week;
   ActiveGameNumber = game;
   static constexpr const char* kGameScenes[] = {"Memory", "Path", "Shuffle"};
-  if (game >= 1 && game <= 3) SceneManager::Get().LoadScene(kGameScenes[game - 1]);
+  if (game >= 1 && game <= 3) engine().scenes.LoadScene(kGameScenes[game - 1]);
 }
 
 void HomeGameManager::Active_game_OnGameTerminated(bool complete) {

@@ -6,10 +6,10 @@
 #include "core/week_assets.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
+#include "platform/engine_context.h"
 #include "platform/log.h"
 #include "platform/pack/week_pack.h"
 #include "platform/resources.h"
-#include "platform/scene_manager.h"
 #include "platform/screen.h"
 #include "platform/widgets.h"
 
@@ -50,7 +50,7 @@ void SpriteGame::StopGame() {
   Log::Info("SpriteGame.Stop() invoked");
   game_active = false;
   try {
-    SceneObject* fade = SceneManager::Get().Find("FadeOutImage");
+    SceneObject* fade = engine().scenes.Find("FadeOutImage");
     if (!fade) throw std::runtime_error("FadeOutImage object not found!");
     auto* anim = fade->GetComponent<Animation>();
     if (!anim) throw std::runtime_error("FadeOutImage Animation not found!");
@@ -84,7 +84,7 @@ void SpriteGame::ChangeSoundSettings(bool sound_enagled) { OnChangeSoundSettings
 void SpriteGame::SendData(const std::string& data) { OnSendData.Raise(data); }
 
 void SpriteGame::ShowPopUp(const std::string& name) {
-  SceneObject* o = SceneManager::Get().Find(name);
+  SceneObject* o = engine().scenes.Find(name);
   if (!o) return;
   auto* g = o->GetComponent<CanvasGroup>();
   if (!g) return;
@@ -98,7 +98,7 @@ void SpriteGame::ShowPopUp(const std::string& name) {
 
 void SpriteGame::HidePopUp(const std::string& name) {
   Log::Info("HidePopUp:", name);
-  SceneObject* o = SceneManager::Get().Find(name);
+  SceneObject* o = engine().scenes.Find(name);
   if (!o) return;
   auto* g = o->GetComponent<CanvasGroup>();
   if (!g) return;
@@ -116,7 +116,7 @@ void SpriteGame::UICloseHelp() { HidePopUp("HelpCanvas"); }
 void SpriteGame::UpdateHelp(const std::string& help_text, const std::string& button_text,
                             std::shared_ptr<AudioClip> sound) {
   // A help pop-up without its parts fills what it has.
-  SceneObject* help = SceneManager::Get().Find("HelpCanvas");
+  SceneObject* help = engine().scenes.Find("HelpCanvas");
   if (!help) return;
   if (SceneObject* t = help->Find("Text"))
     if (auto* w = t->GetComponent<Text>()) w->text = help_text;
@@ -128,7 +128,7 @@ void SpriteGame::UpdateHelp(const std::string& help_text, const std::string& but
 
 void SpriteGame::UIGoBack() {
   Log::Info("UIGoBack");
-  SceneManager::Get().LoadScene("GameSelection");
+  engine().scenes.LoadScene("GameSelection");
 }
 
 void SpriteGame::hideImage(SceneObject* target_object) {
@@ -159,17 +159,17 @@ std::string LocalKey(const std::string& path, const std::string& name) {
 
 std::shared_ptr<Sprite> SpriteGame::GetBundleSprite(const std::string& path, const std::string& name) {
   if (HomeGameManager::USE_LOCAL_RESOURCES) return Resources::LoadSprite(LocalKey(path, name));
-  return WeekAssets::Get().Picture(LoadedPack(), name);
+  return WeekAssets::Of(engine()).Picture(LoadedPack(), name);
 }
 
 std::shared_ptr<VideoClip> SpriteGame::GetBundleVideo(const std::string& path, const std::string& name) {
   if (HomeGameManager::USE_LOCAL_RESOURCES) return Resources::LoadVideo(LocalKey(path, name));
-  return WeekAssets::Get().Video(LoadedPack(), name);
+  return WeekAssets::Of(engine()).Video(LoadedPack(), name);
 }
 
 std::shared_ptr<AudioClip> SpriteGame::GetBundleAudioClip(const std::string& path, const std::string& name) {
   if (HomeGameManager::USE_LOCAL_RESOURCES) return Resources::LoadAudio(LocalKey(path, name));
-  return WeekAssets::Get().Audio(LoadedPack(), name);
+  return WeekAssets::Of(engine()).Audio(LoadedPack(), name);
 }
 
 }  // namespace brivo

@@ -1,13 +1,12 @@
 #include "core/week_assets.h"
 
+#include "platform/engine_context.h"
 #include "platform/pack/week_pack.h"
 
 namespace brivo {
 
-WeekAssets& WeekAssets::Get() {
-  static WeekAssets w;
-  return w;
-}
+WeekAssets& WeekAssets::Get() { return Of(EngineContext::Current()); }
+WeekAssets& WeekAssets::Of(EngineContext& engine) { return engine.Service<WeekAssets>(); }
 
 Bytes WeekAssets::Take(WeekPack& pack, const std::string& name, AssetKind kind) {
   auto a = pack.Find(name, kind);

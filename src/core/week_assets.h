@@ -11,11 +11,13 @@
 
 namespace brivo {
 
+class EngineContext;
 class WeekPack;
 
 class WeekAssets {
  public:
-  static WeekAssets& Get();
+  static WeekAssets& Get();  // the current engine's
+  static WeekAssets& Of(EngineContext& engine);
 
   // The asset of that name and kind in the pack, or null when it holds none.
   std::shared_ptr<brivo::Sprite> Picture(WeekPack& pack, const std::string& name);

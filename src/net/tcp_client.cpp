@@ -15,9 +15,9 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/engine_context.h"
 #include "platform/log.h"
 #include "platform/registry.h"
-#include "platform/scene_manager.h"
 
 namespace brivo {
 
@@ -106,7 +106,7 @@ TCPClientComponent::~TCPClientComponent() {
 
 void TCPClientComponent::Awake() {
   // The connection outlives the scene that created it.
-  if (HasObject()) SceneManager::Get().DontDestroyOnLoad(&object());
+  if (HasObject()) engine().scenes.DontDestroyOnLoad(&object());
 }
 
 void TCPClientComponent::OnApplicationQuit() { Shutdown(); }

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "platform/engine_context.h"
 #include "platform/log.h"
 #include "platform/picture_size.h"
 
@@ -19,8 +20,7 @@ const char* AssetKindName(AssetKind k) {
 }
 
 AssetDecoders& Decoders() {
-  static AssetDecoders d;
-  return d;
+  return EngineContext::Current().Service<AssetDecoders>();
 }
 
 Sprite::Sprite(std::string key, Pixels pixels) : Asset(std::move(key)) {

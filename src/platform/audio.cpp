@@ -1,13 +1,13 @@
 #include "platform/audio.h"
 
 #include "platform/clock.h"
+#include "platform/engine_context.h"
 #include "platform/log.h"
 
 namespace brivo {
 namespace {
 std::unique_ptr<AudioMixer>& MixerSlot() {
-  static std::unique_ptr<AudioMixer> m = std::make_unique<RecordingMixer>();
-  return m;
+  return EngineContext::Current().mixer;
 }
 }  // namespace
 
@@ -72,8 +72,10 @@ std::vector<std::string> RecordingMixer::Played() const {
 AudioSource::AudioSource(const AudioSource& o)
     : ComponentOf(o), clip(o.clip), volume(o.volume), loop(o.loop), playOnAwake(o.playOnAwake) {}
 
+AudioMixer& AudioSource::mixer() const { return *engine().mixer; }
+
 AudioSource::~AudioSource() {
-  if (voice_) Mixer().Stop(voice_);
+  if (voice_) mixer().Stop(voice_);
 }
 
 void AudioSource::Awake() {
@@ -81,17 +83,17 @@ void AudioSource::Awake() {
 }
 
 void AudioSource::Play() {
-  if (voice_) Mixer().Stop(voice_);
+  if (voice_) mixer().Stop(voice_);
   voice_ = 0;
   if (!clip) return;
-  voice_ = Mixer().Play(clip, volume, loop);
+  voice_ = mixer().Play(clip, volume, loop);
 }
 
 void AudioSource::Stop() {
-  if (voice_) Mixer().Stop(voice_);
+  if (voice_) mixer().Stop(voice_);
   voice_ = 0;
 }
 
-bool AudioSource::isPlaying() const { return voice_ && Mixer().IsPlaying(voice_); }
+bool AudioSource::isPlaying() const { return voice_ && mixer().IsPlaying(voice_); }
 
 }  // namespace brivo

@@ -98,6 +98,7 @@ class AudioSource : public ComponentOf<AudioSource> {
   void Awake() override;
 
  private:
+  AudioMixer& mixer() const;  // its scene's
   int voice_ = 0;
 };
 

@@ -3,11 +3,12 @@
 #include <chrono>
 #include <cmath>
 
+#include "platform/engine_context.h"
+
 namespace brivo {
 
 Clock& EngineClock() {
-  static Clock clock;
-  return clock;
+  return EngineContext::Current().clock;
 }
 
 int64_t Clock::SecondsToTicks(double s) { return std::llround(s * kTicksPerSecond); }

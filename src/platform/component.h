@@ -10,6 +10,7 @@
 
 namespace brivo {
 
+class EngineContext;
 class SceneObject;
 
 struct PointerEvent {
@@ -26,6 +27,8 @@ class Component : public Lifetime {
 
   SceneObject& object() const { return *object_; }
   bool HasObject() const { return object_ != nullptr; }
+  // The engine of the component's scene (the current one while it is in none).
+  EngineContext& engine() const;
 
   bool enabled = true;
   // Enabled and on an object that is active in the hierarchy.
@@ -62,6 +65,7 @@ class Component : public Lifetime {
   friend class FrameLoop;
   friend class SceneManager;
   SceneObject* object_ = nullptr;
+  RoutineScheduler* routines_ = nullptr;  // where its routines run, once it started one
   bool started_ = false;
   bool awoken_ = false;
 };

@@ -4,6 +4,7 @@
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/draw.h"
+#include "platform/engine_context.h"
 #include "platform/file_writer.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -17,8 +18,7 @@
 namespace brivo {
 
 FrameLoop& FrameLoop::Get() {
-  static FrameLoop f;
-  return f;
+  return EngineContext::Current().frame_loop;
 }
 
 void RegisterEngineComponents() {
@@ -39,7 +39,7 @@ void RegisterEngineComponents() {
 }
 
 void FrameLoop::HandleInput() {
-  Input& in = Input::Get();
+  Input& in = engine_.input;
   DesignFit fit = Screen::Fit();
   for (auto& e : in.BeginFrame()) {
     switch (e.type) {
@@ -100,7 +100,7 @@ void FrameLoop::RunComponents() {
       for (auto& ch : o->children()) Go(ch.get(), out);
     }
   };
-  SceneManager::Get().ForEachRoot([&](SceneObject* r) { Collect::Go(r, list); });
+  engine_.scenes.ForEachRoot([&](SceneObject* r) { Collect::Go(r, list); });
   for (auto& r : list) {
     Component* c = r.get();
     if (c && !c->started_ && c->awoken_ && c->IsActiveAndEnabled()) {
@@ -119,34 +119,21 @@ void FrameLoop::RunComponents() {
 }
 
 void FrameLoop::Step() {
-  EngineClock().BeginFrame();
+  engine_.clock.BeginFrame();
   if (FileWriter* w = InstalledFileWriter()) w->ReportFailures();
   if (before_frame) before_frame();
   HandleInput();
   RunComponents();
-  Routines().ResumeDue();
-  SceneManager::Get().EndOfFrame();
-  Mixer().Update();
+  engine_.routines.ResumeDue();
+  engine_.scenes.EndOfFrame();
+  engine_.mixer->Update();
   if (draw) draw();
 }
 
 void FrameLoop::NotifyQuit() {
-  SceneManager::Get().ForEachRoot([](SceneObject* r) {
+  engine_.scenes.ForEachRoot([](SceneObject* r) {
     for (Component* c : r->GetComponentsInChildren<Component>(true)) c->OnApplicationQuit();
   });
-}
-
-void FrameLoop::Reset() {
-  SceneManager::Get().Reset();
-  Routines().Clear();
-  Input::Get().Reset();
-  TextInput::ClearFocus();
-  EngineClock().SetVirtual(true, 60);
-  pressed_ = nullptr;
-  quit_ = false;
-  draw = nullptr;
-  before_frame = nullptr;
-  SetMixer(std::make_unique<RecordingMixer>());
 }
 
 }  // namespace brivo

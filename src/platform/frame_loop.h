@@ -8,11 +8,17 @@
 
 namespace brivo {
 
+class EngineContext;
 class SceneObject;
 
+// Runs the frames of one engine, on that engine's services.
 class FrameLoop {
  public:
-  static FrameLoop& Get();
+  explicit FrameLoop(EngineContext& engine) : engine_(engine) {}
+  FrameLoop(const FrameLoop&) = delete;
+  FrameLoop& operator=(const FrameLoop&) = delete;
+
+  static FrameLoop& Get();  // the current engine's
 
   // Runs one frame.
   void Step();
@@ -27,11 +33,11 @@ class FrameLoop {
   // Tells every component that the app quits (the TCP client closes its connection).
   void NotifyQuit();
 
-  void Reset();  // a fresh engine for tests: scenes, routines, input, clock
 
  private:
   void HandleInput();
   void RunComponents();
+  EngineContext& engine_;
   Ref<SceneObject> pressed_;
   bool quit_ = false;
 };

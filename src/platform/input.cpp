@@ -1,10 +1,11 @@
 #include "platform/input.h"
 
+#include "platform/engine_context.h"
+
 namespace brivo {
 
 Input& Input::Get() {
-  static Input in;
-  return in;
+  return EngineContext::Current().input;
 }
 
 std::vector<InputEvent> Input::BeginFrame() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/engine_context.h"
 #include "platform/log.h"
 #include "platform/scene.h"
 #include "platform/scene_manager.h"
@@ -15,7 +16,12 @@ Component::Component(const Component& o) : Lifetime(o), enabled(o.enabled) {}
 
 Component::~Component() {
   EndLife();
-  Routines().StopOwnedBy(this);
+  StopAllRoutines();
+}
+
+EngineContext& Component::engine() const {
+  Scene* s = object_ ? object_->scene() : nullptr;
+  return s ? s->engine() : EngineContext::Current();
 }
 
 bool Component::IsActiveAndEnabled() const {
@@ -24,11 +30,16 @@ bool Component::IsActiveAndEnabled() const {
 
 RoutineId Component::StartRoutine(Routine r, std::string name) {
   if (name.empty()) name = ToString();
-  return Routines().Start(std::move(r), this, std::move(name));
+  if (!routines_) routines_ = &engine().routines;
+  return routines_->Start(std::move(r), this, std::move(name));
 }
 
-void Component::StopRoutine(RoutineId id) { Routines().Stop(id); }
-void Component::StopAllRoutines() { Routines().StopOwnedBy(this); }
+void Component::StopRoutine(RoutineId id) {
+  if (routines_) routines_->Stop(id);
+}
+void Component::StopAllRoutines() {
+  if (routines_) routines_->StopOwnedBy(this);
+}
 
 std::string Component::ToString() const {
   return Cat(object_ ? object_->name() : std::string("(none)"), " (", TypeName(), ")");
@@ -275,6 +286,7 @@ std::unique_ptr<SceneObject> SceneObject::CloneTree() const {
 
 // ---- Scene --------------------------------------------------------------------------
 
+Scene::Scene(std::string name) : name_(std::move(name)), engine_(&EngineContext::Current()) {}
 Scene::~Scene() { roots_.clear(); }
 
 SceneObject* Scene::AddRoot(std::unique_ptr<SceneObject> o, int index) {

@@ -1,5 +1,7 @@
 #include "platform/random.h"
 
+#include "platform/engine_context.h"
+
 namespace brivo {
 
 // splitmix64: fast, every seed (0 included) gives a full-period sequence.
@@ -22,8 +24,7 @@ int RandomSource::Range(int lo, int hi) {
 }
 
 RandomSource& RandomSource::Engine() {
-  static RandomSource source(1);
-  return source;
+  return EngineContext::Current().random;
 }
 
 }  // namespace brivo

@@ -20,7 +20,7 @@ class RandomSource {
     for (size_t i = v.size(); i > 1; i--) std::swap(v[i - 1], v[static_cast<size_t>(Range(0, static_cast<int>(i) - 1))]);
   }
 
-  // The engine's shared source.
+  // The current engine's source.
   static RandomSource& Engine();
 
  private:

@@ -1,5 +1,6 @@
 #include "platform/registry.h"
 
+#include "platform/engine_context.h"
 #include "platform/log.h"
 
 namespace brivo {
@@ -113,8 +114,7 @@ std::vector<std::string> ComponentInfo::FieldNames() const {
 }
 
 Registry& Registry::Get() {
-  static Registry r;
-  return r;
+  return EngineContext::Current().registry;
 }
 
 const ComponentInfo* Registry::Find(const std::string& name) const {

@@ -5,6 +5,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/engine_context.h"
 #include "platform/log.h"
 #include "platform/value.h"
 
@@ -18,8 +19,7 @@ struct ResourceState {
   std::set<std::string> refused_logged;
 };
 ResourceState& State() {
-  static ResourceState s;
-  return s;
+  return EngineContext::Current().Service<ResourceState>();
 }
 
 std::optional<std::string> ReadFile(const std::string& path) {

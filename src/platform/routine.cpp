@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/clock.h"
+#include "platform/engine_context.h"
 #include "platform/log.h"
 
 namespace brivo {
@@ -16,28 +17,33 @@ struct RoutineScheduler::Entry {
 };
 
 RoutineScheduler& Routines() {
-  static RoutineScheduler s;
-  return s;
+  return EngineContext::Current().routines;
 }
 
+namespace {
+// A routine is only ever resumed by its scheduler, which gave it its clock at the start.
+const Clock& ClockOf(Routine::Handle h) { return h.promise().clock ? *h.promise().clock : EngineClock(); }
+}  // namespace
+
 void WaitSeconds::await_suspend(Routine::Handle h) const noexcept {
-  auto& c = EngineClock();
+  auto& c = ClockOf(h);
   h.promise().wake_tick = c.Now() + Clock::SecondsToTicks(seconds);
   h.promise().min_frame = c.Frame() + 1;
 }
 
 void NextFrame::await_suspend(Routine::Handle h) const noexcept {
-  auto& c = EngineClock();
+  auto& c = ClockOf(h);
   h.promise().wake_tick = 0;
   h.promise().min_frame = c.Frame() + 1;
 }
 
-RoutineScheduler::RoutineScheduler() = default;
+RoutineScheduler::RoutineScheduler(const Clock& clock) : clock_(clock) {}
 RoutineScheduler::~RoutineScheduler() { Clear(); }
 
 RoutineId RoutineScheduler::Start(Routine r, const void* owner, std::string name) {
   auto h = r.Release();
   if (!h) return 0;
+  h.promise().clock = &clock_;
   auto e = std::make_unique<Entry>(Entry{next_id_++, h, owner, std::move(name)});
   Entry* raw = e.get();
   RoutineId id = raw->id;
@@ -96,7 +102,7 @@ size_t RoutineScheduler::Count() const {
 }
 
 void RoutineScheduler::ResumeDue() {
-  auto& c = EngineClock();
+  auto& c = clock_;
   depth_++;
   // Routines started during this pass wait at least until the next frame, so index
   // iteration over a growing list is safe and visits each due routine once.

@@ -14,6 +14,8 @@
 
 namespace brivo {
 
+class Clock;
+
 class Routine {
  public:
   struct promise_type {
@@ -28,6 +30,7 @@ class Routine {
     std::exception_ptr error;
     int64_t wake_tick = 0;   // resume at the first frame at or after this time
     int64_t min_frame = 0;   // and not before this frame
+    const Clock* clock = nullptr;  // the clock of the scheduler that runs it
   };
   using Handle = std::coroutine_handle<promise_type>;
 
@@ -71,11 +74,15 @@ struct NextFrame {
 
 using RoutineId = uint64_t;
 
-// Runs routines in the order they were started.
+// Runs routines in the order they were started, on the time of its clock.
 class RoutineScheduler {
  public:
-  RoutineScheduler();
+  explicit RoutineScheduler(const Clock& clock);
   ~RoutineScheduler();
+  RoutineScheduler(const RoutineScheduler&) = delete;
+  RoutineScheduler& operator=(const RoutineScheduler&) = delete;
+
+  const Clock& clock() const { return clock_; }
 
   RoutineId Start(Routine r, const void* owner, std::string name);
   void Stop(RoutineId id);
@@ -89,6 +96,7 @@ class RoutineScheduler {
  private:
   struct Entry;
   void Step(Entry& e);
+  const Clock& clock_;
   std::vector<std::unique_ptr<Entry>> entries_;
   RoutineId next_id_ = 1;
   void Sweep();

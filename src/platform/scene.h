@@ -1,5 +1,5 @@
 #pragma once
-// A loaded scene: its name and its root objects.
+// A loaded scene: its name, its root objects and the engine it was made in.
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,10 +8,16 @@
 
 namespace brivo {
 
+class EngineContext;
+
 class Scene {
  public:
-  explicit Scene(std::string name) : name_(std::move(name)) {}
+  // Belongs to the current engine.
+  explicit Scene(std::string name);
   ~Scene();
+
+  // The engine whose services its components use.
+  EngineContext& engine() const { return *engine_; }
 
   const std::string& name() const { return name_; }
   size_t RootCount() const { return roots_.size(); }
@@ -29,6 +35,7 @@ class Scene {
 
  private:
   std::string name_;
+  EngineContext* engine_;
   std::vector<std::unique_ptr<SceneObject>> roots_;
   bool live_ = false;
 };

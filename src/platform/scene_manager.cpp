@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/engine_context.h"
 #include "platform/log.h"
 #include "platform/registry.h"
 #include "platform/resources.h"
@@ -11,8 +12,7 @@
 namespace brivo {
 
 SceneManager& SceneManager::Get() {
-  static SceneManager m;
-  return m;
+  return EngineContext::Current().scenes;
 }
 
 void SceneManager::LoadScene(const std::string& name) { pending_ = name; }

@@ -1,16 +1,15 @@
 #include "platform/screen.h"
 
-namespace brivo {
-namespace {
-int g_width = kDesignWidth;
-int g_height = kDesignHeight;
-}  // namespace
+#include "platform/engine_context.h"
 
-int Screen::width() { return g_width; }
-int Screen::height() { return g_height; }
+namespace brivo {
+
+int Screen::width() { return EngineContext::Current().screen.width; }
+int Screen::height() { return EngineContext::Current().screen.height; }
 void Screen::SetSize(int w, int h) {
-  g_width = w > 0 ? w : 1;
-  g_height = h > 0 ? h : 1;
+  ScreenSize& s = EngineContext::Current().screen;
+  s.width = w > 0 ? w : 1;
+  s.height = h > 0 ? h : 1;
 }
 
 DesignFit DesignFit::For(int w, int h, int base_w, int base_h) {

@@ -17,6 +17,13 @@ struct DesignFit {
   Vec2 DesignToScreen(Vec2 d) const { return {d.x / zoom + offset.x, d.y / zoom + offset.y}; }
 };
 
+// The size of one engine's screen in pixels.
+struct ScreenSize {
+  int width = kDesignWidth;
+  int height = kDesignHeight;
+};
+
+// The current engine's screen.
 class Screen {
  public:
   static int width();

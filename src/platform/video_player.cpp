@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/clock.h"
+#include "platform/engine_context.h"
 #include "platform/log.h"
 #include "platform/object.h"
 #include "platform/widgets.h"
@@ -14,8 +15,7 @@ namespace brivo {
 namespace {
 
 VideoPlayer::Factory& FactorySlot() {
-  static VideoPlayer::Factory f;
-  return f;
+  return EngineContext::Current().Service<VideoPlayer::Factory>();
 }
 
 // Test clips stored as files: the text "synthetic-clip LENGTH FPS".

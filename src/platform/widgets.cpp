@@ -1,5 +1,6 @@
 #include "platform/widgets.h"
 
+#include "platform/engine_context.h"
 #include "platform/object.h"
 #include "platform/scene_manager.h"
 #include "platform/screen.h"
@@ -11,7 +12,11 @@ Color Tint(Color c, const std::shared_ptr<Material>& m) {
   if (!m) return c;
   return {c.r * m->color.r, c.g * m->color.g, c.b * m->color.b, c.a * m->color.a};
 }
-Ref<TextInput> g_focused;
+// The text field that takes typed keys: one per engine.
+struct TextFocus {
+  Ref<TextInput> field;
+};
+Ref<TextInput>& Focus() { return EngineContext::Current().Service<TextFocus>().field; }
 }  // namespace
 
 Color Image::EffectiveColor() const { return Tint(color, material); }
@@ -50,14 +55,14 @@ void Button::Click() {
   onClick.Raise();
 }
 
-bool TextInput::focused() const { return g_focused.get() == this; }
-TextInput* TextInput::Focused() { return g_focused.get(); }
-void TextInput::ClearFocus() { g_focused = nullptr; }
+bool TextInput::focused() const { return Focus().get() == this; }
+TextInput* TextInput::Focused() { return Focus().get(); }
+void TextInput::ClearFocus() { Focus() = nullptr; }
 void TextInput::OnPointerDown(const PointerEvent&) {
-  if (GroupsInteractable(object())) g_focused = this;
+  if (GroupsInteractable(object())) Focus() = this;
 }
 void TextInput::OnDisable() {
-  if (focused()) g_focused = nullptr;
+  if (focused()) Focus() = nullptr;
 }
 
 void TextInput::Type(const std::string& utf8) {

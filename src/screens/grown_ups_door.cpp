@@ -3,6 +3,7 @@
 #include "components/parent_gate.h"
 #include "components/ui_build.h"
 #include "core/home_game_manager.h"
+#include "platform/engine_context.h"
 #include "platform/log.h"
 #include "platform/scene.h"
 #include "platform/scene_manager.h"
@@ -55,12 +56,12 @@ void AuthorModeBadge::Awake() {
   if (g_badge_owner) return;
   g_badge_owner = this;
   owner_ = true;
-  handler_ = SceneManager::Get().sceneLoaded.Add([this](Scene&) { Place(); });
+  handler_ = engine().scenes.sceneLoaded.Add([this](Scene&) { Place(); });
 }
 
 void AuthorModeBadge::OnDestroy() {
   if (!owner_) return;
-  SceneManager::Get().sceneLoaded.Remove(handler_);
+  engine().scenes.sceneLoaded.Remove(handler_);
   g_badge_owner = nullptr;
   owner_ = false;
 }
@@ -70,7 +71,7 @@ void AuthorModeBadge::Update() {
 }
 
 void AuthorModeBadge::Place() {
-  Scene* scene = SceneManager::Get().ActiveScene();
+  Scene* scene = engine().scenes.ActiveScene();
   if (!scene) return;
   SceneObject* badge = nullptr;
   for (auto& r : scene->roots())

@@ -3,9 +3,9 @@
 #include <stdexcept>
 
 #include "core/home_game_manager.h"
+#include "platform/engine_context.h"
 #include "platform/log.h"
 #include "platform/resources.h"
-#include "platform/scene_manager.h"
 #include "platform/widgets.h"
 
 namespace brivo {
@@ -86,15 +86,15 @@ void MainMenuScript::ToggleSound() {
 void MainMenuScript::UpdateSoundButton() {
   // The pause follows the setting even when the button is missing from the scene.
   AudioListener::SetPause(!sound_on);
-  SceneObject* button = SceneManager::Get().Find("ButtonMute");
+  SceneObject* button = engine().scenes.Find("ButtonMute");
   if (!button) return;
   auto* img = button->GetComponent<Image>();
   if (!img) return;
   img->sprite = Resources::LoadSprite(std::string("UI/Buttons/") + (sound_on ? "button_sound" : "button_no_sound"));
 }
 
-void MainMenuScript::LoadGameSelectScreen() { SceneManager::Get().LoadScene("PlayMenu"); }
-void MainMenuScript::LoadProgramScreen() { SceneManager::Get().LoadScene("Program"); }
+void MainMenuScript::LoadGameSelectScreen() { engine().scenes.LoadScene("PlayMenu"); }
+void MainMenuScript::LoadProgramScreen() { engine().scenes.LoadScene("Program"); }
 
 // ---- ProgramMenuScript --------------------------------------------------------------
 
@@ -115,14 +115,14 @@ void ProgramMenuScript::PreviousImage() {
 
 void ProgramMenuScript::UpdateImage() {
   try {
-    SceneObject* o = SceneManager::Get().Find("ImageArea/Image");
+    SceneObject* o = engine().scenes.Find("ImageArea/Image");
     if (!o) throw std::runtime_error("Image object not found");
     std::string key = "ProgramMenu/Images/" + std::to_string(current_image);
     auto sprite = Resources::LoadSprite(key);
     if (!sprite) throw std::runtime_error("Background Sprite not found:" + key);
     if (auto* img = o->GetComponent<Image>()) img->sprite = sprite;
-    auto enable = [](const char* name, bool on) {
-      if (SceneObject* b = SceneManager::Get().Find(name))
+    auto enable = [this](const char* name, bool on) {
+      if (SceneObject* b = engine().scenes.Find(name))
         if (auto* btn = b->GetComponent<Button>()) btn->interactable = on;
     };
     enable("ButtonPreviousImage", current_image > 1);
@@ -137,6 +137,6 @@ void ProgramMenuScript::OpenBrivoWebpage() {
   if (!open_url || !open_url(partner_url)) Log::Info("The partner page could not be opened: ", partner_url);
 }
 
-void ProgramMenuScript::OpenLookAround() { SceneManager::Get().LoadScene("LookAround"); }
+void ProgramMenuScript::OpenLookAround() { engine().scenes.LoadScene("LookAround"); }
 
 }  // namespace brivo

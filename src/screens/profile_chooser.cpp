@@ -2,7 +2,7 @@
 
 #include "components/ui_build.h"
 #include "core/child_profiles.h"
-#include "platform/scene_manager.h"
+#include "platform/engine_context.h"
 
 namespace brivo {
 
@@ -10,7 +10,7 @@ void ProfileChooser::Start() { Rebuild(); }
 
 void ProfileChooser::Rebuild() {
   // A fresh container each time: the old one goes at the end of the frame.
-  if (SceneObject* old = object().Find("Row" + std::to_string(built_))) SceneManager::Get().Destroy(old);
+  if (SceneObject* old = object().Find("Row" + std::to_string(built_))) engine().scenes.Destroy(old);
   const auto& profiles = ChildProfiles::Get().Profiles;
   SceneObject* row = object().CreateChild("Row" + std::to_string(++built_));
   names_.clear();

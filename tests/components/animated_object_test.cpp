@@ -8,14 +8,14 @@
 #include "platform/log.h"
 #include "platform/scene.h"
 #include "platform/scene_manager.h"
+#include "support/engine_fixture.h"
 
 namespace brivo {
 namespace {
 
-class AnimatedObjectTest : public ::testing::Test {
+class AnimatedObjectTest : public test::EngineFixture {
  protected:
   void SetUp() override {
-    FrameLoop::Get().Reset();
     Scene& s = SceneManager::Get().SetActiveScene(std::make_unique<Scene>("T"));
     obj_ = s.AddRoot(std::make_unique<SceneObject>("Mover"));
     obj_->localPosition = {7, 8, 9};
@@ -24,7 +24,6 @@ class AnimatedObjectTest : public ::testing::Test {
     // Times from here on are set by hand; frames alone would only move it by 1/60 s each.
     EngineClock().AdvanceTo(kOrigin);
   }
-  void TearDown() override { FrameLoop::Get().Reset(); }
 
   static constexpr int64_t kOrigin = 100 * Clock::kTicksPerSecond;
   // Runs one frame at exactly `ms` after the origin on the engine clock.

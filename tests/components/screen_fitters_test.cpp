@@ -10,20 +10,14 @@
 #include "platform/scene_manager.h"
 #include "platform/screen.h"
 #include "platform/widgets.h"
+#include "support/engine_fixture.h"
 
 namespace brivo {
 namespace {
 
-class FitterTest : public ::testing::Test {
+class FitterTest : public test::EngineFixture {
  protected:
-  void SetUp() override {
-    FrameLoop::Get().Reset();
-    scene_ = &SceneManager::Get().SetActiveScene(std::make_unique<Scene>("T"));
-  }
-  void TearDown() override {
-    FrameLoop::Get().Reset();
-    Screen::SetSize(kDesignWidth, kDesignHeight);
-  }
+  void SetUp() override { scene_ = &SceneManager::Get().SetActiveScene(std::make_unique<Scene>("T")); }
   SceneObject* Root(const std::string& name) { return scene_->AddRoot(std::make_unique<SceneObject>(name)); }
 
   Scene* scene_ = nullptr;

@@ -11,15 +11,14 @@
 #include "platform/log.h"
 #include "platform/resources.h"
 #include "platform/scene_manager.h"
+#include "support/engine_fixture.h"
 
 namespace brivo::test {
 
-class ManagerTest : public ::testing::Test {
+class ManagerTest : public EngineFixture {
  protected:
   void SetUp() override {
-    RegisterEngineComponents();
     RegisterCoreComponents();
-    FrameLoop::Get().Reset();
     dir_ = std::filesystem::temp_directory_path() /
            ("brivo-core-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);
@@ -31,7 +30,6 @@ class ManagerTest : public ::testing::Test {
     HomeGameManager::start_scene.clear();
   }
   void TearDown() override {
-    FrameLoop::Get().Reset();
     files::SetDataFolder("");
     std::filesystem::remove_all(dir_);
   }

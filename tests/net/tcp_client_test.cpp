@@ -21,6 +21,7 @@
 #include "platform/registry.h"
 #include "platform/scene.h"
 #include "platform/scene_manager.h"
+#include "platform/engine_context.h"
 
 namespace brivo {
 namespace {
@@ -356,13 +357,10 @@ TEST_F(TcpClientTest, SubscribersMayComeAndGoWhileEventsAreRaised) {
 }
 
 TEST(TcpClientScene, SurvivesSceneChangesAndStopsWhenTheAppQuits) {
-  FrameLoop::Get().Reset();
   Recorder rec;
   LoopbackServer server;
-  // The component lives in the engine's scenes: drop them (and its threads) on any exit.
-  struct ResetEngine {
-    ~ResetEngine() { FrameLoop::Get().Reset(); }
-  } reset_engine;
+  // The component lives in this engine's scenes: they (and its threads) go on any exit.
+  EngineContext engine;
   auto scene = std::make_unique<Scene>("First");
   auto* c = scene->AddRoot(std::make_unique<SceneObject>("Link"))->AddComponent<TCPClientComponent>();
   c->Port = server.port();

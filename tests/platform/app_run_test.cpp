@@ -11,6 +11,7 @@
 #include "app/paced_downloads.h"
 #include "platform/clock.h"
 #include "run_files.h"
+#include "platform/engine_context.h"
 
 namespace brivo {
 namespace {
@@ -85,9 +86,9 @@ TEST(PacedDownloads, ReportOnlyWhatReallyArrived) {
       {"failed before anything arrived", 0.0f, {0.0f, 0.0f, 0.0f}},
       {"cut off at 40 %", 0.4f, {0.0f, 0.2f, 0.4f}},
   };
-  EngineClock().SetVirtual(true, 60);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    EngineContext engine;  // a virtual clock from zero
     FakeService inner;
     inner.next = std::make_shared<FakeRequest>(c.arrived, "The download was cut off.");
     PacedDownloadService paced(inner, 1.0);

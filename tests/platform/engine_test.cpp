@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/component.h"
+#include "platform/engine_context.h"
 #include "platform/event.h"
 #include "platform/log.h"
 #include "platform/object.h"
@@ -84,6 +86,89 @@ TEST_F(EngineTest, RoutinesEndWithTheirComponentAndScene) {
   EXPECT_EQ(Routines().Count(), 0u);
   RunUntil(1.0);
   EXPECT_TRUE(resumed.empty());
+}
+
+// A context inside another starts from nothing and, when it ends, takes its scenes and
+// routines with it and leaves the outer engine as it was.
+TEST_F(EngineTest, NestedContextIsItsOwnEngineAndLeavesTheOuterOneAlone) {
+  Scene& outer = NewScene("Outer");
+  auto* r = outer.AddRoot(std::make_unique<SceneObject>("O"))->AddComponent<Recorder>();
+  std::vector<double> resumed;
+  std::vector<int64_t> frames;
+  r->resumed = &resumed;
+  r->frames = &frames;
+  Frames(10);
+  r->StartRoutine(r->WaitThenMark(0.5));
+  Resources::SetRoots({"outer-root"});
+  {
+    EngineContext inner;
+    EXPECT_EQ(&EngineContext::Current(), &inner);
+    EXPECT_EQ(SceneManager::Get().ActiveScene(), nullptr);
+    EXPECT_EQ(Routines().Count(), 0u);
+    EXPECT_EQ(EngineClock().Frame(), -1);
+    EXPECT_TRUE(Resources::Roots().empty());
+    EXPECT_EQ(Registry::Get().Find("Image"), nullptr);  // the outer one has the engine's classes
+    Scene& s = SceneManager::Get().SetActiveScene(std::make_unique<Scene>("Inner"));
+    auto* ri = s.AddRoot(std::make_unique<SceneObject>("I"))->AddComponent<Recorder>();
+    ri->resumed = &resumed;
+    ri->frames = &frames;
+    FrameLoop::Get().Step();
+    ri->StartRoutine(ri->WaitThenMark(0.01));
+  }
+  EXPECT_EQ(&EngineContext::Current(), &engine_);
+  EXPECT_EQ(SceneManager::Get().ActiveScene()->name(), "Outer");
+  EXPECT_EQ(Routines().Count(), 1u);
+  EXPECT_EQ(EngineClock().Frame(), 9);
+  EXPECT_EQ(Resources::Roots(), std::vector<std::string>{"outer-root"});
+  RunUntil(1.0);
+  EXPECT_EQ(resumed.size(), 1u);  // the outer wait only: the inner one went with its engine
+}
+
+// A component uses the services of its scene's engine, whichever is current.
+TEST_F(EngineTest, ComponentsReachTheEngineOfTheirScene) {
+  Scene& outer = NewScene("Outer");
+  auto* o = outer.AddRoot(std::make_unique<SceneObject>("O"));
+  auto* r = o->AddComponent<Recorder>();
+  auto* sound = o->AddComponent<AudioSource>();
+  sound->clip = std::make_shared<AudioClip>("beep", std::make_shared<const std::string>("x"));
+  std::vector<double> resumed;
+  std::vector<int64_t> frames;
+  r->resumed = &resumed;
+  r->frames = &frames;
+  {
+    EngineContext inner;
+    EXPECT_EQ(&r->engine(), &engine_);
+    r->StartRoutine(r->WaitThenMark(0.5));
+    sound->Play();
+    EXPECT_EQ(inner.routines.Count(), 0u);
+    EXPECT_TRUE(dynamic_cast<RecordingMixer&>(*inner.mixer).Played().empty());
+  }
+  EXPECT_EQ(Routines().Count(), 1u);
+  EXPECT_EQ(dynamic_cast<RecordingMixer&>(Mixer()).Played(), std::vector<std::string>{"beep"});
+  RunUntil(1.0);
+  EXPECT_EQ(resumed.size(), 1u);
+}
+
+Routine WaitThenCount(double s, std::vector<int64_t>* frames, const Clock* clock) {
+  co_await WaitSeconds(s);
+  frames->push_back(clock->Frame());
+  co_await NextFrame();
+  frames->push_back(clock->Frame());
+}
+
+// Waits count on the clock of the scheduler that runs them, not on the engine's.
+TEST_F(EngineTest, WaitsRunOnTheirSchedulersClock) {
+  Clock own;
+  RoutineScheduler scheduler(own);
+  std::vector<int64_t> frames;
+  own.BeginFrame();  // frame 0 at t = 0
+  scheduler.Start(WaitThenCount(0.5, &frames, &own), nullptr, "own clock");
+  for (int i = 1; i <= 31; i++) {
+    own.BeginFrame();
+    scheduler.ResumeDue();
+  }
+  EXPECT_EQ(frames, (std::vector<int64_t>{30, 31}));
+  EXPECT_EQ(EngineClock().Frame(), -1);  // the engine's clock never moved
 }
 
 TEST_F(EngineTest, RoutineFailureIsReportedNotSwallowed) {

@@ -2,6 +2,7 @@
 // routine, log. Usage: brivo_fixture_app SCRIPT DATA_DIR
 #include "app/app.h"
 #include "platform/clock.h"
+#include "platform/engine_context.h"
 #include "platform/log.h"
 #include "platform/registry.h"
 #include "platform/routine.h"
@@ -32,11 +33,12 @@ class FixtureDelay : public ComponentOf<FixtureDelay> {
 
 int main(int argc, char** argv) {
   if (argc < 3) return 2;
-  brivo::Registry::Get().Register<brivo::FixtureDelay>("");
+  brivo::EngineContext engine;
+  engine.registry.Register<brivo::FixtureDelay>("");
   brivo::AppOptions o;
   o.headless = true;
   o.script = argv[1];
   o.data_dir = argv[2];
   o.resource_roots = {std::string(BRIVO_SOURCE_DIR) + "/tests/platform/fixture"};
-  return brivo::RunApp(o);
+  return brivo::RunApp(o, engine);
 }

@@ -8,6 +8,7 @@
 
 #include "platform/assets.h"
 #include "platform/log.h"
+#include "support/engine_fixture.h"
 
 namespace brivo {
 namespace {
@@ -67,12 +68,7 @@ TEST(PictureSize, HeadersAndLimits) {
 }
 
 // The engine's decoding step, with a stand-in decoder that counts its calls.
-class SpriteDecode : public ::testing::Test {
- protected:
-  void SetUp() override { saved_ = Decoders().picture; }
-  void TearDown() override { Decoders().picture = saved_; }
-  std::function<std::shared_ptr<Pixels>(const std::string&)> saved_;
-};
+using SpriteDecode = test::EngineFixture;
 
 TEST_F(SpriteDecode, OversizedPictureNeverReachesTheDecoder) {
   int calls = 0;

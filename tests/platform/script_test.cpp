@@ -3,6 +3,7 @@
 #include "platform/input.h"
 #include "platform/script.h"
 #include "platform/screen.h"
+#include "platform/engine_context.h"
 
 namespace brivo {
 namespace {
@@ -48,8 +49,8 @@ TEST(Script, BadLinesNameTheirLine) {
 }
 
 TEST(Script, TapReleasesOnTheNextFrameAndDragMovesOncePerFrame) {
+  EngineContext engine;
   Screen::SetSize(1920, 1080);
-  Input::Get().Reset();
   auto s = ParseScript("0 tap 100 200\n0 drag 1 1 2 2 3 3\n", nullptr);
   ScriptRunner run(std::move(*s));
   std::vector<std::vector<InputEvent::Type>> frames;
@@ -69,8 +70,8 @@ TEST(Script, TapReleasesOnTheNextFrameAndDragMovesOncePerFrame) {
 }
 
 TEST(Script, RelativeTimesAndSceneWaitsRunInOrder) {
+  EngineContext engine;
   Screen::SetSize(1920, 1080);
-  Input::Get().Reset();
   auto s = ParseScript("1.0 key a\n+0.5 key b\n+0 wait-scene Path\n+0.25 key c\n", nullptr);
   ASSERT_TRUE(s);
   ScriptRunner run(std::move(*s));
@@ -114,8 +115,8 @@ TEST(Script, SceneWaitsEndWithTheSceneOrTheirTimeout) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    EngineContext engine;  // fresh input per case
     Screen::SetSize(1920, 1080);
-    Input::Get().Reset();
     auto s = ParseScript(c.script, nullptr);
     ASSERT_TRUE(s);
     ScriptRunner run(std::move(*s));

@@ -5,17 +5,12 @@
 #include "platform/clock.h"
 #include "platform/frame_loop.h"
 #include "platform/scene_manager.h"
+#include "support/engine_fixture.h"
 
 namespace brivo::test {
 
-class EngineTest : public ::testing::Test {
+class EngineTest : public EngineFixture {
  protected:
-  void SetUp() override {
-    RegisterEngineComponents();
-    FrameLoop::Get().Reset();
-  }
-  void TearDown() override { FrameLoop::Get().Reset(); }
-
   Scene& NewScene(const std::string& name = "Test") {
     return SceneManager::Get().SetActiveScene(std::make_unique<Scene>(name));
   }

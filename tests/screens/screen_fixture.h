@@ -29,7 +29,6 @@ class ScreenTest : public ContentTest {
     RegisterBackendComponents();
     InstallMediaBackends(false);
     InstallRecordSource();
-    FrameLoop::Get().Reset();
     dir_ = std::filesystem::temp_directory_path() /
            ("brivo-screens-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);
@@ -48,7 +47,6 @@ class ScreenTest : public ContentTest {
   }
   void TearDown() override {
     if (IsSkipped()) return;
-    FrameLoop::Get().Reset();
     HomeGameManager::download_service = nullptr;
     HomeGameManager::USE_LOCAL_RESOURCES = false;
     files::SetDataFolder("");

@@ -1,10 +1,12 @@
 #pragma once
 // Tests that read the generated sample content derive from ContentTest. In a build without
 // it (BRIVO_CONTENT=OFF and the target content never built) they are skipped, saying why,
-// instead of failing.
+// instead of failing. Each has a fresh engine.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+
+#include "support/engine_fixture.h"
 
 namespace brivo::test {
 
@@ -12,7 +14,7 @@ inline std::filesystem::path GeneratedResources() {
   return std::filesystem::path(BRIVO_BINARY_DIR) / "content/resources";
 }
 
-class ContentTest : public ::testing::Test {
+class ContentTest : public EngineFixture {
  protected:
   void SetUp() override {
     if (!std::filesystem::exists(GeneratedResources() / "manifest.txt"))

@@ -1,10 +1,9 @@
 #include "components/interaction/camera_imu.h"
 
 #include "platform/clock.h"
-#include "platform/input.h"
+#include "platform/engine_context.h"
 #include "platform/log.h"
 #include "platform/object.h"
-#include "platform/scene_manager.h"
 
 namespace brivo {
 
@@ -15,18 +14,18 @@ constexpr float kDegreesPerSecond = 25;
 }  // namespace
 
 void CameraIMU::Start() {
-  Input::Get().SetGyroEnabled(true);
+  engine().input.SetGyroEnabled(true);
   initialYAngle = object().eulerAngles().y;
 }
 
 void CameraIMU::ApplyGyroRotation() {
   SceneObject& cam = object();
-  Quat attitude = Input::Get().gyroAttitude();
+  Quat attitude = engine().input.gyroAttitude();
   // w is not looked at: a device without a gyroscope reads (0, 0, 0, w).
   if (!gyro_enabled && (attitude.x != 0 || attitude.y != 0 || attitude.z != 0)) {
     gyro_enabled = true;
     for (const char* name : kRotateButtons)
-      if (SceneObject* button = SceneManager::Get().Find(name)) button->SetActive(false);
+      if (SceneObject* button = engine().scenes.Find(name)) button->SetActive(false);
   }
   if (gyro_enabled) {
     // Fixed turns from the device's frame into the y-up world.

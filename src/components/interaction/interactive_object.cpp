@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/input.h"
+#include "platform/engine_context.h"
 #include "platform/log.h"
 #include "platform/object.h"
 #include "platform/widgets.h"
@@ -79,7 +79,7 @@ void InteractiveObject::OnPointerDown(const PointerEvent&) {
 
 void InteractiveObject::Update() {
   if (dragging) {
-    Camera::Ray ray = Camera::MainRay(Input::Get().mousePosition());
+    Camera::Ray ray = Camera::MainRay(engine().input.mousePosition());
     Vec3 p = ray.GetPoint(raypoint_distance);
     object().SetPosition({p.x, p.y, 0});
     return;

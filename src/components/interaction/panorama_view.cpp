@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "platform/engine_context.h"
 #include "platform/log.h"
-#include "platform/scene_manager.h"
 #include "platform/widgets.h"
 
 namespace brivo {
@@ -35,7 +35,7 @@ void PanoramaView::Update() {
 
 void PanoramaView::BackToProgramme() {
   Log::Info("BackToProgramme");
-  SceneManager::Get().LoadScene("ProgramScreen");
+  engine().scenes.LoadScene("ProgramScreen");
 }
 
 }  // namespace brivo

@@ -6,6 +6,7 @@
 #include "core/home_game_manager.h"
 #include "core/sprite_game.h"
 #include "core/week_assets.h"
+#include "platform/engine_context.h"
 #include "platform/log.h"
 #include "platform/object.h"
 #include "platform/pack/week_pack.h"
@@ -26,7 +27,7 @@ std::optional<std::string> CaptionView::ReadCaptionText(const std::string& name)
   }
   HomeGameManager* m = HomeGameManager::instance;
   if (!m || !m->BrivoBundle || !m->BrivoBundle->IsLoaded()) return std::nullopt;
-  return WeekAssets::Get().Text(*m->BrivoBundle, name);
+  return WeekAssets::Of(engine()).Text(*m->BrivoBundle, name);
 }
 
 const CaptionTrack* CaptionView::Track(const std::string& name) {

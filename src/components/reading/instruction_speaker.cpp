@@ -1,7 +1,7 @@
 #include "components/reading/instruction_speaker.h"
 
 #include "platform/clock.h"
-#include "platform/input.h"
+#include "platform/engine_context.h"
 #include "platform/log.h"
 
 namespace brivo {
@@ -20,7 +20,7 @@ void InstructionSpeaker::Update() {
   bool can = Game && Game->CanReplayInstruction();
   if (SpeakerButton) SpeakerButton->interactable = can;
   double now = Time::time();
-  if (quiet_since_ < 0 || Input::Get().PointerHeld()) {
+  if (quiet_since_ < 0 || engine().input.PointerHeld()) {
     quiet_since_ = now;
     return;
   }

@@ -7,11 +7,10 @@
 #include "core/setup_record.h"
 #include "games/maze/exit_mark.h"
 #include "games/maze/register_maze.h"
-#include "platform/input.h"
+#include "platform/engine_context.h"
 #include "platform/log.h"
 #include "platform/registry.h"
 #include "platform/resources.h"
-#include "platform/scene_manager.h"
 #include "platform/screen.h"
 #include "platform/text.h"
 
@@ -72,7 +71,7 @@ void PathGame::CreateCells() {
   // Row by row, as the grid layout places its children.
   for (int y = 0; y < GRID_HEIGHT; y++)
     for (int x = 0; x < GRID_WIDTH; x++) {
-      SceneObject* cell = SceneManager::Get().Instantiate(*MazeSlot, grid);
+      SceneObject* cell = engine().scenes.Instantiate(*MazeSlot, grid);
       cell->SetName("Cell_" + std::to_string(x) + "_" + std::to_string(y));
       cell->localPosition = {0, 0, 0};
       cell->localScale = {1, 1, 1};
@@ -211,8 +210,8 @@ Vec2 PathGame::GetMatrixCoordinates(const PathNode& node) {
 
 void PathGame::ProcessGame() {
   if (!game_active) return;
-  if (!playing_game || !Input::Get().PointerHeld()) return;
-  const Vec2 pos = MousetoMazeCoordinates(Input::Get().mousePosition());
+  if (!playing_game || !engine().input.PointerHeld()) return;
+  const Vec2 pos = MousetoMazeCoordinates(engine().input.mousePosition());
   if (HomeGameManager::EDITING_MODE) {
     std::optional<PathNode> cell = GetMatrixPosition(pos, Maze.walkable);
     if (!cell) {
@@ -267,7 +266,7 @@ void PathGame::AddCircle(int x, int y, Vec2 next_node_position, bool terminal) {
   }
   if (!ValidCoordinate(x, y)) return;
   RemoveCircle(x, y);
-  SceneObject* circle = SceneManager::Get().Instantiate(*CircleTemplate, CurrentPathCircles.get());
+  SceneObject* circle = engine().scenes.Instantiate(*CircleTemplate, CurrentPathCircles.get());
   circle->localPosition = {next_node_position.x - kCircleOffset, next_node_position.y - kCircleOffset, 0};
   if (terminal) circle->size = {kTerminalCircleSize, kTerminalCircleSize};
   circle->SetActive(true);
@@ -277,7 +276,7 @@ void PathGame::AddCircle(int x, int y, Vec2 next_node_position, bool terminal) {
 void PathGame::RemoveCircle(int x, int y) {
   if (!ValidCoordinate(x, y)) return;
   Ref<SceneObject>& slot = _maze_path_circles[Col(x)][Row(y)];
-  if (slot) SceneManager::Get().Destroy(slot.get());
+  if (slot) engine().scenes.Destroy(slot.get());
   slot = nullptr;
 }
 

@@ -5,7 +5,7 @@
 #include "core/home_game_manager.h"
 #include "core/setup_record.h"
 #include "games/quiz/answer_look.h"
-#include "platform/input.h"
+#include "platform/engine_context.h"
 #include "platform/log.h"
 #include "platform/registry.h"
 #include "platform/resources.h"
@@ -102,7 +102,7 @@ void MemoryGame::RevealStep() {
   // as "0.283", not with the clock's nanoseconds.
   double t = static_cast<double>(timer.ElapsedMilliseconds()) / 1000.0;
   MemoryGameElement& next = s == 0 ? setup->Question : setup->Options[static_cast<size_t>(s - 1)];
-  if (Input::Get().GetKeyDown("space")) {
+  if (engine().input.GetKeyDown("space")) {
     next.DisplayTime = t;
     if (s == 0)
       Log::Info("setup.Question.DisplayTime = ", t);

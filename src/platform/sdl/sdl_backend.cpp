@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "platform/draw.h"
+#include "platform/engine_context.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/picture_size.h"
@@ -21,8 +22,7 @@
 namespace brivo::sdl {
 
 SdlBackend& SdlBackend::Get() {
-  static SdlBackend b;
-  return b;
+  return EngineContext::Current().Service<SdlBackend>();
 }
 
 bool SdlBackend::Init(const BackendOptions& o, std::string* error) {

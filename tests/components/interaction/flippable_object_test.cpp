@@ -189,7 +189,6 @@ TEST_F(CardTest, SceneFileSetsCardFieldsAndBindsFlip) {
   EXPECT_EQ(card->CurrentState, State::Moving);
   Step(40);
   EXPECT_EQ(card->object().GetComponent<Image>()->sprite->key(), "Cards/front");
-  Resources::SetRoots({});
 }
 
 }  // namespace

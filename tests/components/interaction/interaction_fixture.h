@@ -20,6 +20,7 @@
 #include "platform/input.h"
 #include "platform/scene_manager.h"
 #include "platform/screen.h"
+#include "support/engine_fixture.h"
 
 namespace brivo::test {
 
@@ -86,18 +87,15 @@ class TempRoot {
   std::filesystem::path path_;
 };
 
-class InteractionTest : public ::testing::Test {
+class InteractionTest : public EngineFixture {
  protected:
   void SetUp() override {
-    RegisterEngineComponents();
     RegisterCoreComponents();
     RegisterReadingComponents();
     RegisterInteractionComponents();
-    FrameLoop::Get().Reset();
     Screen::SetSize(1920, 1080);
     scene_ = &SceneManager::Get().SetActiveScene(std::make_unique<Scene>("T"));
   }
-  void TearDown() override { FrameLoop::Get().Reset(); }
 
   SceneObject* Root(const std::string& name) { return scene_->AddRoot(std::make_unique<SceneObject>(name)); }
 

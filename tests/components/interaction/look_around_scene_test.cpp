@@ -46,10 +46,6 @@ class LookAroundTest : public test::InteractionTest {
     Step();  // loads at the end of the frame
     Step();  // first frame of the scene
   }
-  void TearDown() override {
-    Resources::SetRoots({});
-    InteractionTest::TearDown();
-  }
   static SceneObject* Find(const std::string& name) { return SceneManager::Get().Find(name); }
   CameraIMU* Imu() { return Find("MainCamera")->GetComponent<CameraIMU>(); }
   Vec3 PanoramaAt() { return Find("Canvas/Panorama")->localPosition; }

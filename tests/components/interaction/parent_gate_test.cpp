@@ -46,7 +46,6 @@ class ParentGateTest : public test::InteractionTest {
   void SetUp() override {
     test::InteractionTest::SetUp();
     ParentGate::ResetLock();
-    RandomSource::Engine().Seed(1);
     // What the child was looking at: one button of the screen.
     under_ = Root("Under");
     under_->localPosition = {960, 540, 0};

@@ -20,10 +20,6 @@ class TeamTest : public test::InteractionTest {
     root_.Write("color_team_4.png", "a picture, not a material");
     Resources::SetRoots({root_.str()});
   }
-  void TearDown() override {
-    Resources::SetRoots({});
-    InteractionTest::TearDown();
-  }
 
   test::TempRoot root_;
 };

@@ -28,6 +28,7 @@
 #include "platform/scene_manager.h"
 #include "platform/screen.h"
 #include "platform/value.h"
+#include "support/engine_fixture.h"
 
 namespace brivo {
 namespace {
@@ -36,31 +37,26 @@ namespace fs = std::filesystem;
 // The shipped scenes on the built-in resources; the quiz gets synthetic clips of known
 // lengths from a folder placed before them, as a week the sample content has not (so none
 // of its option pictures or captions show through), and optionally option pictures.
-class ReadersTest : public ::testing::Test {
+class ReadersTest : public test::EngineFixture {
  protected:
   void SetUp() override {
     RegisterGameComponents();
     InstallRecordSource();
-    FrameLoop::Get().Reset();
     root_ = fs::temp_directory_path() / ("brivo-readers-" + std::to_string(::getpid()));
     fs::remove_all(root_);
     fs::create_directories(root_ / "WeekPacks/99/Memory");
     auto roots = DefaultResourceRoots();
     roots.insert(roots.begin(), root_.string());
     Resources::SetRoots(roots);
-    Resources::ClearCache();
     HomeGameManager::USE_LOCAL_RESOURCES = true;
     HomeGameManager::ActiveWeek = 7;
-    SetMixer(std::make_unique<RecordingMixer>());
     fs::create_directories(root_ / "data");
     files::SetDataFolder((root_ / "data").string());
     CaptionSettings::Forget();
   }
   void TearDown() override {
-    FrameLoop::Get().Reset();
     CaptionSettings::Forget();
     HomeGameManager::USE_LOCAL_RESOURCES = false;
-    Resources::ClearCache();
     fs::remove_all(root_);
   }
   void QuizContent(int correct) {

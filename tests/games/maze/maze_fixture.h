@@ -25,6 +25,7 @@
 #include "platform/resources.h"
 #include "platform/scene_manager.h"
 #include "platform/screen.h"
+#include "support/engine_fixture.h"
 
 namespace brivo::maze_test {
 
@@ -61,15 +62,13 @@ inline PathGameSetup Corridor(int last, std::vector<PathNode> ends) {
   return MakeRecord({{5, std::string(static_cast<size_t>(last + 1), '#')}}, PathNode(0, 5), std::move(ends));
 }
 
-class MazeTest : public ::testing::Test {
+class MazeTest : public test::EngineFixture {
  protected:
   void SetUp() override {
-    RegisterEngineComponents();
     RegisterCoreComponents();
     RegisterReadingComponents();
     RegisterMazeComponents();
     InstallRecordSource();
-    FrameLoop::Get().Reset();
     Screen::SetSize(1920, 1080);
     root_ = fs::temp_directory_path() / ("brivo-maze-" + std::to_string(::getpid()));
     fs::remove_all(root_);
@@ -89,11 +88,9 @@ class MazeTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    FrameLoop::Get().Reset();
     HomeGameManager::USE_LOCAL_RESOURCES = false;
     HomeGameManager::EDITING_MODE = false;
     HomeGameManager::ActiveWeek = 1;
-    Resources::SetRoots({});
     fs::remove_all(root_);
   }
 

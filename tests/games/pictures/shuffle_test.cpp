@@ -13,20 +13,19 @@
 #include "platform/log.h"
 #include "platform/resources.h"
 #include "platform/scene_manager.h"
+#include "support/engine_fixture.h"
 
 namespace brivo {
 namespace {
 namespace fs = std::filesystem;
 
-class ShuffleTest : public ::testing::Test {
+class ShuffleTest : public test::EngineFixture {
  protected:
   void SetUp() override {
-    RegisterEngineComponents();
     RegisterCoreComponents();
     RegisterReadingComponents();
     RegisterPictureComponents();
     InstallRecordSource();
-    FrameLoop::Get().Reset();
     root_ = fs::temp_directory_path() / ("brivo-shuffle-" + std::to_string(::getpid()));
     fs::remove_all(root_);
     fs::create_directories(root_ / "WeekPacks/07/Shuffle");
@@ -35,7 +34,6 @@ class ShuffleTest : public ::testing::Test {
     HomeGameManager::ActiveWeek = 7;
   }
   void TearDown() override {
-    FrameLoop::Get().Reset();
     HomeGameManager::USE_LOCAL_RESOURCES = false;
     fs::remove_all(root_);
   }

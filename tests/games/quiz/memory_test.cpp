@@ -12,20 +12,19 @@
 #include "platform/log.h"
 #include "platform/resources.h"
 #include "platform/scene_manager.h"
+#include "support/engine_fixture.h"
 
 namespace brivo {
 namespace {
 namespace fs = std::filesystem;
 
-class QuizTest : public ::testing::Test {
+class QuizTest : public test::EngineFixture {
  protected:
   void SetUp() override {
-    RegisterEngineComponents();
     RegisterCoreComponents();
     RegisterReadingComponents();
     RegisterQuizComponents();
     InstallRecordSource();
-    FrameLoop::Get().Reset();
     root_ = fs::temp_directory_path() / ("brivo-quiz-" + std::to_string(::getpid()));
     fs::remove_all(root_);
     fs::create_directories(root_ / "WeekPacks/07/Memory");
@@ -38,7 +37,6 @@ class QuizTest : public ::testing::Test {
     for (int i = 1; i <= 3; i++) Clip("errado" + std::to_string(i), 1.5);
   }
   void TearDown() override {
-    FrameLoop::Get().Reset();
     HomeGameManager::USE_LOCAL_RESOURCES = false;
     fs::remove_all(root_);
   }

@@ -9,16 +9,16 @@
 #include "platform/scene_manager.h"
 #include "platform/video_player.h"
 #include "platform/widgets.h"
+#include "support/engine_fixture.h"
 
 namespace brivo {
 namespace {
 
 // A fresh engine with one player object holding an image and the clip "plain.mp4".
-class EnginePlayer : public ::testing::Test {
+class EnginePlayer : public test::EngineFixture {
  protected:
   void SetUp() override {
     if (!test::ClipsAvailable()) GTEST_SKIP() << "no ffmpeg command line";
-    FrameLoop::Get().Reset();
     InstallFfmpegBackends(false);
     Scene& s = SceneManager::Get().SetActiveScene(std::make_unique<Scene>("T"));
     auto* o = s.AddRoot(std::make_unique<SceneObject>("Player"));
@@ -26,7 +26,6 @@ class EnginePlayer : public ::testing::Test {
     p = o->AddComponent<VideoPlayer>();
     p->SetClip(std::make_shared<VideoClip>("plain", test::ClipBytes("plain.mp4")));
   }
-  void TearDown() override { FrameLoop::Get().Reset(); }
   Image* img = nullptr;
   VideoPlayer* p = nullptr;
 };

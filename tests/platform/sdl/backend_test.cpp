@@ -15,14 +15,14 @@
 #include "platform/scene_manager.h"
 #include "platform/screen.h"
 #include "platform/widgets.h"
+#include "support/engine_fixture.h"
 
 namespace brivo::sdl {
 namespace {
 
-class BackendTest : public ::testing::Test {
+class BackendTest : public test::EngineFixture {
  protected:
   void SetUp() override {
-    FrameLoop::Get().Reset();
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("SDL_VIDEODRIVER");
@@ -30,8 +30,6 @@ class BackendTest : public ::testing::Test {
   void TearDown() override {
     SdlBackend::Get().Shutdown();
     unsetenv("SDL_VIDEODRIVER");
-    FrameLoop::Get().Reset();
-    Screen::SetSize(kDesignWidth, kDesignHeight);
   }
 };
 

@@ -12,15 +12,15 @@
 
 #include "platform/clock.h"
 #include "platform/frame_loop.h"
+#include "support/engine_fixture.h"
 
 namespace brivo::sdl {
 namespace {
 
 // Clips whose "file" names their samples: "<value>x<frames>[m][@rate]".
-class MixerTest : public ::testing::Test {
+class MixerTest : public test::EngineFixture {
  protected:
   void SetUp() override {
-    saved_ = Decoders().audio;
     Decoders().audio = [](const std::string& bytes) -> std::shared_ptr<PcmData> {
       float value = 0;
       int frames = 0;
@@ -32,9 +32,7 @@ class MixerTest : public ::testing::Test {
         p->samples.push_back(p->channels == 2 && i % 2 ? value * 0.5f : value);  // right at half
       return p;
     };
-    EngineClock().SetVirtual(true, 60);
   }
-  void TearDown() override { Decoders().audio = saved_; }
 
   static std::shared_ptr<AudioClip> Clip(const std::string& desc) {
     return std::make_shared<AudioClip>(desc, std::make_shared<const std::string>(desc));
@@ -44,8 +42,6 @@ class MixerTest : public ::testing::Test {
     m.Mix(out.data(), frames);
     return out;
   }
-
-  std::function<std::shared_ptr<PcmData>(const std::string&)> saved_;
 };
 
 TEST_F(MixerTest, TwoClipsAddUpWithTheirVolumesAndEndByLength) {
@@ -164,7 +160,6 @@ TEST_F(MixerTest, StreamsArePulledAndTheirClockCountsDeliveredSound) {
 }
 
 TEST_F(MixerTest, WithoutADeviceClipsEndByLengthOnTheEngineClock) {
-  FrameLoop::Get().Reset();
   SdlMixer m(SdlMixer::Clocking::EngineClock);
   EngineClock().BeginFrame();  // t = 0
   int v = m.Play(Clip("0.5x24000"), 1, false);  // half a second
@@ -179,7 +174,6 @@ TEST_F(MixerTest, WithoutADeviceClipsEndByLengthOnTheEngineClock) {
   EXPECT_TRUE(m.IsPlaying(v));
   at(1.25);
   EXPECT_FALSE(m.IsPlaying(v));
-  FrameLoop::Get().Reset();
 }
 
 TEST_F(MixerTest, DeviceThreadMixesWhileTheGameStartsStopsAndReleases) {

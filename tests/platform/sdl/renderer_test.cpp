@@ -17,6 +17,7 @@
 #include "platform/screen.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/widgets.h"
+#include "support/engine_fixture.h"
 
 namespace brivo::sdl {
 namespace {
@@ -80,13 +81,9 @@ Rgba AtDesign(const Pixels& p, Vec2 d) {
                                        << want.r << "," << want.g << "," << want.b << ")";
 }
 
-class RendererTest : public ::testing::Test {
+class RendererTest : public test::EngineFixture {
  protected:
-  void SetUp() override {
-    FrameLoop::Get().Reset();
-    scene_ = &SceneManager::Get().SetActiveScene(std::make_unique<Scene>("T"));
-  }
-  void TearDown() override { FrameLoop::Get().Reset(); }
+  void SetUp() override { scene_ = &SceneManager::Get().SetActiveScene(std::make_unique<Scene>("T")); }
 
   SceneObject* Add(const std::string& name, Vec2 centre, Vec2 size, SceneObject* parent = nullptr) {
     SceneObject* o = parent ? parent->CreateChild(name) : scene_->AddRoot(std::make_unique<SceneObject>(name));

@@ -1,0 +1,41 @@
+#include "platform/engine_context.h"
+
+#include <atomic>
+
+namespace brivo {
+
+namespace {
+// Atomic: worker threads (decoders, the save writer) may reach a service while a test
+// swaps contexts on the main thread.
+std::atomic<EngineContext*> g_current{nullptr};
+}  // namespace
+
+EngineContext::Install::Install(EngineContext* c) : previous_(g_current.exchange(c)) {}
+EngineContext::Install::~Install() { g_current.store(previous_); }
+
+EngineContext::EngineContext() : install_(this) {}
+
+EngineContext::~EngineContext() {
+  // Scenes go first while every service they may call on is still there; then the
+  // routines they left, then the services made on demand, newest first.
+  scenes.Reset();
+  routines.Clear();
+  for (;;) {
+    std::shared_ptr<void> object;
+    {
+      std::lock_guard lock(services_mu_);
+      if (services_.empty()) break;
+      object = std::move(services_.back().object);
+      services_.pop_back();
+    }
+    object.reset();  // outside the lock: its destructor may reach another service
+  }
+}
+
+EngineContext& EngineContext::Current() {
+  if (EngineContext* c = g_current.load()) return *c;
+  static EngineContext process;  // tools and tests that make no context of their own
+  return process;
+}
+
+}  // namespace brivo

@@ -1,0 +1,80 @@
+#pragma once
+// The engine's services for one run. The app's run and each test own one; the services'
+// own accessors (Routines(), SceneManager::Get(), Mixer(), ...) reach the current one, so
+// nothing of one run is left over for the next.
+#include <memory>
+#include <mutex>
+#include <typeinfo>
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/clock.h"
+#include "platform/frame_loop.h"
+#include "platform/input.h"
+#include "platform/random.h"
+#include "platform/registry.h"
+#include "platform/routine.h"
+#include "platform/scene_manager.h"
+#include "platform/screen.h"
+
+namespace brivo {
+
+class EngineContext {
+  // Declared first: the context is current before its services are built and stays so
+  // until the last of them is gone, since their constructors and destructors reach it.
+  class Install {
+   public:
+    explicit Install(EngineContext* c);
+    ~Install();
+    Install(const Install&) = delete;
+    Install& operator=(const Install&) = delete;
+
+   private:
+    EngineContext* previous_;
+  };
+  Install install_;
+
+ public:
+  // Becomes the current context until it is destroyed (contexts nest).
+  EngineContext();
+  ~EngineContext();
+  EngineContext(const EngineContext&) = delete;
+  EngineContext& operator=(const EngineContext&) = delete;
+
+  // The latest context alive; a process-wide one for code that runs without its own.
+  static EngineContext& Current();
+
+  Clock clock;
+  ScreenSize screen;
+  RandomSource random{1};  // the same shuffles on every headless run
+  Registry registry;
+  std::unique_ptr<AudioMixer> mixer = std::make_unique<RecordingMixer>();
+  Input input;
+  RoutineScheduler routines{clock};
+  SceneManager scenes;
+  FrameLoop frame_loop{*this};
+
+  // A service private to one file or owned by another layer (resource cache, decoders,
+  // backend, week assets): made on first use, gone with the context, after its scenes.
+  // Worker threads may look one up (a picture decoded off the main thread).
+  template <class T>
+  T& Service() {
+    std::lock_guard lock(services_mu_);
+    for (auto& s : services_)
+      if (*s.type == typeid(T)) return *static_cast<T*>(s.object.get());
+    auto object = std::make_shared<T>();
+    T& ref = *object;
+    services_.push_back({&typeid(T), std::move(object)});
+    return ref;
+  }
+
+ private:
+  struct Slot {
+    const std::type_info* type;
+    std::shared_ptr<void> object;
+  };
+  std::mutex services_mu_;
+  std::vector<Slot> services_;
+};
+
+}  // namespace brivo

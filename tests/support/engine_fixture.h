@@ -1,0 +1,18 @@
+#pragma once
+// A fresh engine per test: its own scenes, routines, input, registry, mixer, resource
+// cache and virtual 60 fps clock, made before SetUp and gone after TearDown, so a test
+// starts from nothing another left behind and resets nothing by hand.
+#include <gtest/gtest.h>
+
+#include "platform/engine_context.h"
+
+namespace brivo::test {
+
+class EngineFixture : public ::testing::Test {
+ protected:
+  EngineFixture() { RegisterEngineComponents(); }
+
+  EngineContext engine_;
+};
+
+}  // namespace brivo::test
