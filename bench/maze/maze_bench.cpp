@@ -41,7 +41,8 @@ class MazeRig {
     InstallRecordSource();
     Screen::SetSize(1920, 1080);
     for (const char* key : {"Path/maze_normal", "Path/maze_round", "Path/maze_empty", "Path/path_circle",
-                            "Path/marker_start", "Path/marker_exit", "UI/Buttons/back", "UI/panel"})
+                            "Path/marker_start", "Path/marker_exit", "UI/Buttons/back", "UI/panel",
+                            "UI/Buttons/speak", "Shuffle/correct", "Shuffle/incorrect", "Common/StarYellow"})
       Write(std::string(key) + ".png", "png");
     PathGameSetup s;
     s.PathStart = PathNode(0, 5);

@@ -5,6 +5,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -55,7 +57,8 @@ TEST_F(BackendTest, HeadlessDrawsAtTheChosenSizeWithoutAnyDisplay) {
   SdlBackend::Get().PumpEvents();  // nothing to pump
   SdlBackend::Get().Present();     // nothing drawn per frame headless
   EXPECT_EQ(SdlBackend::Get().renderer().stats().frames, 0u);
-  auto path = std::filesystem::temp_directory_path() / "brivo_headless_shot.png";
+  // Named for the process: runs from other build folders may go on at the same time.
+  auto path = std::filesystem::temp_directory_path() / ("brivo_headless_shot-" + std::to_string(::getpid()) + ".png");
   EXPECT_TRUE(SdlBackend::Get().Screenshot(path.string()));
   EXPECT_TRUE(std::filesystem::exists(path));
   std::filesystem::remove(path);
@@ -63,7 +66,7 @@ TEST_F(BackendTest, HeadlessDrawsAtTheChosenSizeWithoutAnyDisplay) {
 
 TEST_F(BackendTest, WindowEventsReachInputAndF12SavesAScreenshot) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);  // asked for by name: allowed
-  auto dir = std::filesystem::temp_directory_path() / "brivo_backend_shots";
+  auto dir = std::filesystem::temp_directory_path() / ("brivo_backend_shots-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   BackendOptions o;
