@@ -2,18 +2,13 @@
 
 #include <cstdint>
 
+#include "platform/byte_order.h"
+
 namespace brivo {
 namespace {
 
-uint32_t Be32(std::string_view b, size_t at) {
-  auto u = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(b[at + i])); };
-  return u(0) << 24 | u(1) << 16 | u(2) << 8 | u(3);
-}
-
-uint32_t Be16(std::string_view b, size_t at) {
-  auto u = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(b[at + i])); };
-  return u(0) << 8 | u(1);
-}
+using bytes::Be16;
+using bytes::Be32;
 
 std::optional<PictureHeader> Sized(PictureFormat f, uint32_t w, uint32_t h) {
   if (w == 0 || h == 0 || w > 0x7fffffffu || h > 0x7fffffffu) return std::nullopt;

@@ -12,10 +12,7 @@ namespace {
 constexpr float kGravity = -1400;  // design units per second²
 }  // namespace
 
-float WinCelebration::Random() {
-  seed_ = seed_ * 1664525u + 1013904223u;
-  return static_cast<float>(seed_ >> 8) / static_cast<float>(1u << 24);
-}
+float WinCelebration::Random() { return static_cast<float>(random_.Next() >> 40) / static_cast<float>(1u << 24); }
 
 void WinCelebration::Start() {
   for (int i = 0; i < Stars; i++) {

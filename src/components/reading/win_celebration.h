@@ -9,6 +9,7 @@
 #include "core/sprite_game.h"
 #include "platform/component.h"
 #include "platform/math.h"
+#include "platform/random.h"
 #include "platform/ref.h"
 #include "platform/widgets.h"
 
@@ -45,7 +46,7 @@ class WinCelebration : public ComponentOf<WinCelebration> {
   void Burst(const std::vector<Vec3>& from);
   float Random();  // 0 to 1, the same sequence every run
   std::vector<Particle> particles_;
-  uint32_t seed_ = 12345;
+  RandomSource random_{12345};  // its own, so a win leaves the engine's shuffles as they were
   double next_burst_ = -1;
   int bursts_ = 0;
 };

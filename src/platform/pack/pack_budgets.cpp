@@ -2,19 +2,15 @@
 
 #include <optional>
 
+#include "platform/byte_order.h"
 #include "platform/log.h"
 #include "platform/picture_size.h"
 
 namespace brivo {
 namespace {
 
-uint32_t Le32(std::string_view s, size_t at) {
-  auto b = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(s[at + i])); };
-  return b(3) << 24 | b(2) << 16 | b(1) << 8 | b(0);
-}
-uint64_t Le64(std::string_view s, size_t at) {
-  return static_cast<uint64_t>(Le32(s, at + 4)) << 32 | Le32(s, at);
-}
+using bytes::Le32;
+using bytes::Le64;
 
 std::string Mib(uint64_t bytes) {
   return bytes >= (uint64_t{1} << 20) ? Cat(bytes >> 20, " MiB") : Cat(bytes, " bytes");
