@@ -167,7 +167,7 @@ int RunApp(const AppOptions& o, EngineContext& engine) {
       o.cache_dir.empty() ? DefaultCacheFolder() : o.cache_dir, TransferSettings{}, PackTrustForApp());
 #endif
   HomeGameManager::download_service = downloads.get();
-  CachePackStore pack_store(downloads->CacheFolder());
+  CachePackStore pack_store(downloads->Cache());
   ParentCornerScript::pack_store = &pack_store;
   if (o.clear_cache) {
     Log::Info("Clearing the week-pack cache: ", downloads->CacheFolder());

@@ -10,14 +10,14 @@ namespace brivo {
 
 class CachePackStore : public PackStore {
  public:
-  // Sizes and removals only: the cache's checks are the download service's business.
-  explicit CachePackStore(const std::string& folder) : cache_(folder, PackTrust{}) {}
+  // The download service's own cache, so removals and transfers share one lock.
+  explicit CachePackStore(PackCache& cache) : cache_(cache) {}
   std::optional<uint64_t> CachedSize(const std::string& url, uint32_t version) const override;
   bool Remove(const std::string& url, uint32_t version) override;
   uint64_t FreeSpace() const override;
 
  private:
-  PackCache cache_;
+  PackCache& cache_;
 };
 
 }  // namespace brivo

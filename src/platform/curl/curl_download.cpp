@@ -213,5 +213,6 @@ void CurlDownloadService::SetCacheCompression(bool on) { impl_->compression.stor
 bool CurlDownloadService::CacheCompression() const { return impl_->compression.load(); }
 void CurlDownloadService::ClearCache() { impl_->cache.Clear(); }
 const std::string& CurlDownloadService::CacheFolder() const { return impl_->cache.Folder(); }
+PackCache& CurlDownloadService::Cache() { return impl_->cache; }
 
 }  // namespace brivo

@@ -29,6 +29,8 @@ class CurlDownloadService : public DownloadService {
   void ClearCache() override;
 
   const std::string& CacheFolder() const;
+  // The cache the transfers fill: the grown-ups' corner lists and removes packs through it.
+  PackCache& Cache();
 
  private:
   struct Impl;

@@ -22,6 +22,7 @@ class FetchDownloadService : public DownloadService {
   void SetCacheCompression(bool) override {}
   void ClearCache() override;
   const std::string& CacheFolder() const;
+  PackCache& Cache() { return *cache_; }
 
  private:
   std::shared_ptr<PackCache> cache_;
