@@ -85,7 +85,8 @@ execute_process(COMMAND ${CMAKE_COMMAND} -DIN=${CMAKE_BINARY_DIR}/pack.public -D
 # The app's own files but the desktop's main and backends, which the web folder replaces.
 file(GLOB app_sources CONFIGURE_DEPENDS ${src}/app/*.cpp)
 list(REMOVE_ITEM app_sources ${src}/app/main.cpp ${src}/app/backends.cpp ${src}/app/register_game.cpp)
-add_executable(brivo ${src}/app/web/main.cpp ${src}/app/web/backends.cpp ${app_sources} ${key_source})
+add_executable(brivo ${src}/app/web/main.cpp ${src}/app/web/backends.cpp ${src}/app/web/fullscreen_area.cpp
+  ${app_sources} ${key_source})
 target_compile_definitions(brivo PRIVATE BRIVO_SOURCE_DIR="/" BRIVO_BINARY_DIR="/")
 target_link_libraries(brivo PRIVATE brivo_game brivo_download brivo_validator brivo_sdl brivo_web
   web_sdl brivo_warnings)
@@ -116,4 +117,5 @@ set_target_properties(brivo PROPERTIES SUFFIX ".js")
 
 # Our own page (emcc's HTML step is not used).
 configure_file(${src}/platform/web/index.html ${CMAKE_BINARY_DIR}/site/index.html COPYONLY)
+configure_file(${src}/platform/web/tablet.js ${CMAKE_BINARY_DIR}/site/tablet.js COPYONLY)
 set_target_properties(brivo PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site)

@@ -1,6 +1,7 @@
 // brivo in a web browser. The built-in resources and the font are preloaded into the
 // in-memory file system (/assets, /resources, /fonts); week packs come from beside the page.
 #include "app/app.h"
+#include "screens/home_screen.h"
 
 int main() {
   brivo::AppOptions o;
@@ -10,5 +11,7 @@ int main() {
   o.cache_dir = "/cache/packs";
   o.screen_width = 1280;
   o.screen_height = 720;
+  // Sound may start only after a touch: the intro waits for one.
+  brivo::HomeScreen::wait_for_first_touch = true;
   return brivo::RunApp(o);
 }
