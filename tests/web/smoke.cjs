@@ -1,6 +1,7 @@
 // Smoke test of the browser build: opens the page in headless Chromium with a touch screen,
-// waits for the home screen, touches play, then a week (its pack comes with fetch and passes
-// the pack checks), then the quiz, and saves a screenshot at each step.
+// waits for the home screen, touches it to start the intro, touches play, then a week (its
+// pack comes with fetch and passes the pack checks), then the quiz, and saves a screenshot
+// at each step.
 //   node smoke.cjs URL OUT_DIR      (puppeteer-core on NODE_PATH; the app served at URL)
 const fs = require('fs');
 const path = require('path');
@@ -50,6 +51,8 @@ async function main() {
     await step('home', async () => {
       await waitFor('HomeScreen Initialize', 60);
       console.log(`smoke: home screen loaded ${((Date.now() - started) / 1000).toFixed(1)} s after navigation`);
+      await tap(960, 540);  // the intro waits for a first touch (sound may start only then)
+      await waitFor('intro starts on the first touch', 10);
       await new Promise((r) => setTimeout(r, 10000));  // the intro: logo, then the jingle
     });
     await step('weeks', async () => {
