@@ -94,12 +94,6 @@ async function gestures(cdp, x, y, check) {
   await check('swipe up');
   await swipe(0, 250);
   await check('swipe down');
-  await touch('touchStart', [[x - 20, y, 1]]);
-  await touch('touchStart', [[x - 20, y, 1], [x + 20, y, 2]]);
-  for (let i = 1; i <= 10; i++) { await sleep(16); await touch('touchMove', [[x - 20 - i * 15, y, 1], [x + 20 + i * 15, y, 2]]); }
-  await touch('touchEnd', []);
-  await sleep(600);
-  await check('pinch');
   for (let k = 0; k < 2; k++) { await touch('touchStart', [[x, y, 1]]); await sleep(30); await touch('touchEnd', []); await sleep(80); }
   await sleep(600);
   await check('double tap');
@@ -108,6 +102,12 @@ async function gestures(cdp, x, y, check) {
   await touch('touchEnd', []);
   await sleep(500);
   await check('long press');
+  await touch('touchStart', [[x - 20, y, 1]]);
+  await touch('touchStart', [[x - 20, y, 1], [x + 20, y, 2]]);
+  for (let i = 1; i <= 10; i++) { await sleep(16); await touch('touchMove', [[x - 20 - i * 15, y, 1], [x + 20 + i * 15, y, 2]]); }
+  await touch('touchEnd', []);
+  await sleep(600);
+  await check('pinch');
 }
 
 async function main() {
@@ -188,9 +188,13 @@ async function main() {
       const plainCdp = await plain.target().createCDPSession();
       const moved = (st) => st.scale !== 1 || st.offset.some((v) => v !== 0) || st.scroll.some((v) => v !== 0);
       const control = [];
+      const snap = (st) => JSON.stringify({ ...st, menus: [] });
+      let last = snap(await pageState(plainCdp));
       await gestures(plainCdp, W / 2, H / 2, async (name) => {
         const st = await pageState(plainCdp);
-        control.push(`${name}: ${moved(st) ? 'moved' : 'still'} (scale ${st.scale.toFixed(2)})`);
+        const now = snap(st);
+        control.push(`${name}: ${now !== last ? 'moved' : 'still'} (scale ${st.scale.toFixed(2)}${st.menus.length ? ', menu' : ''})`);
+        last = now;
       });
       await plain.close();
       console.log('tablet: a plain page: ' + control.join(', '));
@@ -208,6 +212,22 @@ async function main() {
         expect(st.loads === 1, `${name}: the page reloaded`);
       });
       expect(!log.slice(before).some((l) => l.includes('Scene loaded')), 'a gesture on the sky changed the screen');
+      // Headless Chromium has no double-tap zoom, long-press menu or selection even on a
+      // plain page (see the line above): for those the page's own refusals are checked.
+      const guards = await inPage(cdp, () => {
+        const c = document.getElementById('canvas');
+        const cs = getComputedStyle(c);
+        const refused = (type, Kind) => {
+          const e = new Kind(type, { bubbles: true, cancelable: true });
+          c.dispatchEvent(e);
+          return e.defaultPrevented;
+        };
+        return { touchAction: cs.touchAction, userSelect: cs.userSelect || cs.webkitUserSelect,
+                 callout: cs.webkitTouchCallout || 'none', menu: refused('contextmenu', MouseEvent),
+                 doubleClick: refused('dblclick', MouseEvent), select: refused('selectstart', Event) };
+      });
+      expect(guards.touchAction === 'none' && guards.userSelect === 'none' && guards.callout === 'none' &&
+             guards.menu && guards.doubleClick && guards.select, 'the canvas lets a gesture through: ' + JSON.stringify(guards));
       expect((await spies()).fullscreen === 0, 'a gesture off the play button asked for full screen');
     });
 
