@@ -169,9 +169,12 @@ async function main() {
     });
 
     await step('intro-starts', async () => {
+      const touched = Date.now();
       await tap(960, 540);
       await waitFor('intro starts on the first touch', 5);
+      const intro = Date.now() - touched;
       await waitUntil('sound running after the first touch', () => Module.SDL2.audioContext.state === 'running', 3);
+      console.log(`tablet: intro ${intro} ms and sound ${Date.now() - touched} ms after the touch (within the polling)`);
       // The intro runs 9 s; then the play button can be touched.
       await waitUntil('the play button after the intro', () => brivoTablet.fullscreenArea() !== null, 15);
       const s = await spies();

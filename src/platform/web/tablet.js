@@ -28,11 +28,12 @@
   document.addEventListener('wheel', function (e) { if (e.ctrlKey) block(e); }, opts);
 
   // Browsers let an AudioContext start only from a gesture's handler; touchstart does not
-  // count (Chrome), touchend and pointerup do. SDL's own resumer listens to touchstart.
+  // count (Chrome), touchend and pointerup do. SDL's own resumer tries once, on touchstart.
   var resumeSound = function () {
     var sdl = window.Module && Module.SDL2;
     var ctx = sdl && sdl.audioContext;
-    if (ctx && ctx.state === 'suspended') ctx.resume();
+    // Suspended from the start; interrupted (Safari) after a call or another app's sound.
+    if (ctx && (ctx.state === 'suspended' || ctx.state === 'interrupted')) ctx.resume();
   };
 
   var inFullscreenArea = function (x, y) {
