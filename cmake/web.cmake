@@ -64,7 +64,8 @@ add_library(brivo_sdl STATIC ${sdl_sources})
 target_link_libraries(brivo_sdl PUBLIC brivo_platform PRIVATE web_sdl brivo_warnings)
 target_compile_definitions(brivo_sdl PRIVATE BRIVO_DEFAULT_FONT_DIR="/fonts")
 
-add_library(brivo_web STATIC ${src}/platform/web/stand_in_video.cpp)
+add_library(brivo_web STATIC ${src}/platform/web/stand_in_video.cpp
+  ${src}/platform/web/idb_file_store.cpp ${src}/platform/web/mirrored_writer.cpp)
 target_link_libraries(brivo_web PUBLIC brivo_platform PRIVATE brivo_warnings)
 
 file(GLOB_RECURSE game_sources CONFIGURE_DEPENDS
@@ -85,7 +86,8 @@ execute_process(COMMAND ${CMAKE_COMMAND} -DIN=${CMAKE_BINARY_DIR}/pack.public -D
 # The app's own files but the desktop's main and backends, which the web folder replaces.
 file(GLOB app_sources CONFIGURE_DEPENDS ${src}/app/*.cpp)
 list(REMOVE_ITEM app_sources ${src}/app/main.cpp ${src}/app/backends.cpp ${src}/app/register_game.cpp)
-add_executable(brivo ${src}/app/web/main.cpp ${src}/app/web/backends.cpp ${app_sources} ${key_source})
+add_executable(brivo ${src}/app/web/main.cpp ${src}/app/web/backends.cpp ${src}/app/web/progress_files.cpp
+  ${app_sources} ${key_source})
 target_compile_definitions(brivo PRIVATE BRIVO_SOURCE_DIR="/" BRIVO_BINARY_DIR="/")
 target_link_libraries(brivo PRIVATE brivo_game brivo_download brivo_validator brivo_sdl brivo_web
   web_sdl brivo_warnings)
