@@ -119,3 +119,18 @@ set_target_properties(brivo PROPERTIES SUFFIX ".js")
 # Our own page (emcc's HTML step is not used).
 configure_file(${src}/platform/web/index.html ${CMAKE_BINARY_DIR}/site/index.html COPYONLY)
 set_target_properties(brivo PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site)
+
+# Installable and playable offline: the manifest, its icons (drawn by a script) and the
+# service worker, named after a hash of the files it serves once the app is linked.
+set(web_site ${src}/platform/web/site)
+set(site ${CMAKE_BINARY_DIR}/site)
+configure_file(${web_site}/manifest.webmanifest ${site}/manifest.webmanifest COPYONLY)
+add_custom_command(OUTPUT ${site}/icons/icon-192.png ${site}/icons/icon-512.png
+  COMMAND python3 ${web_site}/make_icons.py ${site}/icons
+  DEPENDS ${web_site}/make_icons.py VERBATIM)
+add_custom_command(OUTPUT ${site}/sw.js
+  COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DIN=${web_site}/sw.js -P ${web_site}/stamp_worker.cmake
+  DEPENDS brivo ${web_site}/sw.js ${web_site}/stamp_worker.cmake ${site}/icons/icon-192.png
+          ${site}/icons/icon-512.png ${site}/manifest.webmanifest ${site}/index.html
+  VERBATIM)
+add_custom_target(brivo_site ALL DEPENDS ${site}/sw.js)
