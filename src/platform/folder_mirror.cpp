@@ -1,5 +1,6 @@
 #include "platform/folder_mirror.h"
 
+#include <chrono>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -77,11 +78,6 @@ std::map<std::string, FolderMirror::Seen> FolderMirror::Scan() const {
     Seen s;
     s.size = static_cast<uint64_t>(it->file_size(ec));
     s.time = static_cast<int64_t>(it->last_write_time(ec).time_since_epoch().count());
-    if (compare_contents_) {
-      std::optional<std::string> bytes = files::ReadAll(it->path().string());
-      if (!bytes) continue;  // being replaced; the next sync sees it
-      s.hash = Hash(*bytes);
-    }
     out[rel] = s;
   }
   return out;
@@ -92,6 +88,7 @@ bool FolderMirror::Restore(std::string* error) {
   std::optional<std::vector<std::string>> keys = store_.Keys(error);
   if (!keys) return false;
   int restored = 0;
+  std::map<std::string, uint64_t> hashes;
   for (const std::string& key : *keys) {
     if (!IsMirrorKey(key) || (keep_ && !keep_(key))) continue;  // not ours: left in the store
     std::optional<std::string> bytes = store_.Get(key, error);
@@ -105,9 +102,16 @@ bool FolderMirror::Restore(std::string* error) {
       *error = e.what();
       return false;
     }
+    hashes[key] = Hash(*bytes);
     restored++;
   }
-  stored_ = Scan();
+  // Only what the store holds counts as stored: a file already here goes out with the next sync.
+  stored_.clear();
+  for (auto& [key, seen] : Scan()) {
+    if (!hashes.count(key)) continue;
+    stored_[key] = seen;
+    stored_[key].hash = hashes[key];
+  }
   restored_ = restored;
   usable_ = true;
   return true;
@@ -118,18 +122,24 @@ bool FolderMirror::Sync(std::string* error) {
     *error = "the stored copy of " + folder_ + " could not be read, so it is not written over";
     return false;
   }
+  // A file whose size and time are as stored is unchanged, unless its time is so recent that
+  // a rewrite at the same size could share it: only those are read, so a sync costs a look
+  // at each file and no reading while nothing is written.
+  const auto recent = fs::file_time_type::clock::now() - std::chrono::seconds(3);
   std::map<std::string, Seen> now = Scan();
   std::vector<FileStore::Change> changes;
   std::map<std::string, Seen> next = stored_;
-  for (const auto& [key, seen] : now) {
+  for (auto& [key, seen] : now) {
     auto old = stored_.find(key);
-    bool same = old != stored_.end() && old->second.size == seen.size &&
-                (compare_contents_ ? old->second.hash == seen.hash : old->second.time == seen.time);
-    if (same) continue;
+    bool same_stat = old != stored_.end() && old->second.size == seen.size && old->second.time == seen.time;
+    bool may_hide = compare_contents_ && seen.time >= recent.time_since_epoch().count();
+    if (same_stat && !may_hide) continue;
     std::optional<std::string> bytes = files::ReadAll((fs::path(folder_) / key).string());
-    if (!bytes) continue;
-    changes.push_back({key, std::move(*bytes)});
+    if (!bytes) continue;  // being replaced; the next sync sees it
+    seen.hash = Hash(*bytes);
     next[key] = seen;
+    if (old != stored_.end() && old->second.size == seen.size && old->second.hash == seen.hash) continue;
+    changes.push_back({key, std::move(*bytes)});
   }
   for (const auto& [key, seen] : stored_) {
     if (now.count(key)) continue;

@@ -43,9 +43,10 @@ class FolderMirror {
  public:
   // Which files (by relative path) belong in the store: temp and partial files do not.
   using Keep = std::function<bool(const std::string& relative)>;
-  // compare_contents: a file counts as changed when its bytes differ (small files that may
-  // be rewritten at the same size within a clock tick); otherwise by size and time, for
-  // large files that only ever appear whole under a new name.
+  // A file counts as changed when its size or time differ from what was stored; with
+  // compare_contents also when its bytes differ while its time is recent (small files that
+  // may be rewritten at the same size within a clock tick). Without, for large files that
+  // only ever appear whole under a new name.
   FolderMirror(std::string folder, FileStore& store, Keep keep, bool compare_contents);
 
   // Writes every entry of the store into the folder; false with error when the store could

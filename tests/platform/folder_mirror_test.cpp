@@ -48,6 +48,18 @@ TEST(FolderMirror, OneCommitCarriesEveryChangeSinceTheLast) {
   EXPECT_EQ(store.entries, (std::map<std::string, std::string>{{"completed.xml", "trues"}, {"profiles.xml", "list"}}));
 }
 
+TEST(FolderMirror, AFileAlreadyInTheFolderGoesOutWithTheFirstSync) {
+  TempDir dir;
+  dir.Write("completed.xml", "here");
+  MemoryFileStore store;
+  store.entries = {{"profiles.xml", "list"}};
+  FolderMirror mirror(dir.path(), store, NotTemp, true);
+  std::string error;
+  ASSERT_TRUE(mirror.Restore(&error)) << error;
+  ASSERT_TRUE(mirror.Sync(&error)) << error;
+  EXPECT_EQ(store.entries, (std::map<std::string, std::string>{{"completed.xml", "here"}, {"profiles.xml", "list"}}));
+}
+
 TEST(FolderMirror, AStoreThatCouldNotBeReadIsNeverWrittenOver) {
   TempDir dir;
   MemoryFileStore store;

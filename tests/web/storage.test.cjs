@@ -203,8 +203,9 @@ async function main() {
     log = [];
     await page.reload({ waitUntil: 'domcontentloaded' });
     const afterCut = await stored();
-    check(afterCut && versions.has(afterCut.text) && await parses(afterCut.text),
-      'after a reload during saves the stored progress is one whole version that parses');
+    const which = afterCut ? [...versions].indexOf(afterCut.text) : -1;
+    check(which >= 0 && await parses(afterCut.text),
+      `after a reload during saves the stored progress is one whole version that parses (${which ? 'burst save ' + which : 'the one before the burst'} of ${big.length})`);
     await waitFor('HomeScreen Initialize', 90);
     await sleep(10000);
 
