@@ -209,6 +209,29 @@ async function main() {
     await waitFor('HomeScreen Initialize', 90);
     await sleep(10000);
 
+    // --- A fresh start from the corner: the app's own save, the old stars kept aside
+    await openCorner();
+    await tap(1500, 270);  // APAGAR ESTRELAS
+    await sleep(700);
+    from = log.length;
+    await tap(780, 420);  // yes
+    await waitFor('Progress reset', 10, from);
+    for (let i = 0; i < 50 && (await stored()).text.includes('true'); i++) await sleep(100);
+    const keys = await page.evaluate(() => new Promise((resolve) => {
+      indexedDB.open('brivo').onsuccess = (e) => {
+        const req = e.target.result.transaction('files').objectStore('files').getAllKeys();
+        req.onsuccess = () => resolve(req.result);
+      };
+    }));
+    check(!(await stored()).text.includes('true') && await parses((await stored()).text) &&
+          keys.some((k) => k.startsWith('completed.xml.old-')),
+      `a fresh start is saved to IndexedDB and the old progress is kept aside (${keys.length} files stored)`);
+    await tap(110, 990);  // back
+    await waitFor('Scene loaded: ProgramScreen', 20, from);
+    await tap(130, 960);  // home
+    await waitFor('Scene loaded: HomeScreen', 20, from);
+    await sleep(1500);
+
     // --- Offline: a week fetched once plays from the cache, one never fetched shows the error box
     const ready = await page.evaluate(() => navigator.serviceWorker.ready.then((r) => !!r.active));
     check(ready, 'the service worker is active');
