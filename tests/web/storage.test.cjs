@@ -235,6 +235,14 @@ async function main() {
     // --- Offline: a week fetched once plays from the cache, one never fetched shows the error box
     const ready = await page.evaluate(() => navigator.serviceWorker.ready.then((r) => !!r.active));
     check(ready, 'the service worker is active');
+    const manifest = await cdp.send('Page.getAppManifest');
+    const parsed = JSON.parse(manifest.data || '{}');
+    check(manifest.errors.length === 0 && parsed.display === 'fullscreen' && parsed.orientation === 'landscape' &&
+          (parsed.icons || []).some((i) => i.sizes === '512x512' && i.purpose === 'maskable'),
+      'the manifest parses: full screen, landscape, a maskable icon');
+    const installable = await cdp.send('Page.getInstallabilityErrors');
+    check(installable.installabilityErrors.length === 0,
+      'the browser finds the app installable ' + JSON.stringify(installable.installabilityErrors));
     from = log.length;
     await sleep(1000);
     await tap(960, 270);  // play

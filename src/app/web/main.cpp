@@ -2,6 +2,8 @@
 // in-memory file system (/assets, /resources, /fonts); week packs come from beside the page.
 // The data folder and the pack cache live in IndexedDB and are written back into the
 // in-memory file system before the app reads anything from them.
+#include <emscripten.h>
+
 #include <string>
 
 #include "app/app.h"
@@ -24,8 +26,10 @@ bool KeepPack(const std::string& rel) { return EndsWith(rel, ".pack") || EndsWit
 
 void Restore(brivo::FolderMirror& mirror, const char* what) {
   std::string error;
+  const double start = emscripten_get_now();
   if (mirror.Restore(&error))
-    brivo::Log::Info("Browser storage: ", mirror.Restored(), " ", what, " restored into ", mirror.Folder());
+    brivo::Log::Info("Browser storage: ", mirror.Restored(), " ", what, " restored into ", mirror.Folder(), " (",
+                     static_cast<int>(emscripten_get_now() - start), " ms)");
   else
     brivo::Log::Info("Browser storage could not be read (", what, " stay in this page only): ", error);
 }
