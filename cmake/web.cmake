@@ -128,9 +128,9 @@ configure_file(${web_site}/manifest.webmanifest ${site}/manifest.webmanifest COP
 add_custom_command(OUTPUT ${site}/icons/icon-192.png ${site}/icons/icon-512.png
   COMMAND python3 ${web_site}/make_icons.py ${site}/icons
   DEPENDS ${web_site}/make_icons.py VERBATIM)
-add_custom_command(OUTPUT ${site}/sw.js
+# Every build: the worker lists whatever the site holds (files other parts add included).
+add_custom_target(brivo_site ALL
   COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DIN=${web_site}/sw.js -P ${web_site}/stamp_worker.cmake
-  DEPENDS brivo ${web_site}/sw.js ${web_site}/stamp_worker.cmake ${site}/icons/icon-192.png
-          ${site}/icons/icon-512.png ${site}/manifest.webmanifest ${site}/index.html
-  VERBATIM)
-add_custom_target(brivo_site ALL DEPENDS ${site}/sw.js)
+  DEPENDS ${site}/icons/icon-192.png ${site}/icons/icon-512.png
+  BYPRODUCTS ${site}/sw.js VERBATIM)
+add_dependencies(brivo_site brivo)
