@@ -67,11 +67,17 @@ async function main() {
     };
     const tap = (x, y) => page.touchscreen.tap(...toScreen(x, y));
     const shot = (name) => page.screenshot({ path: path.join(out, name + '.png') });
+    // The home screen, its intro over. Where the intro waits for a first touch, this is it.
+    const homeReady = async () => {
+      await waitFor('HomeScreen Initialize', 90);
+      await sleep(500);
+      await tap(960, 540);
+      await sleep(10000);  // the intro: logo, then the jingle
+    };
     const reload = async () => {
       log = [];
       await page.reload({ waitUntil: 'load' });
-      await waitFor('HomeScreen Initialize', 90);
-      await sleep(10000);  // the intro: logo, then the jingle
+      await homeReady();
     };
     // The stored progress, as text, or null; read by the page straight from IndexedDB.
     const stored = () => page.evaluate(() => new Promise((resolve, reject) => {
@@ -144,8 +150,7 @@ async function main() {
 
     // --- Progress through a reload
     await page.goto(url, { waitUntil: 'load' });
-    await waitFor('HomeScreen Initialize', 90);
-    await sleep(10000);
+    await homeReady();
     await waitFor('Browser storage: 0 files of progress restored', 5);
     const fresh = await waitStored(undefined, 10);
     check(fresh.bytes && await parses(fresh.text), 'a fresh progress record is stored as bytes and parses');
@@ -206,8 +211,7 @@ async function main() {
     const which = afterCut ? [...versions].indexOf(afterCut.text) : -1;
     check(which >= 0 && await parses(afterCut.text),
       `after a reload during saves the stored progress is one whole version that parses (${which ? 'burst save ' + which : 'the one before the burst'} of ${big.length})`);
-    await waitFor('HomeScreen Initialize', 90);
-    await sleep(10000);
+    await homeReady();
 
     // --- A fresh start from the corner: the app's own save, the old stars kept aside
     await openCorner();
