@@ -97,6 +97,8 @@ target_link_libraries(brivo PRIVATE brivo_game brivo_download brivo_validator br
 set(preload "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets")
 if(BRIVO_WEB_RESOURCES)
   list(APPEND preload "SHELL:--preload-file ${BRIVO_WEB_RESOURCES}@/resources")
+  # The weeks' own files serve a run on local resources; the browser plays the week packs.
+  list(APPEND preload "SHELL:--exclude-file */resources/WeekPacks")
 endif()
 foreach(face Regular Bold)
   find_file(BRIVO_FONT_${face} NAMES ComicNeue-${face}.ttf ComicNeue-${face}.otf
