@@ -64,7 +64,8 @@ add_library(brivo_sdl STATIC ${sdl_sources})
 target_link_libraries(brivo_sdl PUBLIC brivo_platform PRIVATE web_sdl brivo_warnings)
 target_compile_definitions(brivo_sdl PRIVATE BRIVO_DEFAULT_FONT_DIR="/fonts")
 
-add_library(brivo_web STATIC ${src}/platform/web/stand_in_video.cpp)
+add_library(brivo_web STATIC ${src}/platform/web/stand_in_video.cpp
+  ${src}/platform/web/idb_file_store.cpp ${src}/platform/web/mirrored_writer.cpp)
 target_link_libraries(brivo_web PUBLIC brivo_platform PRIVATE brivo_warnings)
 
 file(GLOB_RECURSE game_sources CONFIGURE_DEPENDS
@@ -86,6 +87,7 @@ execute_process(COMMAND ${CMAKE_COMMAND} -DIN=${CMAKE_BINARY_DIR}/pack.public -D
 file(GLOB app_sources CONFIGURE_DEPENDS ${src}/app/*.cpp)
 list(REMOVE_ITEM app_sources ${src}/app/main.cpp ${src}/app/backends.cpp ${src}/app/register_game.cpp)
 add_executable(brivo ${src}/app/web/main.cpp ${src}/app/web/backends.cpp ${src}/app/web/fullscreen_area.cpp
+  ${src}/app/web/progress_files.cpp
   ${app_sources} ${key_source})
 target_compile_definitions(brivo PRIVATE BRIVO_SOURCE_DIR="/" BRIVO_BINARY_DIR="/")
 target_link_libraries(brivo PRIVATE brivo_game brivo_download brivo_validator brivo_sdl brivo_web
@@ -96,6 +98,8 @@ target_link_libraries(brivo PRIVATE brivo_game brivo_download brivo_validator br
 set(preload "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets")
 if(BRIVO_WEB_RESOURCES)
   list(APPEND preload "SHELL:--preload-file ${BRIVO_WEB_RESOURCES}@/resources")
+  # The weeks' own files serve a run on local resources; the browser plays the week packs.
+  list(APPEND preload "SHELL:--exclude-file */resources/WeekPacks")
 endif()
 foreach(face Regular Bold)
   find_file(BRIVO_FONT_${face} NAMES ComicNeue-${face}.ttf ComicNeue-${face}.otf
@@ -119,3 +123,18 @@ set_target_properties(brivo PROPERTIES SUFFIX ".js")
 configure_file(${src}/platform/web/index.html ${CMAKE_BINARY_DIR}/site/index.html COPYONLY)
 configure_file(${src}/platform/web/tablet.js ${CMAKE_BINARY_DIR}/site/tablet.js COPYONLY)
 set_target_properties(brivo PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site)
+
+# Installable and playable offline: the manifest, its icons (drawn by a script) and the
+# service worker, named after a hash of the files it serves once the app is linked.
+set(web_site ${src}/platform/web/site)
+set(site ${CMAKE_BINARY_DIR}/site)
+configure_file(${web_site}/manifest.webmanifest ${site}/manifest.webmanifest COPYONLY)
+add_custom_command(OUTPUT ${site}/icons/icon-192.png ${site}/icons/icon-512.png
+  COMMAND python3 ${web_site}/make_icons.py ${site}/icons
+  DEPENDS ${web_site}/make_icons.py VERBATIM)
+# Every build: the worker lists whatever the site holds (files other parts add included).
+add_custom_target(brivo_site ALL
+  COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DIN=${web_site}/sw.js -P ${web_site}/stamp_worker.cmake
+  DEPENDS ${site}/icons/icon-192.png ${site}/icons/icon-512.png
+  BYPRODUCTS ${site}/sw.js VERBATIM)
+add_dependencies(brivo_site brivo)
