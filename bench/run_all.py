@@ -375,6 +375,22 @@ def make_hd_pack(build, work):
                     data = f.read()
                 note(f"  {info.filename}: {len(data) / 2**20:.1f} MB")
             zout.writestr(info, data)
+    # The app refuses an unsigned pack: sign the copy with the build's own key, as the packs
+    # target signs the originals.
+    tool = os.path.join(build, "tools", "pack_builder", "brivo-pack")
+    key = os.path.join(build, "pack-keys", "dev.secret")
+    try:
+        with open(os.path.join(build, "CMakeCache.txt")) as f:
+            for line in f:
+                if line.startswith("BRIVO_PACK_SIGNING_KEY:"):
+                    key = line.split("=", 1)[1].strip() or key
+    except OSError:
+        pass
+    if os.path.exists(tool) and os.path.exists(key):
+        if subprocess.run([tool, "sign", key, out], stdout=subprocess.DEVNULL).returncode != 0:
+            note("  brivo-pack could not sign the 1080p copy: the app will refuse it")
+    else:
+        note(f"  no {tool} or {key}: the 1080p copy is unsigned and the app will refuse it")
     return out
 
 
@@ -445,6 +461,9 @@ def goal_rows(t, results, app):
     for what, pattern, goal in (
             ("Quiz frame p99, question clip playing (sample clips)", r"^BM_Screen/Memory/software/", 2.0),
             ("Quiz frame p99, 1080p clips", r"^BM_Screen/Memory1080/software/", 2.0),
+            ("Quiz frame p99, as a window run plays video (sample clips)", r"^BM_Screen/MemoryRealTime/software/", 2.0),
+            ("Quiz frame p99, as a window run plays video (1080p clips)", r"^BM_Screen/Memory1080RealTime/software/",
+             2.0),
             ("Maze frame p99, idle", r"^BM_Screen/Path/software/", 2.0),
             ("Maze frame p99, tracing", r"^BM_Screen/PathTracing/software/", 2.0)):
         v = p99(pattern)

@@ -63,6 +63,9 @@ struct ScreenCase {
   const char* scene = nullptr;  // the scene file, when not `name`
   bool trace = false;           // a finger traces the maze, one cell per frame
   bool hd = false;              // the 1080p pack (BRIVO_BENCH_HD_PACK) instead of week 7's
+  // Video as a window run plays it: players show the newest frame ready and never wait
+  // for the decoder; frames are paced at 60 per second of wall time, as with vsync.
+  bool real_time = false;
   const char* Scene() const { return scene ? scene : name; }
 };
 const ScreenCase kScreens[] = {
@@ -77,6 +80,8 @@ const ScreenCase kScreens[] = {
 const ScreenCase kVariants[] = {
     {"PathTracing", "intro", 2, "", "Path", true},
     {"Memory1080", "intro", 1, "0.5 tap 620 560", "Memory", false, true},
+    {"MemoryRealTime", "intro", 1, "0.5 tap 620 560", "Memory", false, false, true},
+    {"Memory1080RealTime", "intro", 1, "0.5 tap 620 560", "Memory", false, true, true},
 };
 
 // The floor for a frame: one full-screen opaque picture, nothing else.
@@ -338,6 +343,8 @@ void BM_Screen(benchmark::State& state, const ScreenCase* screen, Drawing drawin
   std::string why;
   if (!rig.UsePack(screen && screen->hd, &why)) return state.SkipWithError(why.c_str());
   if (!rig.SetDrawing(drawing, &why)) return state.SkipWithError(why.c_str());
+  const bool real_time = screen && screen->real_time;
+  InstallMediaBackends(real_time);  // the players the scene makes take their backend from here
   if (screen)
     rig.Open(screen->Scene(), screen->state, screen->game);
   else if (floor == Floor::kBackground)
@@ -345,13 +352,25 @@ void BM_Screen(benchmark::State& state, const ScreenCase* screen, Drawing drawin
   else
     rig.OpenEmpty();
   rig.Script(screen ? screen->script : "");
-  for (int i = 0; i < 60; i++) FrameLoop::Get().Step();
+  const auto tick = std::chrono::microseconds(16667);
+  auto next = Clock::now();
+  auto pace = [&] {
+    if (!real_time) return;
+    next += tick;
+    std::this_thread::sleep_until(next);
+    if (Clock::now() > next + tick) next = Clock::now();  // a late frame does not make the next ones hurry
+  };
+  for (int i = 0; i < 60; i++) {
+    FrameLoop::Get().Step();
+    pace();
+  }
   if (screen && screen->trace) StartTracing(rig);
   std::vector<double> ms;
   for (auto _ : state) {
     double t = TimedStep();
     ms.push_back(t);
     state.SetIterationTime(t / 1e3);
+    pace();
   }
   rig.per_frame = nullptr;
   Input::Get().Push({InputEvent::Type::PointerUp, {}, {}, {}});
@@ -371,6 +390,10 @@ void BM_Screen(benchmark::State& state, const ScreenCase* screen, Drawing drawin
   rig.Script("");
   rig.SetDrawing(Drawing::kNone, &why);
   rig.UsePack(false, &why);
+  if (real_time) {
+    rig.OpenEmpty();  // its players go while the real-time backend is still installed
+    InstallMediaBackends(false);
+  }
 }
 
 // A scene change as the manager asks for it, drawn into the software surface: the frame

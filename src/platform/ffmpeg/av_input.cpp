@@ -47,7 +47,8 @@ int64_t Input::Seek(void* opaque, int64_t offset, int whence) {
   return to;
 }
 
-std::unique_ptr<Input> Input::OpenMemory(std::span<const std::byte> bytes, std::string* error) {
+std::unique_ptr<Input> Input::OpenMemory(std::span<const std::byte> bytes, std::string* error,
+                                         const std::atomic<bool>* cancel) {
   QuietLibraryLog();
   std::unique_ptr<Input> in(new Input());
   if (bytes.empty()) {
@@ -68,6 +69,12 @@ std::unique_ptr<Input> Input::OpenMemory(std::span<const std::byte> bytes, std::
   }
   in->fmt_->pb = in->io_;
   in->fmt_->flags |= AVFMT_FLAG_CUSTOM_IO;
+  if (cancel) {
+    in->fmt_->interrupt_callback.callback = [](void* flag) {
+      return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
+    };
+    in->fmt_->interrupt_callback.opaque = const_cast<std::atomic<bool>*>(cancel);
+  }
   int rc = avformat_open_input(&in->fmt_, nullptr, nullptr, nullptr);
   if (rc < 0) {
     // avformat_open_input frees the context on failure.

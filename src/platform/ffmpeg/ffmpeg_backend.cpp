@@ -21,24 +21,23 @@ class FfmpegVideoBackend : public VideoBackend {
   ~FfmpegVideoBackend() override { CloseSound(); }
 
   bool SetClip(const std::shared_ptr<VideoClip>& clip, std::string* error) override {
-    if (!clip || !clip->bytes()) {
+    if (!clip || !clip->bytes() || clip->bytes()->empty()) {
       if (error) *error = "no clip data";
       return false;
     }
-    std::string why;
-    auto source = FfmpegVideoSource::OpenMemory(clip->bytes(), &why);
-    if (!source) {
-      if (error) *error = why;
-      return false;
-    }
     CloseSound();
-    bool has_audio = source->Info().has_audio;
-    playback_.SetClip(std::move(source));
-    if (has_audio && Sink().open) {
-      // The picture follows what the device has been given of the sound.
-      voice_ = Sink().open([this](float* out, size_t frames) { return playback_.ReadAudio(out, frames); });
-      if (voice_) playback_.SetAudioClock([this] { return playback_.AudioTime(); });
-    }
+    sound_checked_ = false;
+    // Opened on the source's own thread: a prepared player is ready before its turn without
+    // the demuxer's probe and the decoder's set-up on the frame thread.
+    playback_.SetClip(FfmpegVideoSource::OpenMemoryInBackground(clip->bytes()));
+    return true;
+  }
+  bool OpenFailed(std::string* error) override {
+    const VideoSource* s = playback_.Source();
+    if (!s) return true;
+    s->Info();  // waits for the open
+    if (!s->OpenFailed()) return false;
+    if (error) *error = s->DecodeError();
     return true;
   }
   void Prepare() override { playback_.Prepare(); }
@@ -54,6 +53,7 @@ class FfmpegVideoBackend : public VideoBackend {
   void SetAudioMute(int track, bool mute) override { playback_.SetAudioMute(track, mute); }
   bool AudioMuted(int track) const override { return playback_.AudioMuted(track); }
   Step Update(double now) override {
+    if (!sound_checked_ && playback_.IsOpen()) OpenSound();
     auto r = playback_.Update(now);
     return {r.reached_end, r.frame_changed};
   }
@@ -72,6 +72,14 @@ class FfmpegVideoBackend : public VideoBackend {
   }
 
  private:
+  // Once the clip is open: whether it has sound is known then.
+  void OpenSound() {
+    sound_checked_ = true;
+    if (!playback_.Source()->Info().has_audio || !Sink().open) return;
+    // The picture follows what the device has been given of the sound.
+    voice_ = Sink().open([this](float* out, size_t frames) { return playback_.ReadAudio(out, frames); });
+    if (voice_) playback_.SetAudioClock([this] { return playback_.AudioTime(); });
+  }
   void CloseSound() {
     if (voice_ && Sink().close) Sink().close(voice_);
     voice_ = 0;
@@ -79,6 +87,7 @@ class FfmpegVideoBackend : public VideoBackend {
   }
   VideoPlayback playback_;
   int voice_ = 0;
+  bool sound_checked_ = false;
 };
 
 }  // namespace

@@ -198,6 +198,28 @@ TEST_F(FfmpegSource, BadInputFailsToOpenWithAReason) {
   }
 }
 
+// Opened in the background, the same inputs give a source at once that turns out unplayable:
+// it ends at once with the reason, and asking for frames never hangs.
+TEST_F(FfmpegSource, BadInputOpenedInTheBackgroundEndsWithAReason) {
+  for (const char* name : {"", "notes.txt", "cut.mp4", "tone.ogg"}) {
+    SCOPED_TRACE(name);
+    auto s = FfmpegVideoSource::OpenMemoryInBackground(*name ? ClipBytes(name) : std::make_shared<const std::string>());
+    ASSERT_TRUE(s);
+    s->SetQueueDepth(4);
+    s->Start(3);  // before the open ends, as a player prepared at once does
+    EXPECT_EQ(s->Info().frame_count, 0);
+    EXPECT_TRUE(s->IsOpen());
+    EXPECT_TRUE(s->OpenFailed());
+    EXPECT_FALSE(s->DecodeError().empty());
+    FrameLookup got = s->FrameFor(3, kWait);
+    EXPECT_TRUE(got.settled);
+    EXPECT_FALSE(got.frame);
+    s->Release();
+    s->Start(0);
+    EXPECT_TRUE(s->FrameFor(0, kWait).settled);
+  }
+}
+
 TEST_F(FfmpegSource, CutOffClipWithItsIndexFirstEndsEarlyWithoutHanging) {
   std::string error;
   auto s = FfmpegVideoSource::OpenMemory(ClipBytes("cut_faststart.mp4"), &error);
