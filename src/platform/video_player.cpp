@@ -136,6 +136,13 @@ void VideoPlayer::SetClip(std::shared_ptr<VideoClip> c) {
     return;
   }
   backend_ = std::move(b);
+  // No bigger than where it is drawn: its object's rectangle, or its render target if larger.
+  int w = static_cast<int>(std::ceil(object().size.x)), h = static_cast<int>(std::ceil(object().size.y));
+  if (targetTexture && targetTexture->width() * targetTexture->height() > w * h) {
+    w = targetTexture->width();
+    h = targetTexture->height();
+  }
+  if (w > 0 && h > 0) backend_->LimitPictureSize(w, h);
 }
 
 bool VideoPlayer::HasClip() const {

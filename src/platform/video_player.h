@@ -42,6 +42,9 @@ class VideoBackend {
   // A backend may accept a clip in SetClip and open it in the background. This waits for
   // such an open and is true when it failed (error: why); the player then has no clip.
   virtual bool OpenFailed(std::string* /*error*/) { return false; }
+  // Where the picture is drawn: a backend may deliver pictures bigger than this scaled down
+  // (aspect kept). Never larger pictures than the clip's own. 0 x 0: no bound.
+  virtual void LimitPictureSize(int /*width*/, int /*height*/) {}
 };
 
 // The backend for clips made for tests (synthetic_length / synthetic_fps, or a file holding

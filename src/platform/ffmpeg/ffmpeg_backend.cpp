@@ -1,6 +1,9 @@
 #include "platform/ffmpeg/ffmpeg_backend.h"
 
 #include <cstring>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "platform/ffmpeg/audio_decode.h"
 #include "platform/ffmpeg/ffmpeg_video_source.h"
@@ -29,8 +32,16 @@ class FfmpegVideoBackend : public VideoBackend {
     sound_checked_ = false;
     // Opened on the source's own thread: a prepared player is ready before its turn without
     // the demuxer's probe and the decoder's set-up on the frame thread.
-    playback_.SetClip(FfmpegVideoSource::OpenMemoryInBackground(clip->bytes()));
+    auto source = FfmpegVideoSource::OpenMemoryInBackground(clip->bytes());
+    source_ = source.get();
+    if (max_width_ > 0) source_->LimitPictureSize(max_width_, max_height_);
+    playback_.SetClip(std::move(source));
     return true;
+  }
+  void LimitPictureSize(int width, int height) override {
+    max_width_ = width;
+    max_height_ = height;
+    if (source_) source_->LimitPictureSize(width, height);
   }
   bool OpenFailed(std::string* error) override {
     const VideoSource* s = playback_.Source();
@@ -86,6 +97,8 @@ class FfmpegVideoBackend : public VideoBackend {
     playback_.SetAudioClock(nullptr);
   }
   VideoPlayback playback_;
+  FfmpegVideoSource* source_ = nullptr;  // playback_'s
+  int max_width_ = 0, max_height_ = 0;
   int voice_ = 0;
   bool sound_checked_ = false;
 };
@@ -98,7 +111,26 @@ std::unique_ptr<VideoBackend> MakeFfmpegVideoBackend(bool real_time) {
   return std::make_unique<FfmpegVideoBackend>(real_time);
 }
 
+namespace {
+// Pictures are big (8 MB at 1080p) and made on each source's own thread. glibc would serve
+// them from one heap per thread once the first were freed (its mmap threshold follows the
+// largest chunk freed), and keep those heaps resident after the player lets go: a fixed
+// threshold returns every big buffer to the system when it is freed, and two heaps are
+// plenty for a frame thread and a few decoders.
+void KeepPictureMemoryReturnable() {
+#if defined(__GLIBC__)
+  static const bool once = [] {
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    mallopt(M_ARENA_MAX, 2);
+    return true;
+  }();
+  (void)once;
+#endif
+}
+}  // namespace
+
 void InstallFfmpegBackends(bool real_time) {
+  KeepPictureMemoryReturnable();
   Decoders().audio = [](const std::string& bytes) -> std::shared_ptr<PcmData> {
     std::string error;
     auto pcm = DecodeAudio(std::span<const std::byte>(reinterpret_cast<const std::byte*>(bytes.data()), bytes.size()), &error);

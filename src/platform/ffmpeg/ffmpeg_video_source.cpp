@@ -172,7 +172,13 @@ struct FfmpegVideoSource::Impl final : ff::StreamDecoder::Sink {
   }
 
   void Deliver(const AVFrame* frame, int64_t index) {
-    auto picture = decoder->Convert(frame, index);
+    int max_w, max_h;
+    {
+      std::lock_guard lock(m);
+      max_w = max_width;
+      max_h = max_height;
+    }
+    auto picture = decoder->Convert(frame, index, max_w, max_h);
     if (!picture) return;
     std::unique_lock lock(m);
     wake_worker.wait(lock, [&] { return quit || !Current() || HasRoom(); });
@@ -221,6 +227,7 @@ struct FfmpegVideoSource::Impl final : ff::StreamDecoder::Sink {
   int64_t last_index = -1;     // newest frame decoded in this run
   int64_t skipped_index = -1;  // newest frame decoded but not (yet) queued
   int depth = 1;
+  int max_width = 0, max_height = 0;  // pictures bigger than this come scaled down
   double audio_from = 0;  // negative: the frame rate is not known yet; taken from seek_to
   std::deque<std::shared_ptr<VideoFrame>> queue;
   std::string decode_error;
@@ -360,6 +367,12 @@ void FfmpegVideoSource::Release() {
     s.ring.Free();
   }
   s.wake_worker.notify_all();
+}
+
+void FfmpegVideoSource::LimitPictureSize(int width, int height) {
+  std::lock_guard lock(impl_->m);
+  impl_->max_width = std::max(width, 0);
+  impl_->max_height = std::max(height, 0);
 }
 
 void FfmpegVideoSource::SetQueueDepth(int frames) {

@@ -36,6 +36,10 @@ class FfmpegVideoSource final : public VideoSource {
   std::size_t BufferedBytes() const override;
   std::string DecodeError() const override;
 
+  // Pictures bigger than width x height (where they are drawn) are delivered scaled down
+  // to fit, aspect kept; 0 x 0 (the default): as decoded. Frames already made keep their size.
+  void LimitPictureSize(int width, int height);
+
   // How many times decoding restarted at a keyframe; seeks within the queue do not count.
   int SeekCount() const;
 

@@ -198,6 +198,26 @@ TEST_F(FfmpegSource, BadInputFailsToOpenWithAReason) {
   }
 }
 
+// A player drawn smaller than its clip gets pictures of the size it draws, never bigger than
+// the clip's own; the picture is the same frame.
+TEST_F(FfmpegSource, PicturesComeScaledDownToWhereTheyAreDrawn) {
+  struct Case {
+    int max_w, max_h, w, h;
+  };
+  for (Case c : {Case{80, 80, 80, 60}, Case{1120, 630, 160, 120}, Case{0, 0, 160, 120}, Case{100, 30, 40, 30}}) {
+    SCOPED_TRACE(testing::Message() << c.max_w << "x" << c.max_h);
+    auto s = FfmpegVideoSource::OpenMemoryInBackground(ClipBytes("plain.mp4"));
+    s->LimitPictureSize(c.max_w, c.max_h);
+    s->Start(17);
+    FrameLookup got = s->FrameFor(17, kWait);
+    ASSERT_TRUE(got.frame);
+    EXPECT_EQ(got.frame->width(), c.w);
+    EXPECT_EQ(got.frame->height(), c.h);
+    EXPECT_EQ(FrameNumberOf(*got.frame), 17);
+    EXPECT_EQ(s->Info().width, 160) << "the clip's own size is still reported";
+  }
+}
+
 // Opened in the background, the same inputs give a source at once that turns out unplayable:
 // it ends at once with the reason, and asking for frames never hangs.
 TEST_F(FfmpegSource, BadInputOpenedInTheBackgroundEndsWithAReason) {
