@@ -155,9 +155,11 @@ CodecPtr OpenDecoder(const AVStream* stream, int threads, std::string* error) {
 }
 
 int VideoDecoderThreads(int width, int height) {
-  // About one thread per eighth of a 1080p picture: a 1080p clip gets 8, the 640 x 360
-  // sample clips 2. Encoders cut a picture into one slice, so frames are what runs in parallel.
-  constexpr int64_t kPixelsPerThread = 1920 * 1080 / 8;
+  // About one thread per quarter of a 1080p picture: a 1080p clip gets 4, the 640 x 360
+  // sample clips 2. Encoders cut a picture into one slice, so frames are what runs in
+  // parallel; each frame thread keeps a decoder state and a picture of its own, and past 4
+  // the conversion, not the decoding, sets the pace.
+  constexpr int64_t kPixelsPerThread = 1920 * 1080 / 4;
   const int64_t area = static_cast<int64_t>(std::max(width, 0)) * std::max(height, 0);
   const int machine = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   const auto wanted = static_cast<int>(std::clamp<int64_t>(area / kPixelsPerThread, 2, 16));

@@ -32,6 +32,12 @@ bool IsFullRangeFormat(int fmt) {
 
 FrameConverter::~FrameConverter() { sws_freeContext(sws_); }
 
+void FrameConverter::Trim() {
+  pool_->Trim();
+  sws_freeContext(sws_);
+  sws_ = nullptr;
+}
+
 void FrameConverter::FitSize(int w, int h, int max_width, int max_height, int* out_w, int* out_h) {
   *out_w = w;
   *out_h = h;

@@ -26,8 +26,8 @@ class FrameConverter {
                                       int max_height = 0);
   // The size Convert makes of a w x h picture under that bound.
   static void FitSize(int w, int h, int max_width, int max_height, int* out_w, int* out_h);
-  // Frees the buffers no frame uses now.
-  void TrimPool() { pool_->Trim(); }
+  // Frees the buffers no frame uses now and the scaler's tables (made again on next use).
+  void Trim();
 
  private:
   SwsContext* sws_ = nullptr;

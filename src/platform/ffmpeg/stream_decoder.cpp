@@ -129,7 +129,8 @@ void StreamDecoder::Flush() {
   audio_codec_.reset();
   resampler_.Reset();
   std::vector<float>().swap(pcm_);
-  converter_.TrimPool();
+  converter_.Trim();
+
 }
 
 void StreamDecoder::DecodeVideo(const AVPacket* packet, Sink& sink) {
