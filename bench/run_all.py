@@ -461,14 +461,25 @@ def goal_rows(t, results, app):
     for what, pattern, goal in (
             ("Quiz frame p99, question clip playing (sample clips)", r"^BM_Screen/Memory/software/", 2.0),
             ("Quiz frame p99, 1080p clips", r"^BM_Screen/Memory1080/software/", 2.0),
-            ("Quiz frame p99, as a window run plays video (sample clips)", r"^BM_Screen/MemoryRealTime/software/", 2.0),
-            ("Quiz frame p99, as a window run plays video (1080p clips)", r"^BM_Screen/Memory1080RealTime/software/",
-             2.0),
+
             ("Maze frame p99, idle", r"^BM_Screen/Path/software/", 2.0),
             ("Maze frame p99, tracing", r"^BM_Screen/PathTracing/software/", 2.0)):
         v = p99(pattern)
         t.row(what, "", ms(v) + " p99" if v is not None else "n/a", ms(floor), ratio(v, floor),
               f"goal ≤ {goal:g}×; {floor_note}")
+    # Video as a window run plays it, against the same background frame paced the same way;
+    # and the quiz with players that decode nothing, to show what the quiz's own frame costs.
+    paced = p99(r"^BM_Screen/BackgroundPaced/software/")
+    paced_note = f"floor: the background frame paced at 60 fps, p99 {ms(paced)}"
+    for what, pattern in (("Quiz frame p99, video as a window run plays it (sample clips)", r"^BM_Screen/MemoryRealTime/software/"),
+                          ("Quiz frame p99, video as a window run plays it (1080p clips)",
+                           r"^BM_Screen/Memory1080RealTime/software/")):
+        v = p99(pattern)
+        t.row(what, "", ms(v) + " p99" if v is not None else "n/a", ms(paced), ratio(v, paced),
+              f"goal ≤ 2×; never waits for the decoder, 60 frames per second of wall time; {paced_note}")
+    v = p99(r"^BM_Screen/MemoryNoVideo/software/")
+    t.row("Quiz frame p99, players decoding nothing (reference)", "", ms(v) + " p99" if v is not None else "n/a",
+          ms(floor), ratio(v, floor), f"what the quiz's frame costs without video; {floor_note}")
     worst, worst_scene = None, ""
     for scene in SCREENS:
         b = screens.find(rf"^BM_SceneChange/{scene}/") if screens else None

@@ -43,6 +43,7 @@
 #include "platform/script.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/video_player.h"
 
 namespace {
 
@@ -66,6 +67,7 @@ struct ScreenCase {
   // Video as a window run plays it: players show the newest frame ready and never wait
   // for the decoder; frames are paced at 60 per second of wall time, as with vsync.
   bool real_time = false;
+  bool no_video = false;  // players keep time but decode nothing: the quiz's own frame
   const char* Scene() const { return scene ? scene : name; }
 };
 const ScreenCase kScreens[] = {
@@ -82,6 +84,7 @@ const ScreenCase kVariants[] = {
     {"Memory1080", "intro", 1, "0.5 tap 620 560", "Memory", false, true},
     {"MemoryRealTime", "intro", 1, "0.5 tap 620 560", "Memory", false, false, true},
     {"Memory1080RealTime", "intro", 1, "0.5 tap 620 560", "Memory", false, true, true},
+    {"MemoryNoVideo", "intro", 1, "0.5 tap 620 560", "Memory", false, false, false, true},
 };
 
 // The floor for a frame: one full-screen opaque picture, nothing else.
@@ -333,7 +336,9 @@ void StartTracing(Rig& rig) {
   };
 }
 
-enum class Floor { kNone, kEmpty, kBackground };
+// kBackgroundPaced: the same frame paced at 60 per second of wall time, the floor of the
+// real-time rows (a frame after a sleep finds colder caches).
+enum class Floor { kNone, kEmpty, kBackground, kBackgroundPaced };
 
 // One second after the load goes untimed (first uploads, text rasterising, the intro's
 // first sounds); then every frame is timed. The Google Benchmark time is the mean.
@@ -343,11 +348,13 @@ void BM_Screen(benchmark::State& state, const ScreenCase* screen, Drawing drawin
   std::string why;
   if (!rig.UsePack(screen && screen->hd, &why)) return state.SkipWithError(why.c_str());
   if (!rig.SetDrawing(drawing, &why)) return state.SkipWithError(why.c_str());
-  const bool real_time = screen && screen->real_time;
-  InstallMediaBackends(real_time);  // the players the scene makes take their backend from here
+  const bool real_time = (screen && screen->real_time) || floor == Floor::kBackgroundPaced;
+  // The players the scene makes take their backend from here; none: the timing backend.
+  InstallMediaBackends(real_time);
+  if (screen && screen->no_video) VideoPlayer::SetBackendFactory(nullptr);
   if (screen)
     rig.Open(screen->Scene(), screen->state, screen->game);
-  else if (floor == Floor::kBackground)
+  else if (floor == Floor::kBackground || floor == Floor::kBackgroundPaced)
     rig.OpenBackground();
   else
     rig.OpenEmpty();
@@ -390,8 +397,8 @@ void BM_Screen(benchmark::State& state, const ScreenCase* screen, Drawing drawin
   rig.Script("");
   rig.SetDrawing(Drawing::kNone, &why);
   rig.UsePack(false, &why);
-  if (real_time) {
-    rig.OpenEmpty();  // its players go while the real-time backend is still installed
+  if (real_time || (screen && screen->no_video)) {
+    rig.OpenEmpty();  // its players go while their backend is still installed
     InstallMediaBackends(false);
   }
 }
@@ -499,6 +506,10 @@ void Register() {
     benchmark::RegisterBenchmark(("BM_Screen/Background/" + mode).c_str(), BM_Screen, nullptr, modes[m],
                                  Floor::kBackground)
         ->UseManualTime()->Iterations(frames[m])->Unit(benchmark::kMillisecond);
+    if (modes[m] == Drawing::kSoftware)
+      benchmark::RegisterBenchmark(("BM_Screen/BackgroundPaced/" + mode).c_str(), BM_Screen, nullptr, modes[m],
+                                   Floor::kBackgroundPaced)
+          ->UseManualTime()->Iterations(frames[m])->Unit(benchmark::kMillisecond);
     for (const ScreenCase& s : kScreens)
       benchmark::RegisterBenchmark(("BM_Screen/" + std::string(s.name) + "/" + mode).c_str(), BM_Screen, &s, modes[m],
                                    Floor::kNone)
