@@ -99,7 +99,7 @@ TEST(MediaThreads, BackgroundOpensSurviveAnythingTheFrameThreadDoes) {
   ASSERT_TRUE(got.frame);
   EXPECT_EQ(FrameNumberOf(*got.frame), 20);
   const double heard_from = s->AudioPosition();
-  if (heard_from >= 0) EXPECT_GE(heard_from, 0.8 - 1e-3) << "no sound from before the start";
+  EXPECT_TRUE(heard_from < 0 || heard_from >= 0.8 - 1e-3) << "sound from before the start: " << heard_from;
 }
 
 // The player on a source still opening: prepared and played before the open ended, with the
