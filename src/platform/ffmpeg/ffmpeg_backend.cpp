@@ -111,7 +111,6 @@ std::unique_ptr<VideoBackend> MakeFfmpegVideoBackend(bool real_time) {
   return std::make_unique<FfmpegVideoBackend>(real_time);
 }
 
-namespace {
 // Pictures are big (8 MB at 1080p) and made on each source's own thread. glibc would serve
 // them from one heap per thread once the first were freed (its mmap threshold follows the
 // largest chunk freed), and keep those heaps resident after the player lets go: a fixed
@@ -127,7 +126,6 @@ void KeepPictureMemoryReturnable() {
   (void)once;
 #endif
 }
-}  // namespace
 
 void InstallFfmpegBackends(bool real_time) {
   KeepPictureMemoryReturnable();
