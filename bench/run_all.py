@@ -375,6 +375,22 @@ def make_hd_pack(build, work):
                     data = f.read()
                 note(f"  {info.filename}: {len(data) / 2**20:.1f} MB")
             zout.writestr(info, data)
+    # The app refuses an unsigned pack: sign the copy with the build's own key, as the packs
+    # target signs the originals.
+    tool = os.path.join(build, "tools", "pack_builder", "brivo-pack")
+    key = os.path.join(build, "pack-keys", "dev.secret")
+    try:
+        with open(os.path.join(build, "CMakeCache.txt")) as f:
+            for line in f:
+                if line.startswith("BRIVO_PACK_SIGNING_KEY:"):
+                    key = line.split("=", 1)[1].strip() or key
+    except OSError:
+        pass
+    if os.path.exists(tool) and os.path.exists(key):
+        if subprocess.run([tool, "sign", key, out], stdout=subprocess.DEVNULL).returncode != 0:
+            note("  brivo-pack could not sign the 1080p copy: the app will refuse it")
+    else:
+        note(f"  no {tool} or {key}: the 1080p copy is unsigned and the app will refuse it")
     return out
 
 
@@ -445,11 +461,25 @@ def goal_rows(t, results, app):
     for what, pattern, goal in (
             ("Quiz frame p99, question clip playing (sample clips)", r"^BM_Screen/Memory/software/", 2.0),
             ("Quiz frame p99, 1080p clips", r"^BM_Screen/Memory1080/software/", 2.0),
+
             ("Maze frame p99, idle", r"^BM_Screen/Path/software/", 2.0),
             ("Maze frame p99, tracing", r"^BM_Screen/PathTracing/software/", 2.0)):
         v = p99(pattern)
         t.row(what, "", ms(v) + " p99" if v is not None else "n/a", ms(floor), ratio(v, floor),
               f"goal ≤ {goal:g}×; {floor_note}")
+    # Video as a window run plays it, against the same background frame paced the same way;
+    # and the quiz with players that decode nothing, to show what the quiz's own frame costs.
+    paced = p99(r"^BM_Screen/BackgroundPaced/software/")
+    paced_note = f"floor: the background frame paced at 60 fps, p99 {ms(paced)}"
+    for what, pattern in (("Quiz frame p99, video as a window run plays it (sample clips)", r"^BM_Screen/MemoryRealTime/software/"),
+                          ("Quiz frame p99, video as a window run plays it (1080p clips)",
+                           r"^BM_Screen/Memory1080RealTime/software/")):
+        v = p99(pattern)
+        t.row(what, "", ms(v) + " p99" if v is not None else "n/a", ms(paced), ratio(v, paced),
+              f"goal ≤ 2×; never waits for the decoder, 60 frames per second of wall time; {paced_note}")
+    v = p99(r"^BM_Screen/MemoryNoVideo/software/")
+    t.row("Quiz frame p99, players decoding nothing (reference)", "", ms(v) + " p99" if v is not None else "n/a",
+          ms(floor), ratio(v, floor), f"what the quiz's frame costs without video; {floor_note}")
     worst, worst_scene = None, ""
     for scene in SCREENS:
         b = screens.find(rf"^BM_SceneChange/{scene}/") if screens else None

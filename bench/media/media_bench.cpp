@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/ffmpeg/ffmpeg_backend.h"
 #include "platform/ffmpeg/ffmpeg_video_source.h"
 #include "platform/ffmpeg/video_playback.h"
 
@@ -180,17 +181,22 @@ long ResidentBytes() {
 void BM_EightPreparedPlayers(benchmark::State& state) {
   if (!Ready(state)) return;
   auto bytes = TheClips().Bytes(ClipName(state.range(0)));
+  brivo::KeepPictureMemoryReturnable();  // as the app's backend sets the allocator up
   for (auto _ : state) {
     long rss_before = ResidentBytes();
     std::vector<std::unique_ptr<brivo::VideoPlayback>> players;
     for (int i = 0; i < 8; ++i) {
       auto p = std::make_unique<brivo::VideoPlayback>();
-      p->SetClip(brivo::FfmpegVideoSource::OpenMemory(bytes, nullptr));
+      p->SetClip(brivo::FfmpegVideoSource::OpenMemoryInBackground(bytes));  // as the app opens them
       p->Prepare();
-      p->Update(0);
       players.push_back(std::move(p));
     }
-    std::this_thread::sleep_for(300ms);  // let every decoder fill its queue
+    // 300 ms of frames: a prepared player is not waited for; it takes its first picture at
+    // an Update once decoded, and then lets its decoder go.
+    for (int frame = 0; frame < 18; ++frame) {
+      for (auto& p : players) p->Update(frame / 60.0);
+      std::this_thread::sleep_for(std::chrono::microseconds(16667));
+    }
     std::size_t queued = 0;
     for (auto& p : players) queued += p->BufferedBytes();
     state.counters["queued_MB"] = static_cast<double>(queued) / (1 << 20);

@@ -43,6 +43,7 @@
 #include "platform/script.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/video_player.h"
 
 namespace {
 
@@ -63,6 +64,10 @@ struct ScreenCase {
   const char* scene = nullptr;  // the scene file, when not `name`
   bool trace = false;           // a finger traces the maze, one cell per frame
   bool hd = false;              // the 1080p pack (BRIVO_BENCH_HD_PACK) instead of week 7's
+  // Video as a window run plays it: players show the newest frame ready and never wait
+  // for the decoder; frames are paced at 60 per second of wall time, as with vsync.
+  bool real_time = false;
+  bool no_video = false;  // players keep time but decode nothing: the quiz's own frame
   const char* Scene() const { return scene ? scene : name; }
 };
 const ScreenCase kScreens[] = {
@@ -77,6 +82,9 @@ const ScreenCase kScreens[] = {
 const ScreenCase kVariants[] = {
     {"PathTracing", "intro", 2, "", "Path", true},
     {"Memory1080", "intro", 1, "0.5 tap 620 560", "Memory", false, true},
+    {"MemoryRealTime", "intro", 1, "0.5 tap 620 560", "Memory", false, false, true},
+    {"Memory1080RealTime", "intro", 1, "0.5 tap 620 560", "Memory", false, true, true},
+    {"MemoryNoVideo", "intro", 1, "0.5 tap 620 560", "Memory", false, false, false, true},
 };
 
 // The floor for a frame: one full-screen opaque picture, nothing else.
@@ -328,7 +336,9 @@ void StartTracing(Rig& rig) {
   };
 }
 
-enum class Floor { kNone, kEmpty, kBackground };
+// kBackgroundPaced: the same frame paced at 60 per second of wall time, the floor of the
+// real-time rows (a frame after a sleep finds colder caches).
+enum class Floor { kNone, kEmpty, kBackground, kBackgroundPaced };
 
 // One second after the load goes untimed (first uploads, text rasterising, the intro's
 // first sounds); then every frame is timed. The Google Benchmark time is the mean.
@@ -338,20 +348,36 @@ void BM_Screen(benchmark::State& state, const ScreenCase* screen, Drawing drawin
   std::string why;
   if (!rig.UsePack(screen && screen->hd, &why)) return state.SkipWithError(why.c_str());
   if (!rig.SetDrawing(drawing, &why)) return state.SkipWithError(why.c_str());
+  const bool real_time = (screen && screen->real_time) || floor == Floor::kBackgroundPaced;
+  // The players the scene makes take their backend from here; none: the timing backend.
+  InstallMediaBackends(real_time);
+  if (screen && screen->no_video) VideoPlayer::SetBackendFactory(nullptr);
   if (screen)
     rig.Open(screen->Scene(), screen->state, screen->game);
-  else if (floor == Floor::kBackground)
+  else if (floor == Floor::kBackground || floor == Floor::kBackgroundPaced)
     rig.OpenBackground();
   else
     rig.OpenEmpty();
   rig.Script(screen ? screen->script : "");
-  for (int i = 0; i < 60; i++) FrameLoop::Get().Step();
+  const auto tick = std::chrono::microseconds(16667);
+  auto next = Clock::now();
+  auto pace = [&] {
+    if (!real_time) return;
+    next += tick;
+    std::this_thread::sleep_until(next);
+    if (Clock::now() > next + tick) next = Clock::now();  // a late frame does not make the next ones hurry
+  };
+  for (int i = 0; i < 60; i++) {
+    FrameLoop::Get().Step();
+    pace();
+  }
   if (screen && screen->trace) StartTracing(rig);
   std::vector<double> ms;
   for (auto _ : state) {
     double t = TimedStep();
     ms.push_back(t);
     state.SetIterationTime(t / 1e3);
+    pace();
   }
   rig.per_frame = nullptr;
   Input::Get().Push({InputEvent::Type::PointerUp, {}, {}, {}});
@@ -371,6 +397,10 @@ void BM_Screen(benchmark::State& state, const ScreenCase* screen, Drawing drawin
   rig.Script("");
   rig.SetDrawing(Drawing::kNone, &why);
   rig.UsePack(false, &why);
+  if (real_time || (screen && screen->no_video)) {
+    rig.OpenEmpty();  // its players go while their backend is still installed
+    InstallMediaBackends(false);
+  }
 }
 
 // A scene change as the manager asks for it, drawn into the software surface: the frame
@@ -476,6 +506,10 @@ void Register() {
     benchmark::RegisterBenchmark(("BM_Screen/Background/" + mode).c_str(), BM_Screen, nullptr, modes[m],
                                  Floor::kBackground)
         ->UseManualTime()->Iterations(frames[m])->Unit(benchmark::kMillisecond);
+    if (modes[m] == Drawing::kSoftware)
+      benchmark::RegisterBenchmark(("BM_Screen/BackgroundPaced/" + mode).c_str(), BM_Screen, nullptr, modes[m],
+                                   Floor::kBackgroundPaced)
+          ->UseManualTime()->Iterations(frames[m])->Unit(benchmark::kMillisecond);
     for (const ScreenCase& s : kScreens)
       benchmark::RegisterBenchmark(("BM_Screen/" + std::string(s.name) + "/" + mode).c_str(), BM_Screen, &s, modes[m],
                                    Floor::kNone)

@@ -122,6 +122,7 @@ void VideoPlayer::SetClip(std::shared_ptr<VideoClip> c) {
   clip_ = std::move(c);
   backend_.reset();
   shown_frame_ = -1;
+  open_checked_ = open_failed_ = false;
   if (!clip_ || clip_->released()) return;
   std::unique_ptr<VideoBackend> b;
   double len = 0, fps = 0;
@@ -135,6 +136,24 @@ void VideoPlayer::SetClip(std::shared_ptr<VideoClip> c) {
     return;
   }
   backend_ = std::move(b);
+  // No bigger than where it is drawn: its object's rectangle, or its render target if larger.
+  int w = static_cast<int>(std::ceil(object().size.x)), h = static_cast<int>(std::ceil(object().size.y));
+  if (targetTexture && targetTexture->width() * targetTexture->height() > w * h) {
+    w = targetTexture->width();
+    h = targetTexture->height();
+  }
+  if (w > 0 && h > 0) backend_->LimitPictureSize(w, h);
+}
+
+bool VideoPlayer::HasClip() const {
+  if (!backend_) return false;
+  if (!open_checked_) {
+    open_checked_ = true;
+    std::string error;
+    open_failed_ = backend_->OpenFailed(&error);
+    if (open_failed_) Log::Info("Video clip could not be opened: ", clip_ ? clip_->key() : "", " (", error, ")");
+  }
+  return !open_failed_;
 }
 
 void VideoPlayer::Prepare() {

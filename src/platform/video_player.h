@@ -39,6 +39,12 @@ class VideoBackend {
   // Copies the current picture into out, reusing its buffer; false (out untouched) when
   // there is none.
   virtual bool CurrentPicture(Pixels& out) const = 0;
+  // A backend may accept a clip in SetClip and open it in the background. This waits for
+  // such an open and is true when it failed (error: why); the player then has no clip.
+  virtual bool OpenFailed(std::string* /*error*/) { return false; }
+  // Where the picture is drawn: a backend may deliver pictures bigger than this scaled down
+  // (aspect kept). Never larger pictures than the clip's own. 0 x 0: no bound.
+  virtual void LimitPictureSize(int /*width*/, int /*height*/) {}
 };
 
 // The backend for clips made for tests (synthetic_length / synthetic_fps, or a file holding
@@ -71,7 +77,8 @@ class VideoPlayer : public ComponentOf<VideoPlayer> {
 
   void SetClip(std::shared_ptr<VideoClip> c);
   const std::shared_ptr<VideoClip>& clip() const { return clip_; }
-  bool HasClip() const { return backend_ != nullptr; }
+  // Waits for a clip the backend still opens in the background.
+  bool HasClip() const;
   void Prepare();
   void Play();
   void Pause();
@@ -98,6 +105,10 @@ class VideoPlayer : public ComponentOf<VideoPlayer> {
   std::shared_ptr<VideoClip> clip_;
   std::unique_ptr<VideoBackend> backend_;
   int64_t shown_frame_ = -1;  // the frame whose picture the target holds
+  // What HasClip learnt of a background open; the backend itself plays nothing after one
+  // that failed.
+  mutable bool open_checked_ = false;
+  mutable bool open_failed_ = false;
 };
 
 }  // namespace brivo

@@ -47,7 +47,8 @@ int64_t Input::Seek(void* opaque, int64_t offset, int whence) {
   return to;
 }
 
-std::unique_ptr<Input> Input::OpenMemory(std::span<const std::byte> bytes, std::string* error) {
+std::unique_ptr<Input> Input::OpenMemory(std::span<const std::byte> bytes, std::string* error,
+                                         const std::atomic<bool>* cancel) {
   QuietLibraryLog();
   std::unique_ptr<Input> in(new Input());
   if (bytes.empty()) {
@@ -68,6 +69,12 @@ std::unique_ptr<Input> Input::OpenMemory(std::span<const std::byte> bytes, std::
   }
   in->fmt_->pb = in->io_;
   in->fmt_->flags |= AVFMT_FLAG_CUSTOM_IO;
+  if (cancel) {
+    in->fmt_->interrupt_callback.callback = [](void* flag) {
+      return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
+    };
+    in->fmt_->interrupt_callback.opaque = const_cast<std::atomic<bool>*>(cancel);
+  }
   int rc = avformat_open_input(&in->fmt_, nullptr, nullptr, nullptr);
   if (rc < 0) {
     // avformat_open_input frees the context on failure.
@@ -148,9 +155,11 @@ CodecPtr OpenDecoder(const AVStream* stream, int threads, std::string* error) {
 }
 
 int VideoDecoderThreads(int width, int height) {
-  // About one thread per eighth of a 1080p picture: a 1080p clip gets 8, the 640 x 360
-  // sample clips 2. Encoders cut a picture into one slice, so frames are what runs in parallel.
-  constexpr int64_t kPixelsPerThread = 1920 * 1080 / 8;
+  // About one thread per quarter of a 1080p picture: a 1080p clip gets 4, the 640 x 360
+  // sample clips 2. Encoders cut a picture into one slice, so frames are what runs in
+  // parallel; each frame thread keeps a decoder state and a picture of its own, and past 4
+  // the conversion, not the decoding, sets the pace.
+  constexpr int64_t kPixelsPerThread = 1920 * 1080 / 4;
   const int64_t area = static_cast<int64_t>(std::max(width, 0)) * std::max(height, 0);
   const int machine = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   const auto wanted = static_cast<int>(std::clamp<int64_t>(area / kPixelsPerThread, 2, 16));

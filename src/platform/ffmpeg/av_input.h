@@ -1,6 +1,7 @@
 #pragma once
 // Internal to the FFmpeg backend: owning pointers for FFmpeg objects, error texts, and
 // opening a container from a memory buffer or a file path.
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <span>
@@ -37,7 +38,9 @@ PacketPtr NewPacket();
 // A demuxer with its stream info read. A memory input reads `bytes`, which must outlive it.
 class Input {
  public:
-  static std::unique_ptr<Input> OpenMemory(std::span<const std::byte> bytes, std::string* error);
+  // `cancel`, when given, makes a read in progress give up once it is set.
+  static std::unique_ptr<Input> OpenMemory(std::span<const std::byte> bytes, std::string* error,
+                                           const std::atomic<bool>* cancel = nullptr);
   static std::unique_ptr<Input> OpenFile(const std::string& path, std::string* error);
   ~Input();
   Input(const Input&) = delete;

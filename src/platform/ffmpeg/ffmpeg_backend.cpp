@@ -1,6 +1,9 @@
 #include "platform/ffmpeg/ffmpeg_backend.h"
 
 #include <cstring>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "platform/ffmpeg/audio_decode.h"
 #include "platform/ffmpeg/ffmpeg_video_source.h"
@@ -21,24 +24,31 @@ class FfmpegVideoBackend : public VideoBackend {
   ~FfmpegVideoBackend() override { CloseSound(); }
 
   bool SetClip(const std::shared_ptr<VideoClip>& clip, std::string* error) override {
-    if (!clip || !clip->bytes()) {
+    if (!clip || !clip->bytes() || clip->bytes()->empty()) {
       if (error) *error = "no clip data";
       return false;
     }
-    std::string why;
-    auto source = FfmpegVideoSource::OpenMemory(clip->bytes(), &why);
-    if (!source) {
-      if (error) *error = why;
-      return false;
-    }
     CloseSound();
-    bool has_audio = source->Info().has_audio;
+    sound_checked_ = false;
+    // Opened on the source's own thread: a prepared player is ready before its turn without
+    // the demuxer's probe and the decoder's set-up on the frame thread.
+    auto source = FfmpegVideoSource::OpenMemoryInBackground(clip->bytes());
+    source_ = source.get();
+    if (max_width_ > 0) source_->LimitPictureSize(max_width_, max_height_);
     playback_.SetClip(std::move(source));
-    if (has_audio && Sink().open) {
-      // The picture follows what the device has been given of the sound.
-      voice_ = Sink().open([this](float* out, size_t frames) { return playback_.ReadAudio(out, frames); });
-      if (voice_) playback_.SetAudioClock([this] { return playback_.AudioTime(); });
-    }
+    return true;
+  }
+  void LimitPictureSize(int width, int height) override {
+    max_width_ = width;
+    max_height_ = height;
+    if (source_) source_->LimitPictureSize(width, height);
+  }
+  bool OpenFailed(std::string* error) override {
+    const VideoSource* s = playback_.Source();
+    if (!s) return true;
+    s->Info();  // waits for the open
+    if (!s->OpenFailed()) return false;
+    if (error) *error = s->DecodeError();
     return true;
   }
   void Prepare() override { playback_.Prepare(); }
@@ -54,6 +64,7 @@ class FfmpegVideoBackend : public VideoBackend {
   void SetAudioMute(int track, bool mute) override { playback_.SetAudioMute(track, mute); }
   bool AudioMuted(int track) const override { return playback_.AudioMuted(track); }
   Step Update(double now) override {
+    if (!sound_checked_ && playback_.IsOpen()) OpenSound();
     auto r = playback_.Update(now);
     return {r.reached_end, r.frame_changed};
   }
@@ -72,13 +83,24 @@ class FfmpegVideoBackend : public VideoBackend {
   }
 
  private:
+  // Once the clip is open: whether it has sound is known then.
+  void OpenSound() {
+    sound_checked_ = true;
+    if (!playback_.Source()->Info().has_audio || !Sink().open) return;
+    // The picture follows what the device has been given of the sound.
+    voice_ = Sink().open([this](float* out, size_t frames) { return playback_.ReadAudio(out, frames); });
+    if (voice_) playback_.SetAudioClock([this] { return playback_.AudioTime(); });
+  }
   void CloseSound() {
     if (voice_ && Sink().close) Sink().close(voice_);
     voice_ = 0;
     playback_.SetAudioClock(nullptr);
   }
   VideoPlayback playback_;
+  FfmpegVideoSource* source_ = nullptr;  // playback_'s
+  int max_width_ = 0, max_height_ = 0;
   int voice_ = 0;
+  bool sound_checked_ = false;
 };
 
 }  // namespace
@@ -89,7 +111,24 @@ std::unique_ptr<VideoBackend> MakeFfmpegVideoBackend(bool real_time) {
   return std::make_unique<FfmpegVideoBackend>(real_time);
 }
 
+// Pictures are big (8 MB at 1080p) and made on each source's own thread. glibc would serve
+// them from one heap per thread once the first were freed (its mmap threshold follows the
+// largest chunk freed), and keep those heaps resident after the player lets go: a fixed
+// threshold returns every big buffer to the system when it is freed, and two heaps are
+// plenty for a frame thread and a few decoders.
+void KeepPictureMemoryReturnable() {
+#if defined(__GLIBC__)
+  static const bool once = [] {
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    mallopt(M_ARENA_MAX, 2);
+    return true;
+  }();
+  (void)once;
+#endif
+}
+
 void InstallFfmpegBackends(bool real_time) {
+  KeepPictureMemoryReturnable();
   Decoders().audio = [](const std::string& bytes) -> std::shared_ptr<PcmData> {
     std::string error;
     auto pcm = DecodeAudio(std::span<const std::byte>(reinterpret_cast<const std::byte*>(bytes.data()), bytes.size()), &error);

@@ -14,6 +14,10 @@ void InstallFfmpegBackends(bool real_time);
 
 std::unique_ptr<VideoBackend> MakeFfmpegVideoBackend(bool real_time);
 
+// Sets the allocator up for big pictures made on worker threads (glibc: big buffers go back
+// to the system when freed, few heaps). Process-wide; InstallFfmpegBackends does it.
+void KeepPictureMemoryReturnable();
+
 // Where a playing clip's sound goes in a window run: a streaming voice of the mixer. open
 // gets a pull function (called on the audio thread) and returns a voice; close ends it and
 // guarantees the pull is not called again. Unset (headless), clips play silently and their

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -17,21 +19,42 @@ constexpr std::size_t kAudioRingFrames = ff::kMixRate;  // one second, well abov
 }
 
 // Threads: the frame thread calls Start/Release/FrameFor, the mixer thread reads the ring,
-// the worker owns the decoder. The fields from `m` down to `seeks` are guarded by `m`.
-// Each restart bumps `generation`; the worker drops whatever it made for an older one.
+// the worker owns the decoder (and opens it, for a source opened in the background). The
+// fields from `m` down to `seeks` are guarded by `m`; `info` is written once, before `open`
+// is set. Each restart bumps `generation`; the worker drops whatever it made for an older one.
 struct FfmpegVideoSource::Impl final : ff::StreamDecoder::Sink {
-  Impl(std::shared_ptr<const void> keep, std::unique_ptr<ff::StreamDecoder> d)
-      : owner(std::move(keep)), decoder(std::move(d)), info(decoder->info()) {
-    forward_limit = std::max<int64_t>(16, std::llround(2 * info.frame_rate));
+  using Opener = std::function<std::unique_ptr<ff::StreamDecoder>(const std::atomic<bool>& cancel, std::string*)>;
+
+  Impl(std::shared_ptr<const void> keep, std::unique_ptr<ff::StreamDecoder> d) : owner(std::move(keep)) {
+    Opened(std::move(d), {});
   }
+  Impl(std::shared_ptr<const void> keep, Opener o) : owner(std::move(keep)), opener(std::move(o)) {}
 
   ~Impl() {
+    cancel = true;  // an open still reading gives up
     {
       std::lock_guard lock(m);
       quit = true;
     }
     wake_worker.notify_all();
     if (thread.joinable()) thread.join();
+  }
+
+  // Worker (or the constructor of a source opened in place), before `open` is set.
+  void Opened(std::unique_ptr<ff::StreamDecoder> d, const std::string& why) {
+    std::lock_guard lock(m);
+    decoder = std::move(d);
+    if (decoder) {
+      info = decoder->info();
+      forward_limit = std::max<int64_t>(16, std::llround(2 * info.frame_rate));
+      if (audio_from < 0) audio_from = static_cast<double>(seek_to) / info.frame_rate;
+    } else {
+      open_error = why.empty() ? "cannot open the clip" : why;
+      ended = true;
+      decode_error = open_error;
+    }
+    open.store(true, std::memory_order_release);
+    wake_consumer.notify_all();
   }
 
   // The queue may hold `depth` frames, and one more while the consumer waits past its end:
@@ -62,7 +85,17 @@ struct FfmpegVideoSource::Impl final : ff::StreamDecoder::Sink {
 
   // --- worker ---
   void Run() {
+    if (opener) {
+      std::string why;
+      auto d = opener(cancel, &why);
+      opener = nullptr;
+      Opened(std::move(d), why);
+    }
     std::unique_lock lock(m);
+    if (!decoder) {
+      wake_worker.wait(lock, [&] { return quit; });
+      return;
+    }
     for (;;) {
       wake_worker.wait(lock, [&] {
         return quit || (!active && needs_flush) ||
@@ -81,6 +114,7 @@ struct FfmpegVideoSource::Impl final : ff::StreamDecoder::Sink {
         seek_pending = false;
         worker_generation = generation;
         int64_t to = seek_to;
+        if (audio_from < 0) audio_from = static_cast<double>(to) / info.frame_rate;
         const bool many_threads = depth > 1;  // a source asked for one frame only needs one thread
         lock.unlock();
         DropHeld();
@@ -138,7 +172,13 @@ struct FfmpegVideoSource::Impl final : ff::StreamDecoder::Sink {
   }
 
   void Deliver(const AVFrame* frame, int64_t index) {
-    auto picture = decoder->Convert(frame, index);
+    int max_w, max_h;
+    {
+      std::lock_guard lock(m);
+      max_w = max_width;
+      max_h = max_height;
+    }
+    auto picture = decoder->Convert(frame, index, max_w, max_h);
     if (!picture) return;
     std::unique_lock lock(m);
     wake_worker.wait(lock, [&] { return quit || !Current() || HasRoom(); });
@@ -162,13 +202,17 @@ struct FfmpegVideoSource::Impl final : ff::StreamDecoder::Sink {
     has_held = false;
   }
 
+  std::atomic<bool> cancel{false};    // the demuxer's interrupt flag: outlives the decoder
   std::shared_ptr<const void> owner;  // declared before the decoder, which reads from it
   std::unique_ptr<ff::StreamDecoder> decoder;
-  const VideoInfo info;
-  int64_t forward_limit = 16;
+  Opener opener;  // worker only: the open still to do
+  std::atomic<bool> open{false};  // the open finished, well or not: `info` is final
+  VideoInfo info;
   ff::AudioRing ring{kAudioRingFrames, ff::kMixChannels, ff::kMixRate};
 
   mutable std::mutex m;
+  std::string open_error;
+  int64_t forward_limit = 16;
   std::condition_variable wake_worker;
   std::condition_variable wake_consumer;
   bool quit = false;
@@ -183,7 +227,8 @@ struct FfmpegVideoSource::Impl final : ff::StreamDecoder::Sink {
   int64_t last_index = -1;     // newest frame decoded in this run
   int64_t skipped_index = -1;  // newest frame decoded but not (yet) queued
   int depth = 1;
-  double audio_from = 0;
+  int max_width = 0, max_height = 0;  // pictures bigger than this come scaled down
+  double audio_from = 0;  // negative: the frame rate is not known yet; taken from seek_to
   std::deque<std::shared_ptr<VideoFrame>> queue;
   std::string decode_error;
   int seeks = 0;
@@ -228,6 +273,21 @@ std::unique_ptr<FfmpegVideoSource> FfmpegVideoSource::OpenMemory(
   return OpenMemory(std::shared_ptr<const void>(bytes), span, error);
 }
 
+std::unique_ptr<FfmpegVideoSource> FfmpegVideoSource::OpenMemoryInBackground(
+    std::shared_ptr<const std::string> bytes) {
+  auto impl = std::make_unique<Impl>(
+      std::shared_ptr<const void>(bytes),
+      [bytes](const std::atomic<bool>& cancel, std::string* error) -> std::unique_ptr<ff::StreamDecoder> {
+        if (!bytes || bytes->empty()) {
+          *error = "no clip data";
+          return nullptr;
+        }
+        auto span = std::as_bytes(std::span(bytes->data(), bytes->size()));
+        return OpenDecoder(ff::Input::OpenMemory(span, error, &cancel), error);
+      });
+  return std::unique_ptr<FfmpegVideoSource>(new FfmpegVideoSource(std::move(impl)));
+}
+
 std::unique_ptr<FfmpegVideoSource> FfmpegVideoSource::OpenFile(const std::string& path,
                                                                std::string* error) {
   auto decoder = OpenDecoder(ff::Input::OpenFile(path, error), error);
@@ -236,14 +296,30 @@ std::unique_ptr<FfmpegVideoSource> FfmpegVideoSource::OpenFile(const std::string
       new FfmpegVideoSource(std::make_unique<Impl>(nullptr, std::move(decoder))));
 }
 
-const VideoInfo& FfmpegVideoSource::Info() const { return impl_->info; }
+const VideoInfo& FfmpegVideoSource::Info() const {
+  Impl& s = *impl_;
+  if (!s.open.load(std::memory_order_acquire)) {
+    std::unique_lock lock(s.m);
+    s.wake_consumer.wait(lock, [&] { return s.open.load(std::memory_order_acquire); });
+  }
+  return s.info;
+}
+
+bool FfmpegVideoSource::IsOpen() const { return impl_->open.load(std::memory_order_acquire); }
+
+bool FfmpegVideoSource::OpenFailed() const {
+  if (!IsOpen()) return false;
+  std::lock_guard lock(impl_->m);
+  return !impl_->open_error.empty();
+}
 
 void FfmpegVideoSource::Start(int64_t frame_index) {
   Impl& s = *impl_;
   int64_t n = std::max<int64_t>(frame_index, 0);
-  double at = static_cast<double>(n) / s.info.frame_rate;
   {
     std::lock_guard lock(s.m);
+    // Before the open the rate is unknown: the worker works the time out at its seek.
+    const double at = s.open.load() ? static_cast<double>(n) / std::max(s.info.frame_rate, 1e-9) : -1;
     if (s.active && s.Reachable(n)) {
       if (s.seek_pending) {
         s.seek_to = s.gen_start = n;
@@ -267,6 +343,10 @@ void FfmpegVideoSource::Start(int64_t frame_index) {
       s.queue.clear();
       s.audio_from = at;
       s.ring.Clear();
+      if (!s.open_error.empty()) {
+        s.ended = true;
+        s.decode_error = s.open_error;
+      }
     }
   }
   s.wake_worker.notify_all();
@@ -287,6 +367,12 @@ void FfmpegVideoSource::Release() {
     s.ring.Free();
   }
   s.wake_worker.notify_all();
+}
+
+void FfmpegVideoSource::LimitPictureSize(int width, int height) {
+  std::lock_guard lock(impl_->m);
+  impl_->max_width = std::max(width, 0);
+  impl_->max_height = std::max(height, 0);
 }
 
 void FfmpegVideoSource::SetQueueDepth(int frames) {

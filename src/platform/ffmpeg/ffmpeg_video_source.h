@@ -17,10 +17,16 @@ class FfmpegVideoSource final : public VideoSource {
                                                        std::string* error);
   static std::unique_ptr<FfmpegVideoSource> OpenMemory(std::shared_ptr<const std::string> bytes,
                                                        std::string* error);
+  // Returns at once; the source's own thread opens the clip. Until it has, Info() waits
+  // for it and frames are not ready; a clip that cannot be opened ends at once, its
+  // reason in DecodeError().
+  static std::unique_ptr<FfmpegVideoSource> OpenMemoryInBackground(std::shared_ptr<const std::string> bytes);
   static std::unique_ptr<FfmpegVideoSource> OpenFile(const std::string& path, std::string* error);
   ~FfmpegVideoSource() override;
 
   const VideoInfo& Info() const override;
+  bool IsOpen() const override;
+  bool OpenFailed() const override;
   void Start(int64_t frame_index) override;
   void Release() override;
   void SetQueueDepth(int frames) override;
@@ -29,6 +35,10 @@ class FfmpegVideoSource final : public VideoSource {
   double AudioPosition() const override;
   std::size_t BufferedBytes() const override;
   std::string DecodeError() const override;
+
+  // Pictures bigger than width x height (where they are drawn) are delivered scaled down
+  // to fit, aspect kept; 0 x 0 (the default): as decoded. Frames already made keep their size.
+  void LimitPictureSize(int width, int height);
 
   // How many times decoding restarted at a keyframe; seeks within the queue do not count.
   int SeekCount() const;

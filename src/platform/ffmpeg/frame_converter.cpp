@@ -1,5 +1,8 @@
 #include "platform/ffmpeg/frame_converter.h"
 
+#include <algorithm>
+#include <cmath>
+
 extern "C" {
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
@@ -29,14 +32,32 @@ bool IsFullRangeFormat(int fmt) {
 
 FrameConverter::~FrameConverter() { sws_freeContext(sws_); }
 
-std::shared_ptr<VideoFrame> FrameConverter::Convert(const AVFrame* frame, int64_t index,
-                                                    double time) {
+void FrameConverter::Trim() {
+  pool_->Trim();
+  sws_freeContext(sws_);
+  sws_ = nullptr;
+}
+
+void FrameConverter::FitSize(int w, int h, int max_width, int max_height, int* out_w, int* out_h) {
+  *out_w = w;
+  *out_h = h;
+  if (max_width <= 0 || max_height <= 0 || (w <= max_width && h <= max_height)) return;
+  const double scale = std::min(static_cast<double>(max_width) / w, static_cast<double>(max_height) / h);
+  *out_w = std::max(1, static_cast<int>(std::lround(w * scale)));
+  *out_h = std::max(1, static_cast<int>(std::lround(h * scale)));
+}
+
+std::shared_ptr<VideoFrame> FrameConverter::Convert(const AVFrame* frame, int64_t index, double time,
+                                                    int max_width, int max_height) {
   if (frame->width <= 0 || frame->height <= 0) return nullptr;
   auto src_format = static_cast<AVPixelFormat>(frame->format);
+  int out_w = 0, out_h = 0;
+  FitSize(frame->width, frame->height, max_width, max_height, &out_w, &out_h);
   SwsContext* before = sws_;
-  sws_ = sws_getCachedContext(sws_, frame->width, frame->height, src_format, frame->width,
-                              frame->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr,
-                              nullptr);
+  // Scaling down here, in the same pass as the conversion, spares the frame thread copying,
+  // uploading and shrinking a picture bigger than where it is drawn.
+  sws_ = sws_getCachedContext(sws_, frame->width, frame->height, src_format, out_w, out_h, AV_PIX_FMT_BGRA,
+                              SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (!sws_) return nullptr;
   const int colorspace = SwsColorspace(frame->colorspace);
   const int full_range =
@@ -49,11 +70,11 @@ std::shared_ptr<VideoFrame> FrameConverter::Convert(const AVFrame* frame, int64_
     full_range_ = full_range;
   }
 
-  auto out = pool_->Make(index, time, frame->width, frame->height);
+  auto out = pool_->Make(index, time, out_w, out_h);
   uint8_t* dst[4] = {out->data(), nullptr, nullptr, nullptr};
   int dst_stride[4] = {out->stride(), 0, 0, 0};
   int rows = sws_scale(sws_, frame->data, frame->linesize, 0, frame->height, dst, dst_stride);
-  if (rows != frame->height) return nullptr;
+  if (rows != out_h) return nullptr;
   const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(src_format);
   out->set_opaque(desc && !(desc->flags & AV_PIX_FMT_FLAG_ALPHA));
   return out;

@@ -20,10 +20,14 @@ class FrameConverter {
   FrameConverter(const FrameConverter&) = delete;
   FrameConverter& operator=(const FrameConverter&) = delete;
 
-  // Null when the picture's format cannot be converted.
-  std::shared_ptr<VideoFrame> Convert(const AVFrame* frame, int64_t index, double time);
-  // Frees the buffers no frame uses now.
-  void TrimPool() { pool_->Trim(); }
+  // Null when the picture's format cannot be converted. A picture bigger than
+  // max_width x max_height (0: no bound) comes out scaled down to fit, its aspect kept.
+  std::shared_ptr<VideoFrame> Convert(const AVFrame* frame, int64_t index, double time, int max_width = 0,
+                                      int max_height = 0);
+  // The size Convert makes of a w x h picture under that bound.
+  static void FitSize(int w, int h, int max_width, int max_height, int* out_w, int* out_h);
+  // Frees the buffers no frame uses now and the scaler's tables (made again on next use).
+  void Trim();
 
  private:
   SwsContext* sws_ = nullptr;

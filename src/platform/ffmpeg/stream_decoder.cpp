@@ -129,7 +129,8 @@ void StreamDecoder::Flush() {
   audio_codec_.reset();
   resampler_.Reset();
   std::vector<float>().swap(pcm_);
-  converter_.TrimPool();
+  converter_.Trim();
+
 }
 
 void StreamDecoder::DecodeVideo(const AVPacket* packet, Sink& sink) {
@@ -183,11 +184,12 @@ bool StreamDecoder::Step(Sink& sink) {
   return true;
 }
 
-std::shared_ptr<VideoFrame> StreamDecoder::Convert(const AVFrame* frame, int64_t index) {
+std::shared_ptr<VideoFrame> StreamDecoder::Convert(const AVFrame* frame, int64_t index, int max_width,
+                                                   int max_height) {
   int64_t pts = frame->best_effort_timestamp;
   double time = pts != AV_NOPTS_VALUE ? SecondsOf(pts, input_->format()->streams[video_])
                                       : static_cast<double>(index) / info_.frame_rate;
-  return converter_.Convert(frame, index, time);
+  return converter_.Convert(frame, index, time, max_width, max_height);
 }
 
 }  // namespace brivo::ff

@@ -34,6 +34,8 @@ void VideoPlayback::SetClip(std::unique_ptr<VideoSource> source) {
   current_.reset();
   wait_warned_ = false;
   parked_ = false;
+  cued_ = false;
+  fetched_ = shown_ = 0;
 }
 
 int VideoPlayback::PlayingQueueFor(const VideoInfo& info) {
@@ -50,6 +52,7 @@ void VideoPlayback::Prepare() {
   source_->SetQueueDepth(kPreparedQueue);
   source_->Start(0);
   SetState(State::Paused);
+  cued_ = true;
 }
 
 void VideoPlayback::Unpark(int64_t from) {
@@ -60,8 +63,10 @@ void VideoPlayback::Unpark(int64_t from) {
 
 void VideoPlayback::Play() {
   if (!source_ || state_ == State::Playing) return;
-  // The depth first: a source that restarts decodes with threads fit for playing.
-  source_->SetQueueDepth(PlayingQueueFor(source_->Info()));
+  cued_ = false;
+  // The depth first: a source that restarts decodes with threads fit for playing. A clip
+  // still opening gets the smallest playing depth rather than a wait for its size.
+  source_->SetQueueDepth(source_->IsOpen() ? PlayingQueueFor(source_->Info()) : 3);
   if (!IsPrepared()) {
     time_ = 0;
     frame_index_ = 0;
@@ -81,6 +86,7 @@ void VideoPlayback::Stop() {
   if (!source_) return;
   SetState(State::Stopped);
   parked_ = false;
+  cued_ = false;
   source_->Release();
   time_ = 0;
   frame_index_ = 0;
@@ -89,6 +95,7 @@ void VideoPlayback::Stop() {
 
 void VideoPlayback::SetFrameIndex(int64_t index) {
   if (!source_) return;
+  cued_ = false;
   const VideoInfo& info = source_->Info();
   frame_index_ = std::clamp<int64_t>(index, 0, std::max<int64_t>(info.frame_count - 1, 0));
   time_ = static_cast<double>(frame_index_) / info.frame_rate;
@@ -134,6 +141,15 @@ VideoPlayback::UpdateResult VideoPlayback::Update(double engine_time_seconds) {
   }
   last_engine_time_ = engine_time_seconds;
   if (!source_) return result;
+  if (real_time_ && !source_->IsOpen()) {
+    if (state_ == State::Playing) resume_pending_ = true;  // counts from the first Update after the open
+    return result;
+  }
+  if (state_ == State::Playing && (source_->Info(), source_->OpenFailed())) {
+    // A clip that turned out unplayable plays nothing, as if it had none.
+    SetState(State::Stopped);
+    return result;
+  }
 
   bool end = false;
   if (state_ == State::Playing) {
@@ -158,13 +174,15 @@ VideoPlayback::UpdateResult VideoPlayback::Update(double engine_time_seconds) {
     frame_index_ = IndexAt(time_);
   }
   if (IsPrepared() && !parked_) {
-    const VideoFrame* before = current_.get();
     Fetch();
-    result.frame_changed = current_.get() != before;
     if (state_ == State::Paused && current_ && current_->index() == frame_index_) {
       source_->Release();
       parked_ = true;
     }
+  }
+  if (!cued_ && current_ && fetched_ != shown_) {
+    shown_ = fetched_;
+    result.frame_changed = true;
   }
   if (end) {
     // A finished player keeps only its last picture.
@@ -178,17 +196,21 @@ VideoPlayback::UpdateResult VideoPlayback::Update(double engine_time_seconds) {
 void VideoPlayback::Fetch() {
   // A restarted source decodes the frame on show again; nothing to wait for until the next.
   const bool have = current_ && current_->index() == frame_index_;
-  auto wait = real_time_ || have ? std::chrono::milliseconds(0) : wait_limit_;
-  FrameLookup got = source_->FrameFor(frame_index_, wait);
-  if (!got.settled && !real_time_ && !have && !wait_warned_) {
+  // Nobody sees a prepared player's picture before it plays: no reason to wait for it.
+  const bool wait_for_it = !real_time_ && !have && !cued_;
+  FrameLookup got = source_->FrameFor(frame_index_, wait_for_it ? wait_limit_ : std::chrono::milliseconds(0));
+  if (!got.settled && wait_for_it && !wait_warned_) {
     wait_warned_ = true;
     Log::Error("Video decoder gave no frame ", frame_index_, " within ", wait_limit_.count(), " ms");
   }
-  if (got.frame) current_ = std::move(got.frame);
+  if (got.frame && got.frame != current_) {
+    current_ = std::move(got.frame);
+    ++fetched_;
+  }
 }
 
 FrameView VideoPlayback::CurrentFrame() const {
-  if (!current_) return {};
+  if (!current_ || cued_) return {};
   return {current_->data(), current_->width(), current_->height(), current_->stride(),
           current_->index(), current_->opaque()};
 }

@@ -52,9 +52,14 @@ class VideoPlayback {
   // Replaces the clip (null: none) and stops. A player without a clip never plays.
   void SetClip(std::unique_ptr<VideoSource> source);
   bool HasClip() const { return source_ != nullptr; }
+  // False while the clip still opens in the background.
+  bool IsOpen() const { return source_ && source_->IsOpen(); }
   const VideoSource* Source() const { return source_.get(); }
 
-  // Starts decoding the first frames so that Play shows a picture at once.
+  // Starts decoding the first frame so that Play shows a picture at once. A prepared player
+  // that has not played since holds that frame but shows nothing new (CurrentFrame keeps
+  // what it had) and never waits for the decoder: its picture is decoded in the background
+  // and shown from the first Update after Play.
   void Prepare();
   // A paused player resumes where it stands; a stopped or finished one starts from the start.
   void Play();
@@ -81,9 +86,12 @@ class VideoPlayback {
   void SetWaitLimit(std::chrono::milliseconds limit) { wait_limit_ = limit; }
 
   // Advances a playing clip by the engine time passed since the previous Update (a clip that
-  // was just started or resumed begins at the Update that follows), picks its frame.
+  // was just started or resumed begins at the Update that follows), picks its frame. On the
+  // virtual clock it waits for a clip still opening; in real-time mode a clip still opening
+  // stands at its start and begins at the first Update after the open.
   UpdateResult Update(double engine_time_seconds);
-  // The picture to draw; valid until the next call on this player.
+  // The picture to draw; valid until the next call on this player. Empty for a player that
+  // is only prepared.
   FrameView CurrentFrame() const;
 
   // The mixer's side, from any thread: the sound of the playing clip, silent when muted.
@@ -121,6 +129,9 @@ class VideoPlayback {
   std::chrono::milliseconds wait_limit_{5000};
   bool wait_warned_ = false;
   bool parked_ = false;  // standing still with its picture; the source is released
+  bool cued_ = false;    // prepared and not played or moved since: its frame is not shown
+  uint64_t fetched_ = 0;  // counts the frames taken into current_
+  uint64_t shown_ = 0;    // the count CurrentFrame last showed
 };
 
 }  // namespace brivo

@@ -87,7 +87,12 @@ struct FrameLookup {
 class VideoSource {
  public:
   virtual ~VideoSource() = default;
+  // Waits for a source still opening in the background.
   virtual const VideoInfo& Info() const = 0;
+  // False while the source still opens in the background (Info would wait).
+  virtual bool IsOpen() const { return true; }
+  // True once an open in the background has ended without a playable clip.
+  virtual bool OpenFailed() const { return false; }
 
   // Produce frames from `frame_index` on. Cheap when that frame is queued or just ahead;
   // otherwise the queue is dropped and decoding restarts at the keyframe before it.

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "media_clips.h"
 #include "platform/ffmpeg/ffmpeg_video_source.h"
@@ -65,6 +66,80 @@ TEST(MediaThreads, SourcesDieCleanlyWhateverTheDecoderIsDoing) {
   FrameLookup got = s->FrameFor(12, 10s);
   ASSERT_TRUE(got.frame);
   EXPECT_EQ(FrameNumberOf(*got.frame), 12);
+}
+
+// Sources opened on their own thread, dropped or driven before, during and after the open.
+TEST(MediaThreads, BackgroundOpensSurviveAnythingTheFrameThreadDoes) {
+  if (!ClipsAvailable()) GTEST_SKIP() << "ffmpeg command line missing";
+  auto bytes = ClipBytes("sound.mp4");
+  for (int i = 0; i < 12; ++i) {
+    auto s = FfmpegVideoSource::OpenMemoryInBackground(bytes);
+    ASSERT_TRUE(s);
+    switch (i % 4) {
+      case 0: break;  // destroyed while it opens
+      case 1: s->Start(i); break;
+      case 2:
+        s->SetQueueDepth(8);
+        s->Start(i);
+        s->Release();
+        break;
+      case 3: (void)s->FrameFor(i, 0ms); break;
+    }
+  }
+  // Destroyed while the open reads: many at once, none waited for.
+  std::vector<std::unique_ptr<FfmpegVideoSource>> many;
+  for (int i = 0; i < 8; ++i) many.push_back(FfmpegVideoSource::OpenMemoryInBackground(bytes));
+  many.clear();
+
+  // A start before the open still lands on the frame asked for, with its sound.
+  auto s = FfmpegVideoSource::OpenMemoryInBackground(bytes);
+  s->SetQueueDepth(4);
+  s->Start(20);
+  FrameLookup got = s->FrameFor(20, 10s);
+  ASSERT_TRUE(got.frame);
+  EXPECT_EQ(FrameNumberOf(*got.frame), 20);
+  const double heard_from = s->AudioPosition();
+  EXPECT_TRUE(heard_from < 0 || heard_from >= 0.8 - 1e-3) << "sound from before the start: " << heard_from;
+}
+
+// The player on a source still opening: prepared and played before the open ended, with the
+// mixer reading; on the virtual clock what it shows is what a source opened in place shows.
+TEST(MediaThreads, PlayerPreparedAndPlayedBeforeItsClipIsOpen) {
+  if (!ClipsAvailable()) GTEST_SKIP() << "ffmpeg command line missing";
+  auto bytes = ClipBytes("sound.mp4");
+  std::atomic<bool> done{false};
+  VideoPlayback p;
+  std::thread mixer([&] {
+    std::vector<float> buf(2 * 256);
+    while (!done.load()) {
+      (void)p.ReadAudio(buf.data(), 256);
+      std::this_thread::yield();
+    }
+  });
+  for (int round = 0; round < 3; ++round) {
+    p.SetClip(FfmpegVideoSource::OpenMemoryInBackground(bytes));
+    if (round != 1) p.Prepare();
+    p.Play();
+    double t = 5;
+    for (int k = 0; k < 30; ++k) {
+      p.Update(t += 1 / 60.0);
+      ASSERT_EQ(FrameNumberOf(p.CurrentFrame()), p.FrameIndex()) << "round " << round << " update " << k;
+    }
+    EXPECT_NEAR(p.Time(), 29 / 60.0, 1e-9);
+  }
+  // Real time: a frame loop that never waits; the clip starts once it is open.
+  p.SetClip(FfmpegVideoSource::OpenMemoryInBackground(bytes));
+  p.SetRealTime(true);
+  p.Prepare();
+  p.Play();
+  for (int i = 0; i < 5000 && !p.CurrentFrame(); ++i) {
+    p.Update(0);
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_EQ(FrameNumberOf(p.CurrentFrame()), 0);
+  p.SetClip(nullptr);
+  done = true;
+  mixer.join();
 }
 
 }  // namespace

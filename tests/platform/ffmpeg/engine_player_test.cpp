@@ -67,5 +67,35 @@ TEST_F(EnginePlayer, ASeekOnAPausedPlayerShowsThatFrame) {
   EXPECT_EQ(test::FrameNumberOf(view), 10);
 }
 
+// The quiz prepares its players seconds before their turn, hidden: a prepared player leaves its
+// image alone (no wait for the decoder, no picture copied) and shows frame 0 as it plays.
+TEST_F(EnginePlayer, APreparedPlayerShowsItsFirstFrameOnlyOnceItPlays) {
+  p->Prepare();
+  for (int i = 0; i < 30; i++) FrameLoop::Get().Step();
+  EXPECT_FALSE(img->sprite);
+  EXPECT_TRUE(p->isPrepared());
+  EXPECT_EQ(p->frame(), 0);
+  p->Play();
+  FrameLoop::Get().Step();
+  ASSERT_TRUE(img->sprite);
+  const Pixels* px = img->sprite->pixels();
+  ASSERT_NE(px, nullptr);
+  EXPECT_EQ(test::FrameNumberOf(FrameView{px->rgba.data(), px->width, px->height, px->width * 4, -1}), 0);
+}
+
+TEST_F(EnginePlayer, AClipThatCannotBeOpenedLeavesThePlayerWithoutOne) {
+  for (const char* name : {"notes.txt", "tone.ogg"}) {
+    SCOPED_TRACE(name);
+    p->SetClip(std::make_shared<VideoClip>(name, test::ClipBytes(name)));
+    int ends = 0;
+    p->loopPointReached.Add([&](VideoPlayer*) { ends++; });
+    p->Play();  // before anyone asked: the open may still run
+    for (int i = 0; i < 5; i++) FrameLoop::Get().Step();
+    EXPECT_FALSE(p->HasClip());
+    EXPECT_FALSE(p->isPlaying());
+    EXPECT_EQ(ends, 0);
+  }
+}
+
 }  // namespace
 }  // namespace brivo

@@ -198,6 +198,48 @@ TEST_F(FfmpegSource, BadInputFailsToOpenWithAReason) {
   }
 }
 
+// A player drawn smaller than its clip gets pictures of the size it draws, never bigger than
+// the clip's own; the picture is the same frame.
+TEST_F(FfmpegSource, PicturesComeScaledDownToWhereTheyAreDrawn) {
+  struct Case {
+    int max_w, max_h, w, h;
+  };
+  for (Case c : {Case{80, 80, 80, 60}, Case{1120, 630, 160, 120}, Case{0, 0, 160, 120}, Case{100, 30, 40, 30}}) {
+    SCOPED_TRACE(testing::Message() << c.max_w << "x" << c.max_h);
+    auto s = FfmpegVideoSource::OpenMemoryInBackground(ClipBytes("plain.mp4"));
+    s->LimitPictureSize(c.max_w, c.max_h);
+    s->Start(17);
+    FrameLookup got = s->FrameFor(17, kWait);
+    ASSERT_TRUE(got.frame);
+    EXPECT_EQ(got.frame->width(), c.w);
+    EXPECT_EQ(got.frame->height(), c.h);
+    EXPECT_EQ(FrameNumberOf(*got.frame), 17);
+    EXPECT_EQ(s->Info().width, 160) << "the clip's own size is still reported";
+  }
+}
+
+// Opened in the background, the same inputs give a source at once that turns out unplayable:
+// it ends at once with the reason, and asking for frames never hangs.
+TEST_F(FfmpegSource, BadInputOpenedInTheBackgroundEndsWithAReason) {
+  for (const char* name : {"", "notes.txt", "cut.mp4", "tone.ogg"}) {
+    SCOPED_TRACE(name);
+    auto s = FfmpegVideoSource::OpenMemoryInBackground(*name ? ClipBytes(name) : std::make_shared<const std::string>());
+    ASSERT_TRUE(s);
+    s->SetQueueDepth(4);
+    s->Start(3);  // before the open ends, as a player prepared at once does
+    EXPECT_EQ(s->Info().frame_count, 0);
+    EXPECT_TRUE(s->IsOpen());
+    EXPECT_TRUE(s->OpenFailed());
+    EXPECT_FALSE(s->DecodeError().empty());
+    FrameLookup got = s->FrameFor(3, kWait);
+    EXPECT_TRUE(got.settled);
+    EXPECT_FALSE(got.frame);
+    s->Release();
+    s->Start(0);
+    EXPECT_TRUE(s->FrameFor(0, kWait).settled);
+  }
+}
+
 TEST_F(FfmpegSource, CutOffClipWithItsIndexFirstEndsEarlyWithoutHanging) {
   std::string error;
   auto s = FfmpegVideoSource::OpenMemory(ClipBytes("cut_faststart.mp4"), &error);

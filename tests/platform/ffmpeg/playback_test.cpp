@@ -24,6 +24,14 @@ class Playback : public ::testing::Test {
     EXPECT_EQ(p.FrameIndex(), std::min<int64_t>(std::floor(p.Time() * kClipFps + 1e-6), kClipFrames - 1));
     EXPECT_EQ(FrameNumberOf(p.CurrentFrame()), p.FrameIndex()) << "at " << p.Time();
   }
+  // A prepared player decodes its first frame without being waited for: Updates until it
+  // holds it and has let its source go.
+  static void UpdateUntilStill(VideoPlayback& p, double t) {
+    for (int i = 0; i < 5000 && !(p.BufferedBytes() > 0 && p.Source()->BufferedBytes() == 0); ++i) {
+      p.Update(t);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
 };
 
 TEST_F(Playback, PlaysEveryClipFrameByFrameAndReportsTheEndOnce) {
@@ -146,9 +154,9 @@ TEST_F(Playback, StopGoesBackToTheStartAndKeepsOnePicture) {
   p->Prepare();
   EXPECT_TRUE(p->IsPrepared());
   EXPECT_FALSE(p->IsPlaying());
-  p->Update(2.0);
-  EXPECT_EQ(FrameNumberOf(p->CurrentFrame()), 0);  // a prepared player holds its first frame
-  EXPECT_LE(p->BufferedBytes(), one_frame);         // and nothing more
+  UpdateUntilStill(*p, 2.0);
+  EXPECT_FALSE(p->CurrentFrame()) << "a prepared player shows nothing before it plays";
+  EXPECT_LE(p->BufferedBytes(), one_frame) << "it holds its first frame and nothing more";
   p->Play();
   p->Update(2.5);
   EXPECT_DOUBLE_EQ(p->Time(), 0);
@@ -166,9 +174,9 @@ TEST_F(Playback, AStillPlayerKeepsOnlyItsPictureAndPlaysOnFromIt) {
   const auto* source = dynamic_cast<const FfmpegVideoSource*>(p->Source());
   ASSERT_TRUE(source);
   p->Prepare();
-  p->Update(0);
-  EXPECT_EQ(FrameNumberOf(p->CurrentFrame()), 0);
+  UpdateUntilStill(*p, 0);
   EXPECT_EQ(source->BufferedBytes(), 0u) << "prepared: no queue, no sound, no decoder state";
+  EXPECT_GT(p->BufferedBytes(), 0u) << "but its first picture";
   p->Play();
   for (double t = 0; t < 0.5; t += kFrameTime) {
     p->Update(1 + t);

@@ -120,11 +120,12 @@ TEST(VideoPlaybackTiming, StopPrepareAndSeekOnAStoppedPlayer) {
   p.playback.Prepare();
   EXPECT_TRUE(p.source->started());
   p.playback.Update(0);
-  EXPECT_EQ(Shown(p.playback), 0);
+  EXPECT_EQ(Shown(p.playback), -1);  // decoded, but not shown before it plays
   EXPECT_DOUBLE_EQ(p.playback.Time(), 0);
 
   p.playback.Play();
   p.playback.Update(0);
+  EXPECT_EQ(Shown(p.playback), 0);
   p.playback.Update(1.0);
   p.playback.Stop();
   EXPECT_FALSE(p.source->started());
