@@ -53,8 +53,8 @@ class MazeRig {
     fs::create_directories(root_ + "/WeekPacks/07/Path");
     s.saveXml(root_ + "/WeekPacks/07/Path/path_07.xml");
     Resources::SetRoots({root_, std::string(BRIVO_SOURCE_DIR) + "/assets"});
-    HomeGameManager::USE_LOCAL_RESOURCES = true;
-    HomeGameManager::ActiveWeek = 7;
+    HomeGameManager::USE_LOCAL_RESOURCES() = true;
+    HomeGameManager::ActiveWeek() = 7;
     SceneManager::Get().SetActiveScene(SceneManager::Get().BuildScene("Path"));
     game = SceneManager::Get().Find("PathGameScript")->GetComponent<PathGame>();
     game->Initialize(true);

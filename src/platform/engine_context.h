@@ -19,6 +19,13 @@
 
 namespace brivo {
 
+class FileWriter;
+struct FilesState;  // platform/files.cpp
+struct LogState;    // platform/log.cpp
+std::shared_ptr<LogState> NewLogState(LogState* enclosing);
+std::shared_ptr<LogState> ProcessLogState();  // the log of lines logged outside any context
+std::shared_ptr<FilesState> NewFilesState();
+
 class EngineContext {
   // Declared first: the context is current before its services are built and stays so
   // until the last of them is gone, since their constructors and destructors reach it.
@@ -26,6 +33,7 @@ class EngineContext {
    public:
     explicit Install(EngineContext* c);
     ~Install();
+    EngineContext* previous() const { return previous_; }
     Install(const Install&) = delete;
     Install& operator=(const Install&) = delete;
 
@@ -35,6 +43,13 @@ class EngineContext {
   Install install_;
 
  public:
+  // Next after install_, so they outlast every other service, which may log and save as it
+  // goes: the run's log (sinks, file, error count), its data folder and fault hook, and
+  // the save writer (null: saves are written on the caller's thread).
+  std::shared_ptr<LogState> log_state;
+  std::shared_ptr<FilesState> files_state = NewFilesState();
+  std::shared_ptr<FileWriter> file_writer;
+
   // Becomes the current context until it is destroyed (contexts nest).
   EngineContext();
   ~EngineContext();
@@ -43,6 +58,8 @@ class EngineContext {
 
   // The latest context alive; a process-wide one for code that runs without its own.
   static EngineContext& Current();
+  // The latest context alive, or null: for what must not make the process-wide one.
+  static EngineContext* CurrentOrNull();
 
   Clock clock;
   ScreenSize screen;
@@ -69,6 +86,9 @@ class EngineContext {
   }
 
  private:
+  struct ProcessWide {};
+  explicit EngineContext(ProcessWide);
+
   struct Slot {
     const std::type_info* type;
     std::shared_ptr<void> object;

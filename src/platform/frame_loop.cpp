@@ -120,7 +120,7 @@ void FrameLoop::RunComponents() {
 
 void FrameLoop::Step() {
   engine_.clock.BeginFrame();
-  if (FileWriter* w = InstalledFileWriter()) w->ReportFailures();
+  if (FileWriter* w = engine_.file_writer.get()) w->ReportFailures();
   if (before_frame) before_frame();
   HandleInput();
   RunComponents();

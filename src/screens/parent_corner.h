@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/game_settings.h"
 #include "core/sprite_game.h"
 #include "platform/pack/pack_store.h"
 #include "platform/widgets.h"
@@ -50,7 +51,7 @@ class ParentCornerScript : public ComponentOf<ParentCornerScript, SpriteGame> {
   static constexpr int WEEKS_PER_PAGE = 10;
 
   // The cache as the corner sees it (set by the app).
-  static inline PackStore* pack_store = nullptr;
+  static PackStore*& pack_store() { return GameSettings::Current().pack_store; }
 
   Ref<SceneObject> WeeksArea;
   Ref<Text> StorageText;

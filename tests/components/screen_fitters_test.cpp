@@ -104,7 +104,6 @@ TEST_F(FitterTest, CameraFitterWithoutMainCameraReportsAndLeavesItsObject) {
   FrameLoop::Get().Step();
   EXPECT_EQ(Log::ErrorCount(), errors + 1);
   EXPECT_EQ(o->localPosition, (Vec3{0, 0, 0}));
-  Log::ResetErrorCount();
 }
 
 TEST_F(FitterTest, BackgroundIsStretchedOverTheScreen) {

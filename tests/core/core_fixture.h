@@ -26,13 +26,8 @@ class ManagerTest : public EngineFixture {
     std::filesystem::create_directories(dir_ / "res/scenes");
     files::SetDataFolder((dir_ / "data").string());
     Resources::SetRoots({(dir_ / "res").string()});
-    HomeGameManager::ActiveWeek = 1;
-    HomeGameManager::start_scene.clear();
   }
-  void TearDown() override {
-    files::SetDataFolder("");
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
   // A scene holding the manager; the manager's start-up runs on the first frame.
   HomeGameManager* StartManager() {
     Scene& s = SceneManager::Get().SetActiveScene(std::make_unique<Scene>("Boot"));

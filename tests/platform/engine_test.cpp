@@ -180,7 +180,6 @@ TEST_F(EngineTest, RoutineFailureIsReportedNotSwallowed) {
   Frames(2);
   EXPECT_TRUE(log.Contains("Routine thrower failed: boom"));
   EXPECT_EQ(Log::ErrorCount(), before + 1);
-  Log::ResetErrorCount();
 }
 
 TEST_F(EngineTest, SceneLoadIsDeferredAndHandlerFinishesFirst) {

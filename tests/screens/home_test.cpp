@@ -7,11 +7,6 @@ namespace {
 
 class HomeTest : public test::ScreenTest {
  protected:
-  void TearDown() override {
-    HomeGameManager::FAST_MODE = false;
-    AudioListener::SetPause(false);
-    ScreenTest::TearDown();
-  }
   bool Active(const std::string& path) {
     SceneObject* o = SceneManager::Get().Find(path);
     return o && o->activeInHierarchy();
@@ -39,11 +34,11 @@ TEST_F(HomeTest, IntroHidesTheLogoAtThreeSecondsAndItselfSixLater) {
 }
 
 TEST_F(HomeTest, FastModeAndNoPopupHideTheIntroAtOnce) {
-  HomeGameManager::FAST_MODE = true;
+  HomeGameManager::FAST_MODE() = true;
   Open("HomeScreen", "popup");
   EXPECT_FALSE(Active("Canvas/IntroSection")) << "in the frame of the state";
   EXPECT_EQ(Intros(), 1) << "the intro sound still plays";
-  HomeGameManager::FAST_MODE = false;
+  HomeGameManager::FAST_MODE() = false;
   Open("HomeScreen", "no_popup");
   EXPECT_FALSE(Active("Canvas/IntroSection"));
 }

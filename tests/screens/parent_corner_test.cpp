@@ -80,16 +80,9 @@ class CornerTest : public test::ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    HomeGameManager::content_base_url = "file:///packs/";
-    ParentCornerScript::pack_store = &store_;
-    HomeGameManager::download_service = &service_;
-    ParentGate::ResetLock();
-    HomeGameManager::EDITING_MODE = false;
-  }
-  void TearDown() override {
-    ParentCornerScript::pack_store = nullptr;
-    HomeGameManager::EDITING_MODE = false;
-    ScreenTest::TearDown();
+    HomeGameManager::content_base_url() = "file:///packs/";
+    ParentCornerScript::pack_store() = &store_;
+    HomeGameManager::download_service() = &service_;
   }
   void Cache(int emission, uint64_t bytes) { store_.sizes[ParentCornerScript::PackUrl(emission)] = bytes; }
   ParentCornerScript* Corner() { return Screen<ParentCornerScript>("ParentCornerScript"); }
@@ -105,7 +98,7 @@ class CornerTest : public test::ScreenTest {
     Step();
   }
   void PassGate() {
-    ParentGate* g = ParentGate::Current();
+    ParentGate* g = ParentGate::Current(engine_);
     ASSERT_NE(g, nullptr);
     g->TouchSlot(g->task.SlotOf(g->task.Asked(0)));
     g->TouchSlot(g->task.SlotOf(g->task.Asked(1)));
@@ -151,7 +144,6 @@ TEST_F(CornerTest, RemovingAWeekOrAllKeepsEveryStar) {
 
 // The corner's captions switch is the same setting as the home screen's, kept in its file.
 TEST_F(CornerTest, CaptionsSwitchTurnsCaptionsOnAndOff) {
-  CaptionSettings::Forget();
   Open("ParentCorner", "no_popup");
   Step();
   ASSERT_FALSE(CaptionSettings::On());
@@ -161,7 +153,6 @@ TEST_F(CornerTest, CaptionsSwitchTurnsCaptionsOnAndOff) {
   EXPECT_TRUE(CaptionSettings::On()) << "read back from " << CaptionSettings::Path();
   Tap({1635, 990});
   EXPECT_FALSE(CaptionSettings::On());
-  CaptionSettings::Forget();
 }
 
 TEST_F(CornerTest, ResetAsksFirstAndKeepsTheOldFileAside) {
@@ -192,10 +183,10 @@ TEST_F(CornerTest, TheProgrammePageReachesTheCornerOnlyThroughTheGate) {
   EXPECT_EQ(SceneManager::Get().Find("Canvas/AuthorModes"), nullptr);  // moved into the corner
   Vec2 door = SceneManager::Get().Find("Canvas/ButtonGrownUps")->position().xy();
   Tap(door);
-  ASSERT_NE(ParentGate::Current(), nullptr);
+  ASSERT_NE(ParentGate::Current(engine_), nullptr);
   Tap({60, 60});  // beside the pad: the gate gives up
   Step();
-  EXPECT_EQ(ParentGate::Current(), nullptr);
+  EXPECT_EQ(ParentGate::Current(engine_), nullptr);
   EXPECT_EQ(SceneManager::Get().ActiveScene()->name(), "ProgramScreen");
 
   Tap(door);
@@ -207,8 +198,8 @@ TEST_F(CornerTest, TheProgrammePageReachesTheCornerOnlyThroughTheGate) {
 
 TEST_F(CornerTest, ThePartnerPageOpensOnlyThroughTheGate) {
   std::vector<std::string> opened;
-  auto saved = ProgramMenuScript::open_url;
-  ProgramMenuScript::open_url = [&](const std::string& url) {
+  auto saved = ProgramMenuScript::open_url();
+  ProgramMenuScript::open_url() = [&](const std::string& url) {
     opened.push_back(url);
     return true;
   };
@@ -220,8 +211,8 @@ TEST_F(CornerTest, ThePartnerPageOpensOnlyThroughTheGate) {
   Tap({60, 60});
   Tap(info);
   PassGate();
-  EXPECT_EQ(opened, std::vector<std::string>{ProgramMenuScript::partner_url});
-  ProgramMenuScript::open_url = saved;
+  EXPECT_EQ(opened, std::vector<std::string>{ProgramMenuScript::partner_url()});
+  ProgramMenuScript::open_url() = saved;
 }
 
 TEST_F(CornerTest, SetupModeBadgeShowsOnOtherScreensAndLeadsBackToTheCorner) {
@@ -242,10 +233,10 @@ TEST_F(CornerTest, SetupModeBadgeShowsOnOtherScreensAndLeadsBackToTheCorner) {
   Tap(badge->position().xy());
   // The screen underneath holds still while the gate is up (the maze reads the raw
   // pointer), and carries on when the gate is given up.
-  ASSERT_NE(ParentGate::Current(), nullptr);
+  ASSERT_NE(ParentGate::Current(engine_), nullptr);
   EXPECT_FALSE(manager_->active_game->enabled);
   Tap({60, 60});
-  EXPECT_EQ(ParentGate::Current(), nullptr);
+  EXPECT_EQ(ParentGate::Current(engine_), nullptr);
   EXPECT_TRUE(manager_->active_game->enabled);
   Tap(badge->position().xy());
   PassGate();
@@ -259,7 +250,7 @@ TEST_F(CornerTest, SetupModeBadgeShowsOnOtherScreensAndLeadsBackToTheCorner) {
 
 TEST_F(CornerTest, DownloadingARangeSurvivesARefusedWeekAndReportsIt) {
   TripService trip(store_);
-  HomeGameManager::download_service = &trip;
+  HomeGameManager::download_service() = &trip;
   trip.refused.insert(ParentCornerScript::PackUrl(3));
   Open("ParentCorner", "no_popup");
   Step();
@@ -285,7 +276,7 @@ TEST_F(CornerTest, DownloadingARangeSurvivesARefusedWeekAndReportsIt) {
 
 TEST_F(CornerTest, CancelStopsBeforeTheNextWeek) {
   TripService trip(store_);
-  HomeGameManager::download_service = &trip;
+  HomeGameManager::download_service() = &trip;
   Open("ParentCorner", "no_popup");
   Step();
   ParentCornerScript* c = Corner();

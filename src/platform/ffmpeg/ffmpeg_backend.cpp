@@ -5,15 +5,13 @@
 #include "platform/ffmpeg/audio_decode.h"
 #include "platform/ffmpeg/ffmpeg_video_source.h"
 #include "platform/ffmpeg/video_playback.h"
+#include "platform/engine_context.h"
 #include "platform/log.h"
 
 namespace brivo {
 namespace {
 
-VideoAudioSink& Sink() {
-  static VideoAudioSink sink;
-  return sink;
-}
+VideoAudioSink& Sink() { return EngineContext::Current().Service<VideoAudioSink>(); }
 
 class FfmpegVideoBackend : public VideoBackend {
  public:

@@ -82,17 +82,11 @@ class MazeTest : public test::EngineFixture {
                             "Path/path_fail_3", "WeekPacks/07/Path/path_description_07"})
       WriteFile(std::string(key) + ".wav", Wav());
     Resources::SetRoots({root_.string(), std::string(BRIVO_SOURCE_DIR) + "/assets"});
-    HomeGameManager::USE_LOCAL_RESOURCES = true;
-    HomeGameManager::EDITING_MODE = false;
-    HomeGameManager::ActiveWeek = 7;
+    HomeGameManager::USE_LOCAL_RESOURCES() = true;
+    HomeGameManager::ActiveWeek() = 7;
   }
 
-  void TearDown() override {
-    HomeGameManager::USE_LOCAL_RESOURCES = false;
-    HomeGameManager::EDITING_MODE = false;
-    HomeGameManager::ActiveWeek = 1;
-    fs::remove_all(root_);
-  }
+  void TearDown() override { fs::remove_all(root_); }
 
   void WriteFile(const std::string& rel, const std::string& bytes) {
     fs::path p = root_ / rel;

@@ -30,13 +30,10 @@ class ShuffleTest : public test::EngineFixture {
     fs::remove_all(root_);
     fs::create_directories(root_ / "WeekPacks/07/Shuffle");
     Resources::SetRoots({root_.string()});
-    HomeGameManager::USE_LOCAL_RESOURCES = true;
-    HomeGameManager::ActiveWeek = 7;
+    HomeGameManager::USE_LOCAL_RESOURCES() = true;
+    HomeGameManager::ActiveWeek() = 7;
   }
-  void TearDown() override {
-    HomeGameManager::USE_LOCAL_RESOURCES = false;
-    fs::remove_all(root_);
-  }
+  void TearDown() override { fs::remove_all(root_); }
 
   // Options: 'c' correct, 'w' wrong, one letter per option.
   void WriteRecord(const std::string& pattern) {
