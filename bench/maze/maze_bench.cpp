@@ -34,10 +34,10 @@ class MazeRig {
     std::string tmpl = (fs::temp_directory_path() / "brivo-maze-bench-XXXXXX").string();
     root_ = ::mkdtemp(tmpl.data()) ? tmpl : "brivo-maze-bench";
     Log::SetStderr(false);
-    RegisterEngineComponents();
-    RegisterCoreComponents();
-    RegisterReadingComponents();
-    RegisterMazeComponents();
+    RegisterEngineComponents(engine_.registry);
+    RegisterCoreComponents(engine_.registry);
+    RegisterReadingComponents(engine_.registry);
+    RegisterMazeComponents(engine_.registry);
     InstallRecordSource();
     Screen::SetSize(1920, 1080);
     for (const char* key : {"Path/maze_normal", "Path/maze_round", "Path/maze_empty", "Path/path_circle",

@@ -189,8 +189,8 @@ class Rig {
  private:
   Rig() {
     Log::SetStderr(getenv("BRIVO_BENCH_LOG") != nullptr);  // the engine's log, to see what ran
-    RegisterGameComponents();
-    RegisterBackendComponents();
+    RegisterGameComponents(engine_->registry);
+    RegisterBackendComponents(engine_->registry);
     InstallMediaBackends(false);
     sdl::InstallPictureDecoder();
     InstallRecordSource();

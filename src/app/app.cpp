@@ -127,9 +127,9 @@ class SaveWriterScope {
   SaveWriterScope& operator=(const SaveWriterScope&) = delete;
 };
 
-void RegisterAll() {
-  RegisterGameComponents();
-  RegisterBackendComponents();
+void RegisterAll(Registry& r) {
+  RegisterGameComponents(r);
+  RegisterBackendComponents(r);
 }
 
 }  // namespace
@@ -156,7 +156,7 @@ int RunApp(const AppOptions& o, EngineContext& engine) {
   settings.start_week = o.week;
   if (!o.partner_url.empty()) settings.partner_url = o.partner_url;
 
-  RegisterAll();
+  RegisterAll(engine.registry);
   InstallRecordSource();
   SaveWriterScope save_writer;
 

@@ -67,9 +67,9 @@ std::unique_ptr<Backend> MakeBackend(const AppOptions& o, bool* headless) {
   return std::make_unique<SdlAppBackend>();
 }
 
-void RegisterBackendComponents() {
-  RegisterNetComponents();
-  RegisterScreenFitterComponents();
+void RegisterBackendComponents(Registry& r) {
+  RegisterNetComponents(r);
+  RegisterScreenFitterComponents(r);
 }
 
 }  // namespace brivo

@@ -11,8 +11,7 @@
 
 namespace brivo {
 
-void RegisterCoreComponents() {
-  auto& r = Registry::Get();
+void RegisterCoreComponents(Registry& r) {
   r.Register<SpriteGame>("");
   r.Register<HomeGameManager>("");
 }

@@ -21,8 +21,7 @@ FrameLoop& FrameLoop::Get() {
   return EngineContext::Current().frame_loop;
 }
 
-void RegisterEngineComponents() {
-  auto& r = Registry::Get();
+void RegisterEngineComponents(Registry& r) {
   r.Register<Image>("");
   r.Register<Text>("");
   r.Register<CanvasGroup>("");

@@ -18,7 +18,7 @@ namespace brivo::test {
 class ManagerTest : public EngineFixture {
  protected:
   void SetUp() override {
-    RegisterCoreComponents();
+    RegisterCoreComponents(engine_.registry);
     dir_ = std::filesystem::temp_directory_path() /
            ("brivo-core-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);

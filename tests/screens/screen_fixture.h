@@ -25,8 +25,8 @@ class ScreenTest : public ContentTest {
   void SetUp() override {
     ContentTest::SetUp();
     if (IsSkipped()) return;
-    RegisterGameComponents();
-    RegisterBackendComponents();
+    RegisterGameComponents(engine_.registry);
+    RegisterBackendComponents(engine_.registry);
     InstallMediaBackends(false);
     InstallRecordSource();
     dir_ = std::filesystem::temp_directory_path() /

@@ -10,7 +10,7 @@ namespace brivo::test {
 
 class EngineFixture : public ::testing::Test {
  protected:
-  EngineFixture() { RegisterEngineComponents(); }
+  EngineFixture() { RegisterEngineComponents(engine_.registry); }
 
   EngineContext engine_;
 };

@@ -61,6 +61,6 @@ std::unique_ptr<Backend> MakeBackend(const AppOptions& o, bool* headless) {
   return std::make_unique<WebAppBackend>();
 }
 
-void RegisterBackendComponents() { RegisterScreenFitterComponents(); }
+void RegisterBackendComponents(Registry& r) { RegisterScreenFitterComponents(r); }
 
 }  // namespace brivo

@@ -16,9 +16,9 @@
 
 namespace brivo {
 
-void RegisterMazeComponents() {
-  Registry::Get().Register<PathGame>("SpriteGame");
-  Registry::Get().Register<ExitMark>("");
+void RegisterMazeComponents(Registry& r) {
+  r.Register<PathGame>("SpriteGame");
+  r.Register<ExitMark>("");
 }
 
 namespace {

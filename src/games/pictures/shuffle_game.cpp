@@ -11,7 +11,7 @@
 
 namespace brivo {
 
-void RegisterPictureComponents() { Registry::Get().Register<ShuffleGame>("SpriteGame"); }
+void RegisterPictureComponents(Registry& r) { r.Register<ShuffleGame>("SpriteGame"); }
 
 void ShuffleGame::StartGame() {
   if (Configuration) Configuration->SetActive(HomeGameManager::EDITING_MODE());

@@ -13,9 +13,9 @@
 
 namespace brivo {
 
-void RegisterQuizComponents() {
-  Registry::Get().Register<MemoryGame>("SpriteGame");
-  Registry::Get().Register<QuizAnswerLook>("");
+void RegisterQuizComponents(Registry& r) {
+  r.Register<MemoryGame>("SpriteGame");
+  r.Register<QuizAnswerLook>("");
 }
 
 void MemoryGame::StartGame() {

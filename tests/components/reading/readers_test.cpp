@@ -40,7 +40,7 @@ namespace fs = std::filesystem;
 class ReadersTest : public test::EngineFixture {
  protected:
   void SetUp() override {
-    RegisterGameComponents();
+    RegisterGameComponents(engine_.registry);
     InstallRecordSource();
     root_ = fs::temp_directory_path() / ("brivo-readers-" + std::to_string(::getpid()));
     fs::remove_all(root_);

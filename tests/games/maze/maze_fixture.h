@@ -65,9 +65,9 @@ inline PathGameSetup Corridor(int last, std::vector<PathNode> ends) {
 class MazeTest : public test::EngineFixture {
  protected:
   void SetUp() override {
-    RegisterCoreComponents();
-    RegisterReadingComponents();
-    RegisterMazeComponents();
+    RegisterCoreComponents(engine_.registry);
+    RegisterReadingComponents(engine_.registry);
+    RegisterMazeComponents(engine_.registry);
     InstallRecordSource();
     Screen::SetSize(1920, 1080);
     root_ = fs::temp_directory_path() / ("brivo-maze-" + std::to_string(::getpid()));

@@ -22,9 +22,9 @@ namespace fs = std::filesystem;
 class ShuffleTest : public test::EngineFixture {
  protected:
   void SetUp() override {
-    RegisterCoreComponents();
-    RegisterReadingComponents();
-    RegisterPictureComponents();
+    RegisterCoreComponents(engine_.registry);
+    RegisterReadingComponents(engine_.registry);
+    RegisterPictureComponents(engine_.registry);
     InstallRecordSource();
     root_ = fs::temp_directory_path() / ("brivo-shuffle-" + std::to_string(::getpid()));
     fs::remove_all(root_);

@@ -21,9 +21,9 @@ namespace fs = std::filesystem;
 class QuizTest : public test::EngineFixture {
  protected:
   void SetUp() override {
-    RegisterCoreComponents();
-    RegisterReadingComponents();
-    RegisterQuizComponents();
+    RegisterCoreComponents(engine_.registry);
+    RegisterReadingComponents(engine_.registry);
+    RegisterQuizComponents(engine_.registry);
     InstallRecordSource();
     root_ = fs::temp_directory_path() / ("brivo-quiz-" + std::to_string(::getpid()));
     fs::remove_all(root_);
