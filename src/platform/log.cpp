@@ -1,13 +1,13 @@
 #include "platform/log.h"
 
-#include "platform/engine_context.h"
-
 #include <atomic>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
+
+#include "platform/engine_context.h"
 
 namespace brivo {
 
@@ -38,7 +38,9 @@ LogState& CurrentLog() {
 }
 }  // namespace
 
-std::shared_ptr<LogState> ProcessLogState() { return std::shared_ptr<LogState>(std::shared_ptr<LogState>(), &Outside()); }
+std::shared_ptr<LogState> ProcessLogState() {
+  return std::shared_ptr<LogState>(std::shared_ptr<LogState>(), &Outside());  // not owned: never destroyed
+}
 
 std::shared_ptr<LogState> NewLogState(LogState* enclosing) {
   auto s = std::make_shared<LogState>();
@@ -96,7 +98,6 @@ void Log::SetStderr(bool on) {
 }
 
 int Log::ErrorCount() { return CurrentLog().errors.load(); }
-void Log::ResetErrorCount() { CurrentLog().errors = 0; }
 
 struct LogCapture::State {
   std::mutex mu;

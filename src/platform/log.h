@@ -65,7 +65,6 @@ class Log {
   static void SetFile(const std::string& path);  // empty closes the file
   static void SetStderr(bool on);
   static int ErrorCount();
-  static void ResetErrorCount();
 };
 
 struct LogState;
