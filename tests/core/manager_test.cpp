@@ -17,6 +17,24 @@ TEST(ManagerTables, AreInverseAndMapZeroToZero) {
   EXPECT_EQ(HomeGameManager::EmissionOf(-1), 0);
 }
 
+// The class-wide names are the current engine's settings: a fresh engine starts from the
+// defaults and leaves the enclosing one's as they were.
+TEST_F(ManagerTest, EachEngineHasItsOwnSettings) {
+  HomeGameManager* m = StartManager();
+  HomeGameManager::ActiveWeek() = 9;
+  HomeGameManager::EDITING_MODE() = true;
+  {
+    EngineContext inner;
+    EXPECT_EQ(HomeGameManager::ActiveWeek(), 1);
+    EXPECT_FALSE(HomeGameManager::EDITING_MODE());
+    EXPECT_EQ(HomeGameManager::instance(), nullptr);
+    EXPECT_EQ(&GameSettings::Current(), &GameSettings::Of(inner));
+  }
+  EXPECT_EQ(HomeGameManager::ActiveWeek(), 9);
+  EXPECT_TRUE(HomeGameManager::EDITING_MODE());
+  EXPECT_EQ(HomeGameManager::instance(), m);
+}
+
 TEST_F(ManagerTest, StartUpReadsProgressAndAsksForTheHomeScreen) {
   std::ofstream(dir_ / "data/completed.xml.tmp-99-0") << "half a save";
   LogCapture log;
