@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "content/record_sources.h"
-#include "platform/engine_context.h"
+#include "platform/engine_service.h"
 #include "platform/files.h"
 #include "platform/log.h"
 
@@ -19,7 +19,7 @@ struct KeepAsideMarks {
   std::mutex mu;
   std::set<std::string> paths;
 };
-KeepAsideMarks& Marks() { return EngineContext::Current().Service<KeepAsideMarks>(); }
+KeepAsideMarks& Marks() { return CurrentService<KeepAsideMarks>(); }
 
 }  // namespace
 

@@ -1,13 +1,13 @@
 #include "content/record_sources.h"
 
-#include "platform/engine_context.h"
+#include "platform/engine_service.h"
 
 namespace brivo {
 namespace {
 struct InstalledSource {
   RecordAssetSource* source = nullptr;
 };
-RecordAssetSource*& Slot() { return EngineContext::Current().Service<InstalledSource>().source; }
+RecordAssetSource*& Slot() { return CurrentService<InstalledSource>().source; }
 }  // namespace
 
 RecordAssetSource::~RecordAssetSource() = default;

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "content/record_io.h"
-#include "platform/engine_context.h"
+#include "platform/engine_service.h"
 #include "platform/files.h"
 #include "platform/log.h"
 
@@ -14,7 +14,7 @@ namespace {
 struct CaptionsCache {
   std::optional<bool> on;
 };
-std::optional<bool>& Cached() { return EngineContext::Current().Service<CaptionsCache>().on; }
+std::optional<bool>& Cached() { return CurrentService<CaptionsCache>().on; }
 }  // namespace
 
 std::string CaptionSettings::Path() { return files::DataFolder() + "/captions.xml"; }

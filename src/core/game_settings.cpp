@@ -1,11 +1,11 @@
 #include "core/game_settings.h"
 
-#include "platform/engine_context.h"
+#include "platform/engine_service.h"
 
 namespace brivo {
 
-GameSettings& GameSettings::Of(EngineContext& engine) { return engine.Service<GameSettings>(); }
+GameSettings& GameSettings::Of(EngineContext& engine) { return ServiceOf<GameSettings>(engine); }
 
-GameSettings& GameSettings::Current() { return Of(EngineContext::Current()); }
+GameSettings& GameSettings::Current() { return CurrentService<GameSettings>(); }
 
 }  // namespace brivo

@@ -37,6 +37,31 @@ EngineContext::~EngineContext() {
 // The fallback for code that makes no context: it logs where lines logged before it went.
 EngineContext::EngineContext(ProcessWide) : install_(this), log_state(ProcessLogState()) {}
 
+void* EngineContext::FindOrMake(const std::type_info& type, detail::MakeService make) {
+  std::lock_guard lock(services_mu_);
+  for (auto& s : services_)
+    if (*s.type == type) return s.object.get();
+  services_.push_back({&type, make()});
+  return services_.back().object.get();
+}
+
+void* detail::ServiceOf(EngineContext& engine, const std::type_info& type, MakeService make) {
+  return engine.FindOrMake(type, make);
+}
+
+void* detail::CurrentServiceOf(const std::type_info& type, MakeService make) {
+  return EngineContext::Current().FindOrMake(type, make);
+}
+
+LogState* CurrentLogState() {
+  EngineContext* c = g_current.load();
+  return c ? c->log_state.get() : nullptr;
+}
+
+FilesState& CurrentFilesState() { return *EngineContext::Current().files_state; }
+
+std::shared_ptr<FileWriter>& CurrentFileWriter() { return EngineContext::Current().file_writer; }
+
 EngineContext* EngineContext::CurrentOrNull() { return g_current.load(); }
 
 EngineContext& EngineContext::Current() {

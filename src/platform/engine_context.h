@@ -9,6 +9,7 @@
 
 #include "platform/audio.h"
 #include "platform/clock.h"
+#include "platform/engine_service.h"
 #include "platform/frame_loop.h"
 #include "platform/input.h"
 #include "platform/random.h"
@@ -18,13 +19,6 @@
 #include "platform/screen.h"
 
 namespace brivo {
-
-class FileWriter;
-struct FilesState;  // platform/files.cpp
-struct LogState;    // platform/log.cpp
-std::shared_ptr<LogState> NewLogState(LogState* enclosing);
-std::shared_ptr<LogState> ProcessLogState();  // the log of lines logged outside any context
-std::shared_ptr<FilesState> NewFilesState();
 
 class EngineContext {
   // Declared first: the context is current before its services are built and stays so
@@ -76,14 +70,9 @@ class EngineContext {
   // Worker threads may look one up (a picture decoded off the main thread).
   template <class T>
   T& Service() {
-    std::lock_guard lock(services_mu_);
-    for (auto& s : services_)
-      if (*s.type == typeid(T)) return *static_cast<T*>(s.object.get());
-    auto object = std::make_shared<T>();
-    T& ref = *object;
-    services_.push_back({&typeid(T), std::move(object)});
-    return ref;
+    return *static_cast<T*>(FindOrMake(typeid(T), &detail::Make<T>));
   }
+  void* FindOrMake(const std::type_info& type, detail::MakeService make);
 
  private:
   struct ProcessWide {};

@@ -1,6 +1,6 @@
 #include "platform/files.h"
 
-#include "platform/engine_context.h"
+#include "platform/engine_service.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -31,7 +31,7 @@ std::shared_ptr<FilesState> NewFilesState() { return std::make_shared<FilesState
 namespace brivo::files {
 namespace {
 
-FilesState& State() { return *EngineContext::Current().files_state; }
+FilesState& State() { return CurrentFilesState(); }
 
 int InjectedFault(FaultPoint point) {
   FaultHook hook;

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/engine_context.h"
+#include "platform/engine_service.h"
 
 namespace brivo {
 
@@ -33,8 +33,8 @@ LogState& Outside() {
 }
 
 LogState& CurrentLog() {
-  EngineContext* c = EngineContext::CurrentOrNull();
-  return c && c->log_state ? *c->log_state : Outside();
+  LogState* s = CurrentLogState();
+  return s ? *s : Outside();
 }
 }  // namespace
 

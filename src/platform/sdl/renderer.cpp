@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/engine_context.h"
+#include "platform/engine_service.h"
 #include "platform/log.h"
 #include "platform/sdl/geometry.h"
 #include "platform/sdl/text_cache.h"
@@ -52,7 +52,7 @@ namespace {
 struct FontFolder {
   std::string dir;
 };
-std::string& FontDir() { return EngineContext::Current().Service<FontFolder>().dir; }
+std::string& FontDir() { return CurrentService<FontFolder>().dir; }
 }  // namespace
 
 // The texture of a sprite, kept on the sprite. It knows its renderer, so a sprite that
