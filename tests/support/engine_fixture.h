@@ -1,7 +1,8 @@
 #pragma once
 // A fresh engine per test: its own scenes, routines, input, registry, mixer, resource
-// cache and virtual 60 fps clock, made before SetUp and gone after TearDown, so a test
-// starts from nothing another left behind and resets nothing by hand.
+// cache, log, data folder, save writer, game settings and virtual 60 fps clock, made
+// before SetUp and gone after TearDown, so a test starts from nothing another left behind
+// and resets nothing by hand.
 #include <gtest/gtest.h>
 
 #include "platform/engine_context.h"
