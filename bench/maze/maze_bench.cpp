@@ -34,10 +34,10 @@ class MazeRig {
     std::string tmpl = (fs::temp_directory_path() / "brivo-maze-bench-XXXXXX").string();
     root_ = ::mkdtemp(tmpl.data()) ? tmpl : "brivo-maze-bench";
     Log::SetStderr(false);
-    RegisterEngineComponents();
-    RegisterCoreComponents();
-    RegisterReadingComponents();
-    RegisterMazeComponents();
+    RegisterEngineComponents(engine_.registry);
+    RegisterCoreComponents(engine_.registry);
+    RegisterReadingComponents(engine_.registry);
+    RegisterMazeComponents(engine_.registry);
     InstallRecordSource();
     Screen::SetSize(1920, 1080);
     for (const char* key : {"Path/maze_normal", "Path/maze_round", "Path/maze_empty", "Path/path_circle",
@@ -53,8 +53,8 @@ class MazeRig {
     fs::create_directories(root_ + "/WeekPacks/07/Path");
     s.saveXml(root_ + "/WeekPacks/07/Path/path_07.xml");
     Resources::SetRoots({root_, std::string(BRIVO_SOURCE_DIR) + "/assets"});
-    HomeGameManager::USE_LOCAL_RESOURCES = true;
-    HomeGameManager::ActiveWeek = 7;
+    HomeGameManager::USE_LOCAL_RESOURCES() = true;
+    HomeGameManager::ActiveWeek() = 7;
     SceneManager::Get().SetActiveScene(SceneManager::Get().BuildScene("Path"));
     game = SceneManager::Get().Find("PathGameScript")->GetComponent<PathGame>();
     game->Initialize(true);

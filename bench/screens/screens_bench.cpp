@@ -197,8 +197,8 @@ class Rig {
  private:
   Rig() {
     Log::SetStderr(getenv("BRIVO_BENCH_LOG") != nullptr);  // the engine's log, to see what ran
-    RegisterGameComponents();
-    RegisterBackendComponents();
+    RegisterGameComponents(engine_->registry);
+    RegisterBackendComponents(engine_->registry);
     InstallMediaBackends(false);
     sdl::InstallPictureDecoder();
     InstallRecordSource();
@@ -210,9 +210,7 @@ class Rig {
     files::SetDataFolder(dir_.string());
     Log::SetFile((dir_ / "brivo.log").string());
     Resources::SetRoots(DefaultResourceRoots());
-    HomeGameManager::start_scene.clear();
-    HomeGameManager::USE_LOCAL_RESOURCES = false;
-    HomeGameManager::ActiveWeek = kWeek;
+    HomeGameManager::ActiveWeek() = kWeek;
     // The manager as the first scene leaves it; it then loads the home screen.
     Scene& s = SceneManager::Get().SetActiveScene(std::make_unique<Scene>("Boot"));
     SceneObject* o = s.AddRoot(std::make_unique<SceneObject>("GameManager"));
@@ -231,9 +229,7 @@ class Rig {
     script_.reset();
     offscreen_.reset();
     if (window_up_) sdl::SdlBackend::Get().Shutdown();
-    engine_.reset();
-    SetFileWriter(nullptr);  // writes what is queued
-    Log::SetFile("");
+    engine_.reset();  // its save writer writes what is queued first
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }

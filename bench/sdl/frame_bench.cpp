@@ -104,8 +104,8 @@ void RunFrames(benchmark::State& state, sdl::Renderer& r) {
 }
 
 void BM_SoftwareFrame(benchmark::State& state, void (*build)()) {
-  Log::SetStderr(false);
   EngineContext engine;
+  Log::SetStderr(false);
   build();
   auto r = sdl::Renderer::Offscreen(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   if (!r) return state.SkipWithError("no software renderer");
@@ -113,8 +113,8 @@ void BM_SoftwareFrame(benchmark::State& state, void (*build)()) {
 }
 
 void BM_WindowFrame(benchmark::State& state, void (*build)()) {
-  Log::SetStderr(false);
   EngineContext engine;
+  Log::SetStderr(false);
   build();
   // An invisible window: on a machine without a display the offscreen driver still gives
   // an accelerated context when the GL stack has one.

@@ -11,10 +11,9 @@
 #include "app/paced_downloads.h"
 #include "app/pack_key.h"
 #include "app/register_game.h"
+#include "core/game_settings.h"
 #include "core/home_game_manager.h"
 #include "core/register.h"
-#include "screens/home_screen.h"
-#include "screens/parent_corner.h"
 #include "platform/clock.h"
 #include "platform/draw.h"
 #include "platform/engine_context.h"
@@ -52,15 +51,15 @@ class StartFetch {
  public:
   void Begin(const std::string& scene) {
     scene_ = scene;
-    if (HomeGameManager::USE_LOCAL_RESOURCES || !HomeGameManager::download_service ||
+    if (HomeGameManager::USE_LOCAL_RESOURCES() || !HomeGameManager::download_service() ||
         scene == "HomeScreen" || scene == "ProgramScreen" || scene == "WeekSelection") {
       SceneManager::Get().LoadScene(scene);
       return;
     }
-    std::string url = HomeGameManager::content_base_url + "Android/" + PadWeek(HomeGameManager::ActiveWeek);
+    std::string url = HomeGameManager::content_base_url() + "Android/" + PadWeek(HomeGameManager::ActiveWeek());
     Log::Info("BrivoBundle Downloading from ", url);
-    HomeGameManager::download_service->SetCacheCompression(false);
-    request_ = HomeGameManager::download_service->Fetch(url, 0);
+    HomeGameManager::download_service()->SetCacheCompression(false);
+    request_ = HomeGameManager::download_service()->Fetch(url, 0);
   }
   // Called every frame: once the pack is there, the start scene loads. Without it the scene
   // could not start, so the run stops with the reason (failure()).
@@ -75,7 +74,7 @@ class StartFetch {
       failure_ = error;
       return;
     }
-    if (HomeGameManager::instance) HomeGameManager::instance->SetBrivoBundle(pack);
+    if (HomeGameManager::instance()) HomeGameManager::instance()->SetBrivoBundle(pack);
     Log::Info("Download finished Sucessefully");
     SceneManager::Get().LoadScene(scene_);
   }
@@ -128,9 +127,9 @@ class SaveWriterScope {
   SaveWriterScope& operator=(const SaveWriterScope&) = delete;
 };
 
-void RegisterAll() {
-  RegisterGameComponents();
-  RegisterBackendComponents();
+void RegisterAll(Registry& r) {
+  RegisterGameComponents(r);
+  RegisterBackendComponents(r);
 }
 
 }  // namespace
@@ -146,17 +145,18 @@ int RunApp(const AppOptions& o, EngineContext& engine) {
   Log::SetFile(o.log_file.empty() ? data + "/brivo.log" : o.log_file);
   Resources::SetRoots(o.resource_roots);
 
-  HomeGameManager::EDITING_MODE = o.setup_mode;
-  HomeGameManager::FAST_MODE = o.fast;
-  HomeGameManager::USE_LOCAL_RESOURCES = o.local_resources;
-  HomeGameManager::content_base_url = o.content_url;
-  if (!HomeGameManager::content_base_url.empty() && HomeGameManager::content_base_url.back() != '/')
-    HomeGameManager::content_base_url += '/';
-  HomeGameManager::start_scene = o.scene;
-  HomeGameManager::start_week = o.week;
-  if (!o.partner_url.empty()) ProgramMenuScript::partner_url = o.partner_url;
+  // The run's settings, set once here; the manager and the screens read them.
+  GameSettings& settings = GameSettings::Of(engine);
+  settings.editing_mode = o.setup_mode;
+  settings.fast_mode = o.fast;
+  settings.use_local_resources = o.local_resources;
+  settings.content_base_url = o.content_url;
+  if (!settings.content_base_url.empty() && settings.content_base_url.back() != '/') settings.content_base_url += '/';
+  settings.start_scene = o.scene;
+  settings.start_week = o.week;
+  if (!o.partner_url.empty()) settings.partner_url = o.partner_url;
 
-  RegisterAll();
+  RegisterAll(engine.registry);
   InstallRecordSource();
   SaveWriterScope save_writer;
 
@@ -166,9 +166,9 @@ int RunApp(const AppOptions& o, EngineContext& engine) {
   auto downloads = std::make_unique<CurlDownloadService>(
       o.cache_dir.empty() ? DefaultCacheFolder() : o.cache_dir, TransferSettings{}, PackTrustForApp());
 #endif
-  HomeGameManager::download_service = downloads.get();
+  settings.download_service = downloads.get();
   CachePackStore pack_store(downloads->Cache());
-  ParentCornerScript::pack_store = &pack_store;
+  settings.pack_store = &pack_store;
   if (o.clear_cache) {
     Log::Info("Clearing the week-pack cache: ", downloads->CacheFolder());
     downloads->ClearCache();
@@ -180,7 +180,7 @@ int RunApp(const AppOptions& o, EngineContext& engine) {
   std::unique_ptr<PacedDownloadService> paced;
   if (headless) {
     paced = std::make_unique<PacedDownloadService>(*downloads, o.virtual_download_seconds);
-    HomeGameManager::download_service = paced.get();
+    settings.download_service = paced.get();
   }
 
   std::unique_ptr<ScriptRunner> script;
@@ -253,13 +253,13 @@ int RunApp(const AppOptions& o, EngineContext& engine) {
   int stopped = 0;  // exit code of a run that could not go on
   while (!loop.quit_requested()) {
     loop.Step();
-    if (!manager_hooked && HomeGameManager::instance) {
-      HomeGameManager::instance->before_start_scene = [&](const std::string& s) { start.Begin(s); };
+    if (!manager_hooked && HomeGameManager::instance()) {
+      HomeGameManager::instance()->before_start_scene = [&](const std::string& s) { start.Begin(s); };
       manager_hooked = true;
     }
     if (!start.failure().empty()) {
       std::fprintf(stderr, "brivo: the week pack for --scene %s --week %d could not be fetched: %s\n",
-                   o.scene.c_str(), HomeGameManager::ActiveWeek, start.failure().c_str());
+                   o.scene.c_str(), HomeGameManager::ActiveWeek(), start.failure().c_str());
       stopped = 4;
       break;
     }
@@ -280,8 +280,9 @@ int RunApp(const AppOptions& o, EngineContext& engine) {
   loop.NotifyQuit();
   SceneManager::Get().sceneLoaded.Remove(scene_handler);
   SceneManager::Get().Reset();
-  HomeGameManager::download_service = nullptr;
-  ParentCornerScript::pack_store = nullptr;
+  // The engine may outlive this run; the services above do not.
+  settings.download_service = nullptr;
+  settings.pack_store = nullptr;
   int errors = Log::ErrorCount();
   if (errors > 0) {
     std::fprintf(stderr, "brivo: %d unexpected error(s) logged; see the log\n", errors);

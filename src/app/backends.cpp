@@ -62,14 +62,14 @@ std::unique_ptr<Backend> MakeBackend(const AppOptions& o, bool* headless) {
     SetVideoAudioSink({[raw](std::function<size_t(float*, size_t)> pull) { return raw->PlayStream(std::move(pull)); },
                        [raw](int voice) { raw->Stop(voice); }});
     SetMixer(std::move(mixer));
-    ProgramMenuScript::open_url = [](const std::string& url) { return sdl::OpenUrl(url); };
+    ProgramMenuScript::open_url() = [](const std::string& url) { return sdl::OpenUrl(url); };
   }
   return std::make_unique<SdlAppBackend>();
 }
 
-void RegisterBackendComponents() {
-  RegisterNetComponents();
-  RegisterScreenFitterComponents();
+void RegisterBackendComponents(Registry& r) {
+  RegisterNetComponents(r);
+  RegisterScreenFitterComponents(r);
 }
 
 }  // namespace brivo

@@ -22,7 +22,8 @@ std::unique_ptr<Backend> MakeBackend(const AppOptions& o, bool* headless);
 // Decoders for audio clips and video players (FFmpeg).
 void InstallMediaBackends(bool real_time);
 
+class Registry;
 // Components the app adds to the game's: screen fitters, TCP client.
-void RegisterBackendComponents();
+void RegisterBackendComponents(Registry& r);
 
 }  // namespace brivo

@@ -11,15 +11,15 @@
 
 namespace brivo {
 
-void RegisterGameComponents() {
-  RegisterEngineComponents();
-  RegisterCoreComponents();
-  RegisterInteractionComponents();
-  RegisterReadingComponents();
-  RegisterScreenComponents();
-  RegisterQuizComponents();
-  RegisterPictureComponents();
-  RegisterMazeComponents();
+void RegisterGameComponents(Registry& r) {
+  RegisterEngineComponents(r);
+  RegisterCoreComponents(r);
+  RegisterInteractionComponents(r);
+  RegisterReadingComponents(r);
+  RegisterScreenComponents(r);
+  RegisterQuizComponents(r);
+  RegisterPictureComponents(r);
+  RegisterMazeComponents(r);
 }
 
 }  // namespace brivo

@@ -13,9 +13,12 @@
 namespace brivo {
 namespace {
 
-ParentGate* g_current = nullptr;
-int g_failures = 0;
-double g_locked_until = -1;
+struct GateState {
+  ParentGate* current = nullptr;
+  int failures = 0;
+  double locked_until = -1;
+};
+GateState& State(EngineContext& engine) { return engine.Service<GateState>(); }
 
 constexpr Vec2 kPadOrigin{760, 600};  // centre of the top-left pad key
 constexpr float kKeyStep = 200;
@@ -23,20 +26,23 @@ constexpr float kKeySize = 176;
 
 }  // namespace
 
-ParentGate* ParentGate::Current() { return g_current; }
+ParentGate* ParentGate::Current(EngineContext& engine) { return State(engine).current; }
 
-bool ParentGate::Locked() { return g_locked_until >= 0 && EngineClock().NowSeconds() < g_locked_until; }
-
-void ParentGate::ResetLock() {
-  g_failures = 0;
-  g_locked_until = -1;
+bool ParentGate::Locked(EngineContext& engine) {
+  double until = State(engine).locked_until;
+  return until >= 0 && engine.clock.NowSeconds() < until;
 }
 
-ParentGate* ParentGate::Open(std::function<void()> on_pass, const std::string& purpose,
+void ParentGate::ResetLock(EngineContext& engine) {
+  State(engine).failures = 0;
+  State(engine).locked_until = -1;
+}
+
+ParentGate* ParentGate::Open(EngineContext& engine, std::function<void()> on_pass, const std::string& purpose,
                              std::function<void()> on_close) {
-  Scene* scene = SceneManager::Get().ActiveScene();
-  if (!scene || g_current) return nullptr;
-  if (Locked()) {
+  Scene* scene = engine.scenes.ActiveScene();
+  if (!scene || State(engine).current) return nullptr;
+  if (Locked(engine)) {
     Log::Info("Parent gate locked after failed tries: ", purpose);
     return nullptr;
   }
@@ -47,7 +53,7 @@ ParentGate* ParentGate::Open(std::function<void()> on_pass, const std::string& p
   gate->on_pass = std::move(on_pass);
   gate->on_close = std::move(on_close);
   gate->purpose = purpose;
-  gate->task.Begin(RandomSource::Engine());
+  gate->task.Begin(engine.random);
   root->AddComponent<AudioSource>();
 
   // Dimmed screen: a touch on it gives up the gate.
@@ -77,7 +83,7 @@ ParentGate* ParentGate::Open(std::function<void()> on_pass, const std::string& p
 
   SceneObject* raw = scene->AddRoot(std::move(root));
   if (scene->live()) scene->engine().scenes.Awaken(raw);
-  g_current = gate;
+  State(engine).current = gate;
   std::string asked;
   for (int i = 0; i < ParentGateTask::kAsked; i++) asked += (i ? " " : "") + std::to_string(gate->task.Asked(i));
   std::string pad;
@@ -125,11 +131,12 @@ void ParentGate::ShowStep() {
 
 void ParentGate::Finish(ParentGateTask::Outcome outcome) {
   finished_ = true;
-  if (g_current == this) g_current = nullptr;
+  if (State(engine()).current == this) State(engine()).current = nullptr;
   engine().scenes.Destroy(&object());
   if (auto close = std::move(on_close)) close();
+  GateState& state = State(engine());
   if (outcome == ParentGateTask::Outcome::Passed) {
-    g_failures = 0;
+    state.failures = 0;
     Log::Info("Parent gate passed: ", purpose);
     auto pass = std::move(on_pass);
     if (pass) pass();
@@ -137,9 +144,9 @@ void ParentGate::Finish(ParentGateTask::Outcome outcome) {
   }
   if (outcome == ParentGateTask::Outcome::Failed) {
     Log::Info("Parent gate failed: ", purpose);
-    if (++g_failures >= kFailuresBeforeLock) {
-      g_failures = 0;
-      g_locked_until = EngineClock().NowSeconds() + kLockSeconds;
+    if (++state.failures >= kFailuresBeforeLock) {
+      state.failures = 0;
+      state.locked_until = engine().clock.NowSeconds() + kLockSeconds;
     }
   } else {
     Log::Info("Parent gate closed: ", purpose);
@@ -147,7 +154,7 @@ void ParentGate::Finish(ParentGateTask::Outcome outcome) {
 }
 
 void ParentGate::OnDestroy() {
-  if (g_current == this) g_current = nullptr;
+  if (State(engine()).current == this) State(engine()).current = nullptr;
 }
 
 }  // namespace brivo

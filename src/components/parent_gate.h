@@ -25,14 +25,15 @@ class ParentGate : public ComponentOf<ParentGate> {
   static constexpr int kFailuresBeforeLock = 3;
   static constexpr double kLockSeconds = 60;
 
-  // Shows the gate over the active scene; on_pass runs once the task is done. Returns
-  // nullptr (and shows nothing) while the gate is locked or already open.
-  // on_close runs first whenever the gate goes away, passed or not.
-  static ParentGate* Open(std::function<void()> on_pass, const std::string& purpose,
+  // Shows the gate over the engine's active scene; on_pass runs once the task is done.
+  // Returns nullptr (and shows nothing) while the gate is locked or already open.
+  // on_close runs first whenever the gate goes away, passed or not. The open gate and the
+  // lock belong to the engine: a fresh one starts unlocked.
+  static ParentGate* Open(EngineContext& engine, std::function<void()> on_pass, const std::string& purpose,
                           std::function<void()> on_close = {});
-  static ParentGate* Current();
-  static bool Locked();
-  static void ResetLock();  // tests, and a fresh run
+  static ParentGate* Current(EngineContext& engine);
+  static bool Locked(EngineContext& engine);
+  static void ResetLock(EngineContext& engine);  // forgets the failed tries
 
   ParentGateTask task;
   std::function<void()> on_pass;

@@ -95,8 +95,7 @@ void ScalablePosition::OnEnable() {
   ScalePosition(*this, &sx, &sy);
 }
 
-void RegisterScreenFitterComponents() {
-  auto& r = Registry::Get();
+void RegisterScreenFitterComponents(Registry& r) {
   r.Register<CanvasScreenFitter>("");
   r.Register<CameraScreenFitter>("");
   r.Register<BackgroundScreenFitter>("");

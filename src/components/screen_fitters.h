@@ -66,7 +66,8 @@ class ScalablePosition : public ComponentOf<ScalablePosition> {
   void OnEnable() override;
 };
 
+class Registry;
 // Registers the fitters and AnimatedObject with the component registry.
-void RegisterScreenFitterComponents();
+void RegisterScreenFitterComponents(Registry& r);
 
 }  // namespace brivo

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "content/record_sources.h"
+#include "platform/engine_service.h"
 #include "platform/files.h"
 #include "platform/log.h"
 
@@ -12,10 +13,13 @@ namespace brivo::record {
 
 namespace {
 
-// Files read at start-up that the next save must keep aside; saves may come from another
-// thread than the load.
-std::mutex g_keep_mutex;
-std::set<std::string> g_keep_aside;
+// Files read at start-up that the next save must keep aside, one set per engine context;
+// saves may come from another thread than the load.
+struct KeepAsideMarks {
+  std::mutex mu;
+  std::set<std::string> paths;
+};
+KeepAsideMarks& Marks() { return CurrentService<KeepAsideMarks>(); }
 
 }  // namespace
 
@@ -27,21 +31,23 @@ RecordFile ReadRecordFile(const std::string& path) {
 }
 
 void KeepAsideIfMarked(const std::string& path) {
-  std::lock_guard lock(g_keep_mutex);
-  if (!g_keep_aside.count(path)) return;
+  KeepAsideMarks& marks = Marks();
+  std::lock_guard lock(marks.mu);
+  if (!marks.paths.count(path)) return;
   if (files::Exists(path)) {
     std::string error;
     std::optional<std::string> kept = files::KeepAside(path, ".broken", &error);
     if (!kept) throw std::runtime_error(error + " (not replaced)");
     Log::Info("Record file kept aside: ", path, " as ", *kept);
   }
-  g_keep_aside.erase(path);
+  marks.paths.erase(path);
 }
 
 void KeepAsideBeforeSave(const std::string& path, const char* why) {
   Log::Info("Record file ", why, ": ", path, " (kept aside before it is replaced)");
-  std::lock_guard lock(g_keep_mutex);
-  g_keep_aside.insert(path);
+  KeepAsideMarks& marks = Marks();
+  std::lock_guard lock(marks.mu);
+  marks.paths.insert(path);
 }
 
 void WriteRecordFile(const std::string& path, const std::string& text) {

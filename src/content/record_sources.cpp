@@ -1,13 +1,18 @@
 #include "content/record_sources.h"
 
+#include "platform/engine_service.h"
+
 namespace brivo {
 namespace {
-RecordAssetSource* g_source = nullptr;
-}
+struct InstalledSource {
+  RecordAssetSource* source = nullptr;
+};
+RecordAssetSource*& Slot() { return CurrentService<InstalledSource>().source; }
+}  // namespace
 
 RecordAssetSource::~RecordAssetSource() = default;
 
-void SetRecordAssetSource(RecordAssetSource* source) { g_source = source; }
-RecordAssetSource* GetRecordAssetSource() { return g_source; }
+void SetRecordAssetSource(RecordAssetSource* source) { Slot() = source; }
+RecordAssetSource* GetRecordAssetSource() { return Slot(); }
 
 }  // namespace brivo

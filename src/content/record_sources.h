@@ -18,7 +18,7 @@ class RecordAssetSource {
   virtual std::optional<std::string> PackText(const std::string& name) = 0;
 };
 
-// Not owned; null uninstalls.
+// The current engine's source. Not owned; null uninstalls.
 void SetRecordAssetSource(RecordAssetSource* source);
 RecordAssetSource* GetRecordAssetSource();
 

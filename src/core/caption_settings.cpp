@@ -4,15 +4,17 @@
 #include <optional>
 
 #include "content/record_io.h"
+#include "platform/engine_service.h"
 #include "platform/files.h"
 #include "platform/log.h"
 
 namespace brivo {
 namespace {
-std::optional<bool>& Cached() {
-  static std::optional<bool> on;
-  return on;
-}
+// Read once per engine context.
+struct CaptionsCache {
+  std::optional<bool> on;
+};
+std::optional<bool>& Cached() { return CurrentService<CaptionsCache>().on; }
 }  // namespace
 
 std::string CaptionSettings::Path() { return files::DataFolder() + "/captions.xml"; }

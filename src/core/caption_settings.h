@@ -17,12 +17,12 @@ struct CaptionSettingsData : GenericSerializer<CaptionSettingsData> {
 
 class CaptionSettings {
  public:
-  // Read once from the data folder; a missing or unreadable file means off (and is left
-  // alone: the file is only written when the setting changes).
+  // Read once per engine from the data folder; a missing or unreadable file means off (and
+  // is left alone: the file is only written when the setting changes).
   static bool On();
   static void Set(bool on);
   static std::string Path();
-  static void Forget();  // read the file again next time (tests, a new data folder)
+  static void Forget();  // read the file again next time (a new data folder)
 };
 
 }  // namespace brivo

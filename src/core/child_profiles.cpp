@@ -6,13 +6,18 @@
 
 #include "core/home_game_manager.h"
 #include "core/progress_aside.h"
+#include "platform/engine_context.h"
 #include "platform/files.h"
 #include "platform/log.h"
 
 namespace brivo {
 namespace {
 
-ChildProfilesData g_data;
+// The list as read at the start of a run: one per engine context.
+struct ProfilesList {
+  ChildProfilesData data;
+};
+ChildProfilesData& Data() { return EngineContext::Current().Service<ProfilesList>().data; }
 
 std::string ListPath() { return files::DataFolder() + "/profiles.xml"; }
 
@@ -38,12 +43,13 @@ void Tidy(ChildProfilesData& d) {
 }  // namespace
 
 void ChildProfiles::Load() {
-  g_data = ChildProfilesData{};
-  if (files::Exists(ListPath())) g_data = ChildProfilesData::loadXml(ListPath());
-  Tidy(g_data);
+  ChildProfilesData& data = Data();
+  data = ChildProfilesData{};
+  if (files::Exists(ListPath())) data = ChildProfilesData::loadXml(ListPath());
+  Tidy(data);
 }
 
-const ChildProfilesData& ChildProfiles::Get() { return g_data; }
+const ChildProfilesData& ChildProfiles::Get() { return Data(); }
 
 std::string ChildProfiles::ProgressFile(int number) {
   if (number <= 1) return "completed.xml";
@@ -60,14 +66,14 @@ std::string ChildProfiles::ProgressPath(int number) {
 }
 
 const ChildProfile* ChildProfiles::Find(int number) {
-  for (const ChildProfile& p : g_data.Profiles)
+  for (const ChildProfile& p : Data().Profiles)
     if (p.Number == number) return &p;
   return nullptr;
 }
 
 void ChildProfiles::Save() {
   try {
-    g_data.saveXml(ListPath());
+    Data().saveXml(ListPath());
   } catch (const std::exception& e) {
     Log::Info("Profiles could not be saved: ", e.what());
   }
@@ -79,8 +85,9 @@ int ChildProfiles::Add(int picture) {
     ChildProfile p;
     p.Number = n;
     p.Picture = std::clamp(picture, 1, PICTURES);
-    g_data.Profiles.push_back(p);
-    Tidy(g_data);
+    ChildProfilesData& data = Data();
+    data.Profiles.push_back(p);
+    Tidy(data);
     Save();
     Log::Info("Profile added: ", n);
     return n;
@@ -91,11 +98,12 @@ int ChildProfiles::Add(int picture) {
 bool ChildProfiles::Remove(int number) {
   if (number <= 1 || !Find(number)) return false;
   std::string aside = MoveProgressAside(ProgressPath(number));
-  g_data.Profiles.erase(std::remove_if(g_data.Profiles.begin(), g_data.Profiles.end(),
-                                       [&](const ChildProfile& p) { return p.Number == number; }),
-                        g_data.Profiles.end());
-  bool was_active = g_data.Active == number;
-  if (was_active) g_data.Active = 1;
+  ChildProfilesData& data = Data();
+  data.Profiles.erase(std::remove_if(data.Profiles.begin(), data.Profiles.end(),
+                                     [&](const ChildProfile& p) { return p.Number == number; }),
+                      data.Profiles.end());
+  bool was_active = data.Active == number;
+  if (was_active) data.Active = 1;
   Save();
   Log::Info("Profile removed: ", number, "  progress kept as ", aside.empty() ? "(none)" : aside);
   if (was_active) SwitchTo(1);
@@ -103,7 +111,7 @@ bool ChildProfiles::Remove(int number) {
 }
 
 bool ChildProfiles::SetPicture(int number, int picture) {
-  for (ChildProfile& p : g_data.Profiles)
+  for (ChildProfile& p : Data().Profiles)
     if (p.Number == number) {
       p.Picture = std::clamp(picture, 1, PICTURES);
       Save();
@@ -113,7 +121,7 @@ bool ChildProfiles::SetPicture(int number, int picture) {
 }
 
 bool ChildProfiles::SetName(int number, const std::string& name) {
-  for (ChildProfile& p : g_data.Profiles)
+  for (ChildProfile& p : Data().Profiles)
     if (p.Number == number) {
       if (p.Name == name) return true;
       p.Name = name;
@@ -125,7 +133,7 @@ bool ChildProfiles::SetName(int number, const std::string& name) {
 
 bool ChildProfiles::Choose(int number) {
   if (!Find(number)) return false;
-  g_data.Active = number;
+  Data().Active = number;
   Save();
   Log::Info("Profile chosen: ", number);
   return true;
@@ -133,7 +141,7 @@ bool ChildProfiles::Choose(int number) {
 
 bool ChildProfiles::SwitchTo(int number) {
   if (!Choose(number)) return false;
-  if (HomeGameManager* m = HomeGameManager::instance) {
+  if (HomeGameManager* m = HomeGameManager::instance()) {
     files::RemoveLeftoverTemps(m->ProgressPath());
     m->CompletedGames = LoadProgress(m->ProgressPath());
   }

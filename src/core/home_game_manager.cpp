@@ -39,8 +39,8 @@ int HomeGameManager::RecordingOf(int emission) {
 HomeGameManager::HomeGameManager(const HomeGameManager& o) : ComponentOf(o), ClearCache(o.ClearCache) {}
 
 HomeGameManager::~HomeGameManager() {
-  if (instance == this) {
-    instance = nullptr;
+  if (instance() == this) {
+    instance() = nullptr;
     if (scene_loaded_handler_) engine().scenes.sceneLoaded.Remove(scene_loaded_handler_);
     WeekAssets::Of(engine()).ReleaseAll();
     if (BrivoBundle) BrivoBundle->Unload();
@@ -48,14 +48,14 @@ HomeGameManager::~HomeGameManager() {
 }
 
 void HomeGameManager::Awake() {
-  if (instance && instance != this) {
+  if (instance() && instance() != this) {
     // A later scene brought its own manager: the live one stays, this one goes.
     removed_ = true;
     enabled = false;
     engine().scenes.Destroy(&object());
     return;
   }
-  instance = this;
+  instance() = this;
   engine().scenes.DontDestroyOnLoad(&object());
 }
 
@@ -79,27 +79,27 @@ void HomeGameManager::Start() {
   files::RemoveLeftoverTemps(ProgressPath());
   CompletedGames = LoadProgress(ProgressPath());
 
-  if (start_scene.empty()) {
+  if (start_scene().empty()) {
     LoadSceneWith("HomeScreen", "popup");
   } else {
     // As if the child had come here through the screens.
-    int week = start_week > 0 ? start_week : ActiveWeek;
-    ActiveWeek = week;
+    int week = start_week() > 0 ? start_week() : ActiveWeek();
+    ActiveWeek() = week;
     std::string state = "popup";
-    if (start_scene == "Memory") ActiveGameNumber = 1;
-    if (start_scene == "Path") ActiveGameNumber = 2;
-    if (start_scene == "Shuffle") ActiveGameNumber = 3;
-    if (start_scene == "GameSelection" || ActiveGameNumber != 0) state = "intro";
-    if (start_scene == "WeekSelection") state = "sound";
-    if (start_scene == "ProgramScreen") state = "no_popup";
+    if (start_scene() == "Memory") ActiveGameNumber = 1;
+    if (start_scene() == "Path") ActiveGameNumber = 2;
+    if (start_scene() == "Shuffle") ActiveGameNumber = 3;
+    if (start_scene() == "GameSelection" || ActiveGameNumber != 0) state = "intro";
+    if (start_scene() == "WeekSelection") state = "sound";
+    if (start_scene() == "ProgramScreen") state = "no_popup";
     scene_options = state;
     if (before_start_scene)
-      before_start_scene(start_scene);
+      before_start_scene(start_scene());
     else
-      engine().scenes.LoadScene(start_scene);
+      engine().scenes.LoadScene(start_scene());
   }
 
-  if (ClearCache && download_service) download_service->ClearCache();
+  if (ClearCache && download_service()) download_service()->ClearCache();
 }
 
 void HomeGameManager::Update() {
@@ -132,11 +132,11 @@ void HomeGameManager::ProcessKeys() {
     return;
   }
   if (nine) {
-    ActiveWeek = 1;
+    ActiveWeek() = 1;
     LoadSceneWith("StickerAlbum", "no_assign,1,no_help");
   }
   if (zero) {
-    ActiveWeek = 1;
+    ActiveWeek() = 1;
     LoadSceneWith("StickerAlbum", "no_assign,2,no_help");
   }
 }

@@ -8,6 +8,7 @@
 
 #include "core/client_settings.h"
 #include "core/completed_games_data.h"
+#include "core/game_settings.h"
 #include "core/program_constants.h"
 #include "core/sprite_game.h"
 #include "platform/assets.h"
@@ -28,20 +29,20 @@ class HomeGameManager : public ComponentOf<HomeGameManager> {
     b.Field("ClearCache", &HomeGameManager::ClearCache);
   }
 
-  // Class-wide values.
+  // Class-wide values: a face over the run's settings, set once by the app (or a test).
   static constexpr int PROGRAM_TOTAL_WEEKS = kProgramTotalWeeks;
   static constexpr int PROGRAM_GAMES_PER_WEEK = kProgramGamesPerWeek;
-  static inline bool EDITING_MODE = false;
-  static inline bool FAST_MODE = false;
-  static inline bool USE_LOCAL_RESOURCES = false;
+  static bool& EDITING_MODE() { return GameSettings::Current().editing_mode; }
+  static bool& FAST_MODE() { return GameSettings::Current().fast_mode; }
+  static bool& USE_LOCAL_RESOURCES() { return GameSettings::Current().use_local_resources; }
   static const std::array<int, 53> EMISSIONS2RECORDINGS;
   static const std::array<int, 53> RECORDINGS2EMISSIONS;
-  static inline HomeGameManager* instance = nullptr;
-  static inline int ActiveWeek = 1;
+  static HomeGameManager*& instance() { return GameSettings::Current().manager; }
+  static int& ActiveWeek() { return GameSettings::Current().active_week; }
 
   // Where week packs come from (set by the app); the base address ends in "/".
-  static inline DownloadService* download_service = nullptr;
-  static inline std::string content_base_url;
+  static DownloadService*& download_service() { return GameSettings::Current().download_service; }
+  static std::string& content_base_url() { return GameSettings::Current().content_base_url; }
 
   // Emission number of a recording number and back; 0 outside the tables.
   static int EmissionOf(int recording);
@@ -91,8 +92,8 @@ class HomeGameManager : public ComponentOf<HomeGameManager> {
   // A start that opens a given scene and week instead of the home screen (authors, tests):
   // the start-up runs, then ActiveWeek (and for a game ActiveGameNumber) are set and the
   // scene loads with the state string it would get in the normal flow.
-  static inline std::string start_scene;
-  static inline int start_week = 0;
+  static std::string& start_scene() { return GameSettings::Current().start_scene; }
+  static int& start_week() { return GameSettings::Current().start_week; }
   // Raised once the start scene is ready to load (the app may fetch the week pack first).
   std::function<void(const std::string& scene)> before_start_scene;
 

@@ -11,8 +11,7 @@
 
 namespace brivo {
 
-void RegisterCoreComponents() {
-  auto& r = Registry::Get();
+void RegisterCoreComponents(Registry& r) {
   r.Register<SpriteGame>("");
   r.Register<HomeGameManager>("");
 }
@@ -20,14 +19,14 @@ void RegisterCoreComponents() {
 namespace {
 class ManagerRecordSource : public RecordAssetSource {
  public:
-  bool UseLocalResources() const override { return HomeGameManager::USE_LOCAL_RESOURCES; }
+  bool UseLocalResources() const override { return HomeGameManager::USE_LOCAL_RESOURCES(); }
   std::optional<std::string> BuiltinText(const std::string& key) override {
     auto t = Resources::LoadText(key);
     if (!t) return std::nullopt;
     return t->text();
   }
   std::optional<std::string> PackText(const std::string& name) override {
-    HomeGameManager* m = HomeGameManager::instance;
+    HomeGameManager* m = HomeGameManager::instance();
     if (!m || !m->BrivoBundle || !m->BrivoBundle->IsLoaded())
       throw std::runtime_error("No week pack is loaded");
     return WeekAssets::Of(m->engine()).Text(*m->BrivoBundle, name);
@@ -36,8 +35,8 @@ class ManagerRecordSource : public RecordAssetSource {
 }  // namespace
 
 void InstallRecordSource() {
-  static ManagerRecordSource source;
-  SetRecordAssetSource(&source);
+  // Kept by the engine, which also holds the pointer to it.
+  SetRecordAssetSource(&EngineContext::Current().Service<ManagerRecordSource>());
 }
 
 }  // namespace brivo

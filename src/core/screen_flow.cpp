@@ -77,20 +77,20 @@ void HomeGameManager::Active_game_OnLoadGameSelection(bool back) {
 
 void HomeGameManager::Active_game_OnGameSelected(int week, int game) {
   Log::Info("Starting game. week:", week, "  game:", game);
-  ActiveWeek = week;
+  ActiveWeek() = week;
   ActiveGameNumber = game;
   static constexpr const char* kGameScenes[] = {"Memory", "Path", "Shuffle"};
   if (game >= 1 && game <= 3) engine().scenes.LoadScene(kGameScenes[game - 1]);
 }
 
 void HomeGameManager::Active_game_OnGameTerminated(bool complete) {
-  Log::Info("Terminating game. week:", ActiveWeek, "  game:", ActiveGameNumber, "  complete:", complete);
+  Log::Info("Terminating game. week:", ActiveWeek(), "  game:", ActiveGameNumber, "  complete:", complete);
   if (!complete) {
     LoadSceneWith("GameSelection", "no_sound");
     return;
   }
-  int e = EmissionOf(ActiveWeek);
-  if (ActiveWeek < 0 || ActiveWeek > PROGRAM_TOTAL_WEEKS || e < 1 || e > PROGRAM_TOTAL_WEEKS) return;
+  int e = EmissionOf(ActiveWeek());
+  if (ActiveWeek() < 0 || ActiveWeek() > PROGRAM_TOTAL_WEEKS || e < 1 || e > PROGRAM_TOTAL_WEEKS) return;
   // The progress record is completed to full size at load, so these indexes hold.
   if (ActiveGameNumber < 1 || ActiveGameNumber > PROGRAM_GAMES_PER_WEEK) {
     Log::Error("Game ended with no game number: ", ActiveGameNumber);

@@ -37,7 +37,7 @@ void SpriteGame::StartGame() { Log::Info("SpriteGame StartGame"); }
 void SpriteGame::DataReceived(const std::string&) {}
 
 void SpriteGame::Initialize(bool sound_enabled) {
-  Log::Info("SpriteGame initializing on week:", HomeGameManager::ActiveWeek);
+  Log::Info("SpriteGame initializing on week:", HomeGameManager::ActiveWeek());
   game_active = true;
   sound_on = sound_enabled;
 }
@@ -78,7 +78,7 @@ void SpriteGame::LoadGameSelection(bool back) {
   OnLoadGameSelection.Raise(back);
 }
 void SpriteGame::StartGame(int week, int game) { OnGameSelected.Raise(week, game); }
-void SpriteGame::LoadGame(int game) { OnGameSelected.Raise(HomeGameManager::ActiveWeek, game); }
+void SpriteGame::LoadGame(int game) { OnGameSelected.Raise(HomeGameManager::ActiveWeek(), game); }
 void SpriteGame::TerminateGame(bool complete) { OnGameTerminated.Raise(complete); }
 void SpriteGame::ChangeSoundSettings(bool sound_enagled) { OnChangeSoundSettings.Raise(sound_enagled); }
 void SpriteGame::SendData(const std::string& data) { OnSendData.Raise(data); }
@@ -141,34 +141,34 @@ void SpriteGame::showImage(SceneObject* target_object) {
   if (auto* img = target_object->GetComponent<Image>()) img->color.a = 1;
 }
 
-void SpriteGame::SetSetupMode() { HomeGameManager::EDITING_MODE = true; }
-void SpriteGame::SetPlayMode() { HomeGameManager::EDITING_MODE = false; }
+void SpriteGame::SetSetupMode() { HomeGameManager::EDITING_MODE() = true; }
+void SpriteGame::SetPlayMode() { HomeGameManager::EDITING_MODE() = false; }
 void SpriteGame::SetAudioEnabled(bool enabled) { AudioListener::SetPause(!enabled); }
 
 namespace {
 WeekPack& LoadedPack() {
-  HomeGameManager* m = HomeGameManager::instance;
+  HomeGameManager* m = HomeGameManager::instance();
   if (!m || !m->BrivoBundle || !m->BrivoBundle->IsLoaded())
     throw std::runtime_error("No week pack is loaded");
   return *m->BrivoBundle;
 }
 std::string LocalKey(const std::string& path, const std::string& name) {
-  return "WeekPacks/" + PadWeek(HomeGameManager::ActiveWeek) + "/" + path + "/" + name;
+  return "WeekPacks/" + PadWeek(HomeGameManager::ActiveWeek()) + "/" + path + "/" + name;
 }
 }  // namespace
 
 std::shared_ptr<Sprite> SpriteGame::GetBundleSprite(const std::string& path, const std::string& name) {
-  if (HomeGameManager::USE_LOCAL_RESOURCES) return Resources::LoadSprite(LocalKey(path, name));
+  if (HomeGameManager::USE_LOCAL_RESOURCES()) return Resources::LoadSprite(LocalKey(path, name));
   return WeekAssets::Of(engine()).Picture(LoadedPack(), name);
 }
 
 std::shared_ptr<VideoClip> SpriteGame::GetBundleVideo(const std::string& path, const std::string& name) {
-  if (HomeGameManager::USE_LOCAL_RESOURCES) return Resources::LoadVideo(LocalKey(path, name));
+  if (HomeGameManager::USE_LOCAL_RESOURCES()) return Resources::LoadVideo(LocalKey(path, name));
   return WeekAssets::Of(engine()).Video(LoadedPack(), name);
 }
 
 std::shared_ptr<AudioClip> SpriteGame::GetBundleAudioClip(const std::string& path, const std::string& name) {
-  if (HomeGameManager::USE_LOCAL_RESOURCES) return Resources::LoadAudio(LocalKey(path, name));
+  if (HomeGameManager::USE_LOCAL_RESOURCES()) return Resources::LoadAudio(LocalKey(path, name));
   return WeekAssets::Of(engine()).Audio(LoadedPack(), name);
 }
 

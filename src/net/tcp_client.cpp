@@ -387,6 +387,6 @@ void TCPClientComponent::Shutdown() {
   if (writer.joinable()) writer.join();
 }
 
-void RegisterNetComponents() { Registry::Get().Register<TCPClientComponent>(""); }
+void RegisterNetComponents(Registry& r) { r.Register<TCPClientComponent>(""); }
 
 }  // namespace brivo

@@ -188,6 +188,7 @@ class TCPClientComponent : public ComponentOf<TCPClientComponent> {
   bool writer_stop_ = false;
 };
 
-void RegisterNetComponents();
+class Registry;
+void RegisterNetComponents(Registry& r);
 
 }  // namespace brivo

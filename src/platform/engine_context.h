@@ -9,6 +9,7 @@
 
 #include "platform/audio.h"
 #include "platform/clock.h"
+#include "platform/engine_service.h"
 #include "platform/frame_loop.h"
 #include "platform/input.h"
 #include "platform/random.h"
@@ -26,6 +27,7 @@ class EngineContext {
    public:
     explicit Install(EngineContext* c);
     ~Install();
+    EngineContext* previous() const { return previous_; }
     Install(const Install&) = delete;
     Install& operator=(const Install&) = delete;
 
@@ -35,6 +37,13 @@ class EngineContext {
   Install install_;
 
  public:
+  // Next after install_, so they outlast every other service, which may log and save as it
+  // goes: the run's log (sinks, file, error count), its data folder and fault hook, and
+  // the save writer (null: saves are written on the caller's thread).
+  std::shared_ptr<LogState> log_state;
+  std::shared_ptr<FilesState> files_state = NewFilesState();
+  std::shared_ptr<FileWriter> file_writer;
+
   // Becomes the current context until it is destroyed (contexts nest).
   EngineContext();
   ~EngineContext();
@@ -43,6 +52,8 @@ class EngineContext {
 
   // The latest context alive; a process-wide one for code that runs without its own.
   static EngineContext& Current();
+  // The latest context alive, or null: for what must not make the process-wide one.
+  static EngineContext* CurrentOrNull();
 
   Clock clock;
   ScreenSize screen;
@@ -59,16 +70,14 @@ class EngineContext {
   // Worker threads may look one up (a picture decoded off the main thread).
   template <class T>
   T& Service() {
-    std::lock_guard lock(services_mu_);
-    for (auto& s : services_)
-      if (*s.type == typeid(T)) return *static_cast<T*>(s.object.get());
-    auto object = std::make_shared<T>();
-    T& ref = *object;
-    services_.push_back({&typeid(T), std::move(object)});
-    return ref;
+    return *static_cast<T*>(FindOrMake(typeid(T), &detail::Make<T>));
   }
+  void* FindOrMake(const std::type_info& type, detail::MakeService make);
 
  private:
+  struct ProcessWide {};
+  explicit EngineContext(ProcessWide);
+
   struct Slot {
     const std::type_info* type;
     std::shared_ptr<void> object;

@@ -8,15 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/engine_service.h"
 #include "platform/files.h"
 
 namespace brivo {
 namespace {
 
-std::shared_ptr<FileWriter>& Slot() {
-  static std::shared_ptr<FileWriter> writer;
-  return writer;
-}
+std::shared_ptr<FileWriter>& Slot() { return CurrentFileWriter(); }
 
 // One thread takes the saves in order; a save is never merged with a later one, so what
 // the disk holds always goes through the same states as on a synchronous run.

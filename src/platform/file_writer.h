@@ -21,7 +21,8 @@ class FileWriter {
   virtual void Flush() = 0;
 };
 
-// Null uninstalls. The frame loop reports failures at the start of each frame.
+// The current engine's writer; null uninstalls (the engine context's end does too, after
+// writing what is queued). The frame loop reports failures at the start of each frame.
 void SetFileWriter(std::shared_ptr<FileWriter> writer);
 FileWriter* InstalledFileWriter();
 

@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include "platform/engine_service.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,18 +15,30 @@
 #include <stdexcept>
 #include <system_error>
 
+namespace brivo {
+
+// One per engine context (EngineContext::files_state); the save writer's thread reads it too.
+struct FilesState {
+  std::mutex mu;
+  files::FaultHook fault_hook;
+  std::string data_folder;
+};
+
+std::shared_ptr<FilesState> NewFilesState() { return std::make_shared<FilesState>(); }
+
+}  // namespace brivo
+
 namespace brivo::files {
 namespace {
 
-std::mutex g_mutex;
-FaultHook g_fault_hook;
-std::string g_data_folder;
+FilesState& State() { return CurrentFilesState(); }
 
 int InjectedFault(FaultPoint point) {
   FaultHook hook;
   {
-    std::lock_guard lock(g_mutex);
-    hook = g_fault_hook;
+    FilesState& s = State();
+    std::lock_guard lock(s.mu);
+    hook = s.fault_hook;
   }
   return hook ? hook(point) : 0;
 }
@@ -167,8 +181,9 @@ void WriteAtomic(const std::string& path, std::string_view data) {
 std::string DataFolder() {
   std::string folder;
   {
-    std::lock_guard lock(g_mutex);
-    folder = g_data_folder;
+    FilesState& s = State();
+    std::lock_guard lock(s.mu);
+    folder = s.data_folder;
   }
   if (folder.empty()) {
     const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -187,13 +202,15 @@ std::string DataFolder() {
 }
 
 void SetDataFolder(const std::string& path) {
-  std::lock_guard lock(g_mutex);
-  g_data_folder = path;
+  FilesState& s = State();
+  std::lock_guard lock(s.mu);
+  s.data_folder = path;
 }
 
 void SetFaultHook(FaultHook hook) {
-  std::lock_guard lock(g_mutex);
-  g_fault_hook = std::move(hook);
+  FilesState& s = State();
+  std::lock_guard lock(s.mu);
+  s.fault_hook = std::move(hook);
 }
 
 std::optional<std::string> KeepAside(const std::string& path, const std::string& suffix, std::string* error) {

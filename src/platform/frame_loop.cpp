@@ -21,8 +21,7 @@ FrameLoop& FrameLoop::Get() {
   return EngineContext::Current().frame_loop;
 }
 
-void RegisterEngineComponents() {
-  auto& r = Registry::Get();
+void RegisterEngineComponents(Registry& r) {
   r.Register<Image>("");
   r.Register<Text>("");
   r.Register<CanvasGroup>("");
@@ -120,7 +119,7 @@ void FrameLoop::RunComponents() {
 
 void FrameLoop::Step() {
   engine_.clock.BeginFrame();
-  if (FileWriter* w = InstalledFileWriter()) w->ReportFailures();
+  if (FileWriter* w = engine_.file_writer.get()) w->ReportFailures();
   if (before_frame) before_frame();
   HandleInput();
   RunComponents();

@@ -42,6 +42,7 @@ class FrameLoop {
   bool quit_ = false;
 };
 
-void RegisterEngineComponents();
+class Registry;
+void RegisterEngineComponents(Registry& r);
 
 }  // namespace brivo

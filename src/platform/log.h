@@ -44,6 +44,7 @@ std::string Cat(const A&... a) {
   return s;
 }
 
+// Each engine context has its own log; lines logged outside any go to a process-wide one.
 class Log {
  public:
   using Sink = std::function<void(std::string_view line)>;
@@ -64,10 +65,11 @@ class Log {
   static void SetFile(const std::string& path);  // empty closes the file
   static void SetStderr(bool on);
   static int ErrorCount();
-  static void ResetErrorCount();
 };
 
-// Collects lines for as long as it lives; tests assert on the labels.
+struct LogState;
+
+// Collects the current engine's lines for as long as it lives; tests assert on the labels.
 class LogCapture {
  public:
   LogCapture();
@@ -81,6 +83,7 @@ class LogCapture {
   void Clear();
 
  private:
+  LogState* log_;  // the log it listens to: a capture does not outlive its engine
   int id_;
   struct State;
   std::shared_ptr<State> state_;

@@ -9,7 +9,7 @@
 namespace brivo {
 
 void GameSelectionScript::StartGame() {
-  Log::Info("Week:", HomeGameManager::ActiveWeek);
+  Log::Info("Week:", HomeGameManager::ActiveWeek());
   try {
     audio_source = object().GetComponent<AudioSource>();
     // Without its own audio source the screen is only silent: every use checks for it.
@@ -19,15 +19,15 @@ void GameSelectionScript::StartGame() {
     blue_star = Resources::LoadSprite("Common/StarBlue");
 
     // A week outside the tables has emission 0: every star stays blue.
-    int e = HomeGameManager::EmissionOf(HomeGameManager::ActiveWeek);
-    HomeGameManager* m = HomeGameManager::instance;
+    int e = HomeGameManager::EmissionOf(HomeGameManager::ActiveWeek());
+    HomeGameManager* m = HomeGameManager::instance();
     for (int g = 1; g <= HomeGameManager::PROGRAM_GAMES_PER_WEEK; g++) {
       Log::Info("emission_week:", e);
       bool done = m && IsGameCompleted(m->CompletedGames, e, g);
       if (auto& star = GameStars[static_cast<size_t>(g - 1)]) star->sprite = done ? yellow_star : blue_star;
     }
 
-    std::string nn = PadWeek(HomeGameManager::ActiveWeek);
+    std::string nn = PadWeek(HomeGameManager::ActiveWeek());
     setup = GameSelectionSetup::loadXml("WeekPacks/" + nn, "week_" + nn);
     if (!setup) throw std::runtime_error("Week record not found: week_" + nn);
     Log::Info("Title:", setup->Title);
@@ -57,7 +57,7 @@ void GameSelectionScript::Initialize(const std::string& state) {
 
 void GameSelectionScript::OnObjectTouched(SceneObject*, int option_id, int group_id) {
   Log::Info("OnObjectTouched: ID:", option_id, "  GROUP:", group_id);
-  SpriteGame::StartGame(HomeGameManager::ActiveWeek, option_id);
+  SpriteGame::StartGame(HomeGameManager::ActiveWeek(), option_id);
 }
 
 }  // namespace brivo

@@ -26,12 +26,12 @@ void HomeScreen::Initialize(const std::string& state) {
     StartRoutine(RunIntro(), "HomeScreen.RunIntro");
   } else {
     if (IntroSection) IntroSection->SetActive(false);
-    if (HomeGameManager::instance) HomeGameManager::instance->StartMusic();
+    if (HomeGameManager::instance()) HomeGameManager::instance()->StartMusic();
   }
 }
 
 Routine HomeScreen::RunIntro() {
-  if (wait_for_first_touch && IntroSection) {
+  if (wait_for_first_touch() && IntroSection) {
     // Still until the touch: the motion belongs with the sound, and its sun comes in then.
     auto* motion = IntroSection->GetComponent<IntroMotion>();
     SceneObject* sun = motion && motion->Sun ? motion->Sun.get() : nullptr;
@@ -50,7 +50,7 @@ Routine HomeScreen::RunIntro() {
       audio_source->Play();
     }
   };
-  if (!HomeGameManager::FAST_MODE) {
+  if (!HomeGameManager::FAST_MODE()) {
     co_await WaitSeconds(3.0);
     if (BrivoChannelLogo) BrivoChannelLogo->SetActive(false);
     play_intro();
@@ -59,7 +59,7 @@ Routine HomeScreen::RunIntro() {
     play_intro();
   }
   if (IntroSection) IntroSection->SetActive(false);
-  if (HomeGameManager::instance) HomeGameManager::instance->StartMusic();
+  if (HomeGameManager::instance()) HomeGameManager::instance()->StartMusic();
 }
 
 // ---- MainMenuScript -----------------------------------------------------------------
@@ -81,12 +81,12 @@ void MainMenuScript::Initialize(const std::string& state) {
 
 void MainMenuScript::Start() {
   SpriteGame::Start();
-  if (HomeGameManager* m = HomeGameManager::instance) {
+  if (HomeGameManager* m = HomeGameManager::instance()) {
     sound_on = m->sound_on;
     game_active = true;
     if (m->active_game.get() != this)
       OnChangeSoundSettings.Add([](bool on) {
-        if (HomeGameManager::instance) HomeGameManager::instance->Active_game_OnChangeSoundSettings(on);
+        if (HomeGameManager::instance()) HomeGameManager::instance()->Active_game_OnChangeSoundSettings(on);
       });
   }
   UpdateSoundButton();
@@ -148,8 +148,8 @@ void ProgramMenuScript::UpdateImage() {
 }
 
 void ProgramMenuScript::OpenBrivoWebpage() {
-  Log::Info("Opening partner page: ", partner_url);
-  if (!open_url || !open_url(partner_url)) Log::Info("The partner page could not be opened: ", partner_url);
+  Log::Info("Opening partner page: ", partner_url());
+  if (!open_url() || !open_url()(partner_url())) Log::Info("The partner page could not be opened: ", partner_url());
 }
 
 void ProgramMenuScript::OpenLookAround() { engine().scenes.LoadScene("LookAround"); }

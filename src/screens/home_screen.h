@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "core/game_settings.h"
 #include "core/sprite_game.h"
 #include "platform/audio.h"
 
@@ -23,7 +24,7 @@ class HomeScreen : public ComponentOf<HomeScreen, SpriteGame> {
 
   // The intro waits on its first picture, with a cue asking for a touch, until one comes:
   // where sound may start only after a touch (the browser). Off on the desktop.
-  static inline bool wait_for_first_touch = false;
+  static bool& wait_for_first_touch() { return GameSettings::Current().wait_for_first_touch; }
 
   using SpriteGame::Initialize;
   void Awake() override;
@@ -66,8 +67,8 @@ class ProgramMenuScript : public ComponentOf<ProgramMenuScript, SpriteGame> {
   int current_image = 1;
 
   // The partner web page (a build setting) and how to open it (the window backend).
-  static inline std::string partner_url = "https://example.org/partner";
-  static inline std::function<bool(const std::string&)> open_url;
+  static std::string& partner_url() { return GameSettings::Current().partner_url; }
+  static std::function<bool(const std::string&)>& open_url() { return GameSettings::Current().open_url; }
 
   void Start() override;
   void NextImage();

@@ -44,7 +44,7 @@ std::string FormatBytes(uint64_t bytes) {
 }
 
 std::string ParentCornerScript::PackUrl(int emission) {
-  return HomeGameManager::content_base_url + "Android/" + PadWeek(HomeGameManager::RecordingOf(emission));
+  return HomeGameManager::content_base_url() + "Android/" + PadWeek(HomeGameManager::RecordingOf(emission));
 }
 
 void ParentCornerScript::StartGame() {
@@ -58,24 +58,24 @@ void ParentCornerScript::StartGame() {
   RefreshProgress();
   RefreshDownloadControls();
   // A file chosen after the grown-up left an earlier visit is not taken unasked now.
-  if (progress_files.take_chosen) progress_files.take_chosen();
-  if (ButtonSaveProgressFile) ButtonSaveProgressFile->SetActive(static_cast<bool>(progress_files.offer));
-  if (ButtonLoadProgressFile) ButtonLoadProgressFile->SetActive(progress_files.choose && progress_files.take_chosen);
+  if (progress_files().take_chosen) progress_files().take_chosen();
+  if (ButtonSaveProgressFile) ButtonSaveProgressFile->SetActive(static_cast<bool>(progress_files().offer));
+  if (ButtonLoadProgressFile) ButtonLoadProgressFile->SetActive(progress_files().choose && progress_files().take_chosen);
 }
 
 void ParentCornerScript::Update() {
-  if (progress_files.take_chosen)
-    if (std::optional<std::string> bytes = progress_files.take_chosen()) TakeProgressFile(*bytes);
+  if (progress_files().take_chosen)
+    if (std::optional<std::string> bytes = progress_files().take_chosen()) TakeProgressFile(*bytes);
   // The author-mode buttons show which mode is on, however it was switched.
-  if (ButtonSetupMode) ButtonSetupMode->color = HomeGameManager::EDITING_MODE ? kLit : kUnlit;
-  if (ButtonPlayMode) ButtonPlayMode->color = HomeGameManager::EDITING_MODE ? kUnlit : kLit;
+  if (ButtonSetupMode) ButtonSetupMode->color = HomeGameManager::EDITING_MODE() ? kLit : kUnlit;
+  if (ButtonPlayMode) ButtonPlayMode->color = HomeGameManager::EDITING_MODE() ? kUnlit : kLit;
 }
 
 std::vector<int> ParentCornerScript::DownloadedWeeks() const {
   std::vector<int> out;
-  if (!pack_store) return out;
+  if (!pack_store()) return out;
   for (int e = 1; e <= HomeGameManager::PROGRAM_TOTAL_WEEKS; e++)
-    if (pack_store->CachedSize(PackUrl(e), 0)) out.push_back(e);
+    if (pack_store()->CachedSize(PackUrl(e), 0)) out.push_back(e);
   return out;
 }
 
@@ -114,7 +114,7 @@ void ParentCornerScript::RefreshStorage() {
   std::vector<int> weeks = DownloadedWeeks();
   if (first_ >= static_cast<int>(weeks.size())) first_ = std::max(0, (static_cast<int>(weeks.size()) - 1) / WEEKS_PER_PAGE * WEEKS_PER_PAGE);
   uint64_t total = 0;
-  for (int e : weeks) total += pack_store->CachedSize(PackUrl(e), 0).value_or(0);
+  for (int e : weeks) total += pack_store()->CachedSize(PackUrl(e), 0).value_or(0);
   for (int i = 0; i < WEEKS_PER_PAGE && WeeksArea; i++) {
     SceneObject* tile = WeeksArea->Find("Tile" + std::to_string(i + 1));
     if (!tile) continue;
@@ -126,17 +126,17 @@ void ParentCornerScript::RefreshStorage() {
     if (auto* img = tile->Find("Picture")->GetComponent<Image>())
       img->sprite = Resources::LoadSprite("WeekSelection/Images/" + PadWeek(HomeGameManager::RecordingOf(e)));
     tile->Find("Number")->GetComponent<Text>()->text = std::to_string(e);
-    tile->Find("Size")->GetComponent<Text>()->text = FormatBytes(pack_store->CachedSize(PackUrl(e), 0).value_or(0));
+    tile->Find("Size")->GetComponent<Text>()->text = FormatBytes(pack_store()->CachedSize(PackUrl(e), 0).value_or(0));
   }
   if (StorageText) {
-    std::string free = pack_store ? FormatBytes(pack_store->FreeSpace()) : "?";
+    std::string free = pack_store() ? FormatBytes(pack_store()->FreeSpace()) : "?";
     StorageText->text = std::to_string(weeks.size()) + " SEMANAS   TOTAL " + FormatBytes(total) + "   LIVRE " + free;
   }
   Log::Info("Downloaded weeks: ", weeks.size(), "  bytes: ", total);
 }
 
 void ParentCornerScript::RefreshProgress() {
-  HomeGameManager* m = HomeGameManager::instance;
+  HomeGameManager* m = HomeGameManager::instance();
   if (!ProgressArea || !m) return;
   auto yellow = Resources::LoadSprite("Common/StarYellow"), blue = Resources::LoadSprite("Common/StarBlue");
   for (int e = 1; e <= HomeGameManager::PROGRAM_TOTAL_WEEKS; e++) {
@@ -160,15 +160,15 @@ void ParentCornerScript::PreviousWeeks() {
 
 void ParentCornerScript::RemoveWeek(int emission) {
   // Not while weeks are coming in: the list would change under the download.
-  if (downloading || !pack_store || emission < 1 || emission > HomeGameManager::PROGRAM_TOTAL_WEEKS) return;
-  bool ok = pack_store->Remove(PackUrl(emission), 0);
+  if (downloading || !pack_store() || emission < 1 || emission > HomeGameManager::PROGRAM_TOTAL_WEEKS) return;
+  bool ok = pack_store()->Remove(PackUrl(emission), 0);
   Log::Info(ok ? "Week pack removed: " : "Week pack could not be removed: ", emission);
   RefreshStorage();
 }
 
 void ParentCornerScript::RemoveAllWeeks() {
   if (downloading) return;
-  if (DownloadService* s = HomeGameManager::download_service) s->ClearCache();
+  if (DownloadService* s = HomeGameManager::download_service()) s->ClearCache();
   Log::Info("Week packs removed: all");
   first_ = 0;
   RefreshStorage();
@@ -184,7 +184,7 @@ void ParentCornerScript::CancelResetProgress() {
 
 void ParentCornerScript::ConfirmResetProgress() {
   if (ResetConfirmation) ResetConfirmation->SetActive(false);
-  HomeGameManager* m = HomeGameManager::instance;
+  HomeGameManager* m = HomeGameManager::instance();
   if (!m) return;
   std::string path = m->ProgressPath();
   std::string aside = MoveProgressAside(path);
@@ -200,21 +200,21 @@ void ParentCornerScript::ConfirmResetProgress() {
 }
 
 void ParentCornerScript::SaveProgressFile() {
-  HomeGameManager* m = HomeGameManager::instance;
-  if (!m || !progress_files.offer) return;
+  HomeGameManager* m = HomeGameManager::instance();
+  if (!m || !progress_files().offer) return;
   // The file as this device keeps it, byte for byte; the record itself when there is none yet.
   std::string bytes = files::ReadAll(m->ProgressPath()).value_or(record::ToXml(m->CompletedGames));
-  bool ok = progress_files.offer("completed.xml", bytes);
+  bool ok = progress_files().offer("completed.xml", bytes);
   Log::Info(ok ? "Progress file offered for download: " : "Progress file could not be offered: ", m->ProgressPath());
   if (ProgressHeading) ProgressHeading->text = ok ? "ESTRELAS GUARDADAS NUM FICHEIRO" : "O FICHEIRO NÃO FOI GUARDADO";
 }
 
 void ParentCornerScript::LoadProgressFile() {
-  if (progress_files.choose) progress_files.choose();
+  if (progress_files().choose) progress_files().choose();
 }
 
 bool ParentCornerScript::TakeProgressFile(const std::string& bytes) {
-  HomeGameManager* m = HomeGameManager::instance;
+  HomeGameManager* m = HomeGameManager::instance();
   if (!m) return false;
   ProgressImport r = ImportProgressFile(m->ProgressPath(), bytes, &m->CompletedGames);
   if (!r.ok) Log::Info("Progress file refused: ", r.why);
@@ -224,9 +224,9 @@ bool ParentCornerScript::TakeProgressFile(const std::string& bytes) {
 }
 
 void ParentCornerScript::OpenBrivoWebpage() {
-  Log::Info("Opening partner page: ", ProgramMenuScript::partner_url);
-  if (!ProgramMenuScript::open_url || !ProgramMenuScript::open_url(ProgramMenuScript::partner_url))
-    Log::Info("The partner page could not be opened: ", ProgramMenuScript::partner_url);
+  Log::Info("Opening partner page: ", ProgramMenuScript::partner_url());
+  if (!ProgramMenuScript::open_url() || !ProgramMenuScript::open_url()(ProgramMenuScript::partner_url()))
+    Log::Info("The partner page could not be opened: ", ProgramMenuScript::partner_url());
 }
 
 // ---- Downloading a range of weeks ---------------------------------------------------
@@ -263,7 +263,7 @@ void ParentCornerScript::RangeToUp() {
 
 void ParentCornerScript::DownloadRange() {
   if (downloading) return;
-  if (HomeGameManager::USE_LOCAL_RESOURCES) {
+  if (HomeGameManager::USE_LOCAL_RESOURCES()) {
     // Content is built in: nothing to fetch.
     if (DownloadSummary) DownloadSummary->text = "AS SEMANAS JÁ ESTÃO NO APARELHO";
     return;
@@ -276,7 +276,7 @@ void ParentCornerScript::CancelDownload() {
 }
 
 Routine ParentCornerScript::DownloadWeeks(int from, int to) {
-  DownloadService* service = HomeGameManager::download_service;
+  DownloadService* service = HomeGameManager::download_service();
   if (!service) {
     Log::Error("No download service: the week packs cannot be fetched");
     co_return;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/game_settings.h"
 #include "core/sprite_game.h"
 #include "platform/pack/pack_store.h"
 #include "platform/widgets.h"
@@ -57,17 +58,11 @@ class ParentCornerScript : public ComponentOf<ParentCornerScript, SpriteGame> {
   static constexpr int WEEKS_PER_PAGE = 10;
 
   // The cache as the corner sees it (set by the app).
-  static inline PackStore* pack_store = nullptr;
+  static PackStore*& pack_store() { return GameSettings::Current().pack_store; }
 
-  // Where the device lets a grown-up take the progress file out and bring one back (the
-  // browser: a download, and a file chooser whose answer comes some frames later). Unset,
-  // the two buttons stay hidden.
-  struct ProgressFileAccess {
-    std::function<bool(const std::string& name, const std::string& bytes)> offer;
-    std::function<void()> choose;
-    std::function<std::optional<std::string>()> take_chosen;  // the chosen file's bytes, once
-  };
-  static inline ProgressFileAccess progress_files;
+  // How the device lets a grown-up take the progress file out and bring one back.
+  using ProgressFileAccess = brivo::ProgressFileAccess;
+  static ProgressFileAccess& progress_files() { return GameSettings::Current().progress_files; }
 
   Ref<SceneObject> WeeksArea;
   Ref<Text> StorageText;

@@ -9,8 +9,7 @@
 
 namespace brivo {
 
-void RegisterScreenComponents() {
-  auto& r = Registry::Get();
+void RegisterScreenComponents(Registry& r) {
   r.Register<HomeScreen>("SpriteGame");
   r.Register<MainMenuScript>("SpriteGame");
   r.Register<ProgramMenuScript>("SpriteGame");

@@ -11,13 +11,13 @@ Routine WeekSelectionScript::LoadBrivoBundle(int week_number) {
   int generation = ++fetch_generation_;
   StartRoutine(ActivateDownloadBox(), "WeekSelectionScript.ActivateDownloadBox");
   Log::Info("LoadBrivoBundle Week:", week_number);
-  DownloadService* service = HomeGameManager::download_service;
+  DownloadService* service = HomeGameManager::download_service();
   if (!service) {
     Log::Error("No download service: the week pack cannot be fetched");
     co_return;
   }
   service->SetCacheCompression(false);
-  std::string url = HomeGameManager::content_base_url + "Android/" + PadWeek(week_number);
+  std::string url = HomeGameManager::content_base_url() + "Android/" + PadWeek(week_number);
   Log::Info("BrivoBundle Downloading from ", url);
   std::shared_ptr<DownloadRequest> request;
   bundle_downloading = true;
@@ -50,7 +50,7 @@ Routine WeekSelectionScript::LoadBrivoBundle(int week_number) {
     ShowDownloadError(*request);
     co_return;
   }
-  if (HomeGameManager* m = HomeGameManager::instance) m->SetBrivoBundle(pack);
+  if (HomeGameManager* m = HomeGameManager::instance()) m->SetBrivoBundle(pack);
   Log::Info("Download finished Sucessefully");
   LoadGameSelection(false);
 }
@@ -93,7 +93,7 @@ void WeekSelectionScript::CancelDownload() {
     if (DownloadBox) DownloadBox->SetActive(false);
     return;
   }
-  Log::Info("Download cancelled: week ", HomeGameManager::ActiveWeek);
+  Log::Info("Download cancelled: week ", HomeGameManager::ActiveWeek());
   current_request_->Cancel();
   current_request_.reset();
   ++fetch_generation_;  // the waiting routine drops whatever the request ends with

@@ -9,7 +9,7 @@
 namespace brivo {
 
 void WeekSelectionScript::StartGame() {
-  if (HomeGameManager::instance) HomeGameManager::instance->StartMusic();
+  if (HomeGameManager::instance()) HomeGameManager::instance()->StartMusic();
   try {
     audio_source = object().GetComponent<AudioSource>();
     // Without its own audio source the screen is only silent: every use checks for it.
@@ -41,7 +41,7 @@ void WeekSelectionScript::Initialize(const std::string& state) {
 }
 
 int WeekSelectionScript::FindBaseWeek() const {
-  HomeGameManager* m = HomeGameManager::instance;
+  HomeGameManager* m = HomeGameManager::instance();
   if (!m) return 0;
   for (int i = 0; i < HomeGameManager::PROGRAM_TOTAL_WEEKS; i++)
     if (!IsWeekComplete(m->CompletedGames, i + 1)) return i;
@@ -49,7 +49,7 @@ int WeekSelectionScript::FindBaseWeek() const {
 }
 
 void WeekSelectionScript::loadWeekGroupData() {
-  HomeGameManager* m = HomeGameManager::instance;
+  HomeGameManager* m = HomeGameManager::instance();
   const int total = HomeGameManager::PROGRAM_TOTAL_WEEKS;
   bool app_completed = m && m->CompletedGames.AppCompleted;
   if (ShowDiplomaButton) ShowDiplomaButton->SetActive(app_completed && _base_week > total - 5);
@@ -105,11 +105,11 @@ void WeekSelectionScript::OnObjectTouched(SceneObject*, int option_id, int) {
   if (!game_active) return;
   int e = _base_week + option_id;
   if (e > HomeGameManager::PROGRAM_TOTAL_WEEKS || e > GetLastAvailableProgram() || e < 1) return;
-  HomeGameManager::ActiveWeek = HomeGameManager::RecordingOf(e);
-  if (HomeGameManager::USE_LOCAL_RESOURCES)
+  HomeGameManager::ActiveWeek() = HomeGameManager::RecordingOf(e);
+  if (HomeGameManager::USE_LOCAL_RESOURCES())
     LoadGameSelection(false);
   else
-    StartRoutine(LoadBrivoBundle(HomeGameManager::ActiveWeek), "WeekSelectionScript.LoadBrivoBundle");
+    StartRoutine(LoadBrivoBundle(HomeGameManager::ActiveWeek()), "WeekSelectionScript.LoadBrivoBundle");
 }
 
 void WeekSelectionScript::ShowDiploma() {

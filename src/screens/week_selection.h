@@ -94,6 +94,7 @@ class WeekSelectionScript : public ComponentOf<WeekSelectionScript, SpriteGame> 
   std::string current_url_;  // of current_request_
 };
 
-void RegisterScreenComponents();
+class Registry;
+void RegisterScreenComponents(Registry& r);
 
 }  // namespace brivo

@@ -104,7 +104,6 @@ TEST_F(FitterTest, CameraFitterWithoutMainCameraReportsAndLeavesItsObject) {
   FrameLoop::Get().Step();
   EXPECT_EQ(Log::ErrorCount(), errors + 1);
   EXPECT_EQ(o->localPosition, (Vec3{0, 0, 0}));
-  Log::ResetErrorCount();
 }
 
 TEST_F(FitterTest, BackgroundIsStretchedOverTheScreen) {
@@ -168,9 +167,10 @@ TEST_F(FitterTest, ScalablePositionMovesOnlyAndBothNeedAMainCanvas) {
 }
 
 TEST(ScreenFitterRegistry, AllAreRegisteredWithTheirFields) {
-  RegisterScreenFitterComponents();
-  RegisterScreenFitterComponents();  // twice is harmless
-  auto& r = Registry::Get();
+  EngineContext engine;
+  auto& r = engine.registry;
+  RegisterScreenFitterComponents(r);
+  RegisterScreenFitterComponents(r);  // twice is harmless
   for (const char* n : {"CanvasScreenFitter", "CameraScreenFitter", "BackgroundScreenFitter", "ScalableObject",
                         "ScalablePosition", "AnimatedObject"})
     EXPECT_TRUE(r.Find(n)) << n;

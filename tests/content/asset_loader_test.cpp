@@ -8,6 +8,7 @@
 #include "games/quiz/memory_game_setup.h"
 #include "platform/log.h"
 #include "screens/game_selection_setup.h"
+#include "support/engine_fixture.h"
 
 namespace brivo {
 namespace {
@@ -36,14 +37,13 @@ class FakeSource : public RecordAssetSource {
 const char* kWeek05 = "<GameSelectionSetup><Title>O gato</Title></GameSelectionSetup>";
 const char* kWeek05Local = "<GameSelectionSetup><Title>local</Title></GameSelectionSetup>";
 
-class AssetLoader : public ::testing::Test {
+class AssetLoader : public test::EngineFixture {
  protected:
   void SetUp() override {
     source.builtin["WeekPacks/05/week_05"] = kWeek05Local;
     source.pack["week_05"] = kWeek05;
     SetRecordAssetSource(&source);
   }
-  void TearDown() override { SetRecordAssetSource(nullptr); }
   FakeSource source;
   LogCapture log;
 };

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "core/completed_games_data.h"
+#include "platform/engine_context.h"
 #include "platform/files.h"
 #include "support/fault_hook_guard.h"
 #include "support/temp_dir.h"
@@ -99,6 +100,7 @@ TEST(Files, FolderSyncAfterTheRename) {
 }
 
 TEST(Files, DataFolder) {
+  EngineContext engine;  // its own data folder, gone with it
   TempDir dir;
   const char* old_xdg = std::getenv("XDG_DATA_HOME");
   const std::string saved = old_xdg ? old_xdg : "";
@@ -109,7 +111,6 @@ TEST(Files, DataFolder) {
   files::SetDataFolder(dir.File("set/here"));
   EXPECT_EQ(files::DataFolder(), dir.File("set/here"));
   EXPECT_TRUE(std::filesystem::is_directory(dir.File("set/here")));
-  files::SetDataFolder("");
   if (old_xdg) ::setenv("XDG_DATA_HOME", saved.c_str(), 1); else ::unsetenv("XDG_DATA_HOME");
 }
 

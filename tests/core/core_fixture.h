@@ -18,7 +18,7 @@ namespace brivo::test {
 class ManagerTest : public EngineFixture {
  protected:
   void SetUp() override {
-    RegisterCoreComponents();
+    RegisterCoreComponents(engine_.registry);
     dir_ = std::filesystem::temp_directory_path() /
            ("brivo-core-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);
@@ -26,13 +26,8 @@ class ManagerTest : public EngineFixture {
     std::filesystem::create_directories(dir_ / "res/scenes");
     files::SetDataFolder((dir_ / "data").string());
     Resources::SetRoots({(dir_ / "res").string()});
-    HomeGameManager::ActiveWeek = 1;
-    HomeGameManager::start_scene.clear();
   }
-  void TearDown() override {
-    files::SetDataFolder("");
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
   // A scene holding the manager; the manager's start-up runs on the first frame.
   HomeGameManager* StartManager() {
     Scene& s = SceneManager::Get().SetActiveScene(std::make_unique<Scene>("Boot"));

@@ -65,7 +65,7 @@ TEST_F(FlowTest, GameEndCases) {
 TEST_F(FlowTest, WeekOutsideTheTablesRecordsNothingAndStays) {
   FillAllBut({{2, 2}});
   for (int week : {0, 53, -4}) {
-    HomeGameManager::ActiveWeek = week;
+    HomeGameManager::ActiveWeek() = week;
     m_->ActiveGameNumber = 2;
     m_->Active_game_OnGameTerminated(true);
     EXPECT_EQ(Pending(), "") << week;
@@ -75,7 +75,7 @@ TEST_F(FlowTest, WeekOutsideTheTablesRecordsNothingAndStays) {
 
 TEST_F(FlowTest, GameNumberFourLoadsNothing) {
   m_->Active_game_OnGameSelected(17, 4);
-  EXPECT_EQ(HomeGameManager::ActiveWeek, 17);
+  EXPECT_EQ(HomeGameManager::ActiveWeek(), 17);
   EXPECT_EQ(m_->ActiveGameNumber, 4);
   EXPECT_EQ(Pending(), "");
 }
@@ -108,7 +108,7 @@ TEST_F(FlowTest, FailedSaveIsLoggedAndTheFlowMovesOn) {
   std::filesystem::remove_all(dir_ / "data");
   std::filesystem::create_directories(dir_ / "data/completed.xml");  // a folder in the way
   LogCapture log;
-  HomeGameManager::ActiveWeek = 4;
+  HomeGameManager::ActiveWeek() = 4;
   m_->ActiveGameNumber = 2;
   m_->Active_game_OnGameTerminated(true);
   EXPECT_TRUE(log.Contains("Progress could not be saved: "));

@@ -17,11 +17,29 @@ TEST(ManagerTables, AreInverseAndMapZeroToZero) {
   EXPECT_EQ(HomeGameManager::EmissionOf(-1), 0);
 }
 
+// The class-wide names are the current engine's settings: a fresh engine starts from the
+// defaults and leaves the enclosing one's as they were.
+TEST_F(ManagerTest, EachEngineHasItsOwnSettings) {
+  HomeGameManager* m = StartManager();
+  HomeGameManager::ActiveWeek() = 9;
+  HomeGameManager::EDITING_MODE() = true;
+  {
+    EngineContext inner;
+    EXPECT_EQ(HomeGameManager::ActiveWeek(), 1);
+    EXPECT_FALSE(HomeGameManager::EDITING_MODE());
+    EXPECT_EQ(HomeGameManager::instance(), nullptr);
+    EXPECT_EQ(&GameSettings::Current(), &GameSettings::Of(inner));
+  }
+  EXPECT_EQ(HomeGameManager::ActiveWeek(), 9);
+  EXPECT_TRUE(HomeGameManager::EDITING_MODE());
+  EXPECT_EQ(HomeGameManager::instance(), m);
+}
+
 TEST_F(ManagerTest, StartUpReadsProgressAndAsksForTheHomeScreen) {
   std::ofstream(dir_ / "data/completed.xml.tmp-99-0") << "half a save";
   LogCapture log;
   HomeGameManager* m = StartManager();
-  ASSERT_EQ(HomeGameManager::instance, m);
+  ASSERT_EQ(HomeGameManager::instance(), m);
   EXPECT_EQ(m->scene_options, "popup");
   EXPECT_TRUE(log.Contains("Scene could not be loaded: HomeScreen")) << "asked for at the end of the first frame";
   EXPECT_TRUE(files::Exists((dir_ / "data/completed.xml").string())) << "a fresh record is written";
@@ -47,7 +65,7 @@ TEST_F(ManagerTest, SecondManagerRemovesItselfAndLeavesTheFirstAlone) {
   EXPECT_TRUE(second->removed());
   FrameLoop::Get().Step();
   EXPECT_FALSE(second_obj) << "its scene object is gone";
-  EXPECT_EQ(HomeGameManager::instance, first);
+  EXPECT_EQ(HomeGameManager::instance(), first);
   EXPECT_EQ(first->ActiveGameNumber, 2);
   EXPECT_FALSE(first->sound_on);
 }
@@ -73,13 +91,13 @@ TEST_F(ManagerTest, ShortcutKeysChangeNothingWithoutAStickerAlbum) {
     SceneManager::Get().Reset();
     HomeGameManager* m = StartManager();
     FrameLoop::Get().Step();  // the home screen request is handled (no such scene here)
-    HomeGameManager::ActiveWeek = 17;
+    HomeGameManager::ActiveWeek() = 17;
     m->scene_options = "kept";
     for (auto& k : c.keys) Input::Get().Push({InputEvent::Type::Key, {}, k, {}});
     std::string before = SceneManager::Get().ActiveScene()->name();
     LogCapture log;
     FrameLoop::Get().Step();
-    EXPECT_EQ(HomeGameManager::ActiveWeek, c.week) << "a game in progress keeps its week";
+    EXPECT_EQ(HomeGameManager::ActiveWeek(), c.week) << "a game in progress keeps its week";
     EXPECT_EQ(m->scene_options, c.state);
     EXPECT_EQ(SceneManager::Get().ActiveScene()->name(), c.album ? "StickerAlbum" : before);
     EXPECT_EQ(log.Contains("Scene could not be loaded: StickerAlbum"), !c.album);
@@ -114,7 +132,6 @@ TEST_F(ManagerTest, SaveOnTheWriterThreadKeepsAnUnreadFileAsideFirst) {
   m->CompletedGames.Weeks[6].GamesCompleted[1] = true;
   EXPECT_TRUE(m->SaveProgress());
   InstalledFileWriter()->Flush();
-  SetFileWriter(nullptr);
   EXPECT_EQ(files::ReadAll((dir_ / "data/completed.xml.broken").string()), unknown);
   CompletedGamesData saved = CompletedGamesData::loadXml((dir_ / "data/completed.xml").string());
   ASSERT_EQ(saved.Weeks.size(), 52u);

@@ -83,15 +83,15 @@ TEST_F(SpriteGameTest, InitializeRequestsAndStop) {
 
   std::vector<std::pair<int, int>> selected;
   game_->OnGameSelected.Add([&](int w, int g) { selected.emplace_back(w, g); });
-  HomeGameManager::ActiveWeek = 17;
+  HomeGameManager::ActiveWeek() = 17;
   game_->LoadGame(2);
   EXPECT_EQ(selected.back(), (std::pair<int, int>{17, 2}));
 
-  HomeGameManager::EDITING_MODE = false;
+  ASSERT_FALSE(HomeGameManager::EDITING_MODE());
   game_->SetSetupMode();
-  EXPECT_TRUE(HomeGameManager::EDITING_MODE);
+  EXPECT_TRUE(HomeGameManager::EDITING_MODE());
   game_->SetPlayMode();
-  EXPECT_FALSE(HomeGameManager::EDITING_MODE);
+  EXPECT_FALSE(HomeGameManager::EDITING_MODE());
   game_->SetAudioEnabled(false);
   EXPECT_TRUE(AudioListener::Paused());
   game_->SetAudioEnabled(true);

@@ -26,10 +26,6 @@ class SaveFaultTest : public test::ManagerTest {
     m_ = StartManager();
     FrameLoop::Get().Step();
   }
-  void TearDown() override {
-    files::SetFaultHook({});
-    ManagerTest::TearDown();
-  }
   // Fails every attempt of one step of the save with err.
   void FailAt(FaultPoint point, int err) {
     files::SetFaultHook([point, err](FaultPoint p) { return p == point ? err : 0; });
@@ -42,7 +38,7 @@ class SaveFaultTest : public test::ManagerTest {
   }
   // Plays game 2 of recording 4 (emission 2) to its end.
   void EndGame() {
-    HomeGameManager::ActiveWeek = 4;
+    HomeGameManager::ActiveWeek() = 4;
     m_->ActiveGameNumber = 2;
     m_->Active_game_OnGameTerminated(true);
   }
@@ -96,7 +92,7 @@ TEST_F(SaveFaultTest, EachFailingStepKeepsTheOldFileAndTheGameGoesOn) {
     FrameLoop::Get().Step();
     ASSERT_NE(SceneManager::Get().ActiveScene(), nullptr);
     EXPECT_EQ(SceneManager::Get().ActiveScene()->name(), "GameSelection");
-    EXPECT_EQ(HomeGameManager::instance, m_);
+    EXPECT_EQ(HomeGameManager::instance(), m_);
 
     // Room on the disk again: the next save carries the progress that could not be written.
     files::SetFaultHook({});

@@ -18,7 +18,7 @@ using namespace brivo;
 
 bool Init() {
   Log::SetStderr(false);
-  RegisterGameComponents();
+  RegisterGameComponents(Registry::Get());
   std::vector<std::string> roots{std::string(BRIVO_SOURCE_DIR) + "/assets"};
   if (const char* extra = std::getenv("BRIVO_FUZZ_RESOURCES"); extra && *extra) roots.emplace_back(extra);
   Resources::SetRoots(roots);

@@ -22,6 +22,7 @@
 #include "platform/scene.h"
 #include "platform/scene_manager.h"
 #include "platform/engine_context.h"
+#include "support/engine_fixture.h"
 
 namespace brivo {
 namespace {
@@ -41,7 +42,7 @@ std::vector<Ev> First(std::vector<Ev> events, size_t n) {
   return events;
 }
 
-class TcpClientTest : public ::testing::Test {
+class TcpClientTest : public test::EngineFixture {
  protected:
   void SetUp() override {
     object_ = std::make_unique<SceneObject>("Link");
@@ -86,7 +87,7 @@ TEST_F(TcpClientTest, UnsetOrAnyAddressFailsAtOnce) {
 }
 
 TEST_F(TcpClientTest, ScenesSetTheFieldsAndBindTheOperations) {
-  RegisterNetComponents();
+  RegisterNetComponents(engine_.registry);
   const ComponentInfo* info = Registry::Get().Find("TCPClientComponent");
   ASSERT_NE(info, nullptr);
   for (const char* op : {"Connect", "Disconnect"}) EXPECT_NE(info->FindOp(op), nullptr) << op;

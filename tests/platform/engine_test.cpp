@@ -5,11 +5,14 @@
 #include "platform/component.h"
 #include "platform/engine_context.h"
 #include "platform/event.h"
+#include "platform/file_writer.h"
+#include "platform/files.h"
 #include "platform/log.h"
 #include "platform/object.h"
 #include "platform/resources.h"
 #include "platform/routine.h"
 #include "platform/scene_manager.h"
+#include "support/temp_dir.h"
 #include "test_support.h"
 
 namespace brivo {
@@ -124,6 +127,30 @@ TEST_F(EngineTest, NestedContextIsItsOwnEngineAndLeavesTheOuterOneAlone) {
   EXPECT_EQ(resumed.size(), 1u);  // the outer wait only: the inner one went with its engine
 }
 
+// The log, the data folder and the save writer are the engine's too: a nested engine
+// counts its own faults and tells its own captures, and the outer one finds its own again.
+TEST_F(EngineTest, NestedContextHasItsOwnLogDataFolderAndSaveWriter) {
+  testing::TempDir dir;
+  files::SetDataFolder(dir.path());
+  SetFileWriter(MakeBackgroundFileWriter());
+  LogCapture outer_log;
+  Log::Error("outer fault");
+  {
+    EngineContext inner;
+    LogCapture inner_log;
+    EXPECT_EQ(Log::ErrorCount(), 0);
+    EXPECT_EQ(InstalledFileWriter(), nullptr);
+    EXPECT_NE(files::DataFolder(), dir.path());
+    Log::Info("inner line");
+    EXPECT_TRUE(inner_log.Contains("inner line"));
+  }
+  EXPECT_FALSE(outer_log.Contains("inner line"));
+  EXPECT_TRUE(outer_log.Contains("outer fault"));
+  EXPECT_EQ(Log::ErrorCount(), 1);
+  EXPECT_NE(InstalledFileWriter(), nullptr);
+  EXPECT_EQ(files::DataFolder(), dir.path());
+}
+
 // A component uses the services of its scene's engine, whichever is current.
 TEST_F(EngineTest, ComponentsReachTheEngineOfTheirScene) {
   Scene& outer = NewScene("Outer");
@@ -180,7 +207,6 @@ TEST_F(EngineTest, RoutineFailureIsReportedNotSwallowed) {
   Frames(2);
   EXPECT_TRUE(log.Contains("Routine thrower failed: boom"));
   EXPECT_EQ(Log::ErrorCount(), before + 1);
-  Log::ResetErrorCount();
 }
 
 TEST_F(EngineTest, SceneLoadIsDeferredAndHandlerFinishesFirst) {

@@ -26,8 +26,8 @@ namespace fs = std::filesystem;
 class Scenes : public test::ContentTest {};
 
 TEST_F(Scenes, EveryShippedSceneLoads) {
-  RegisterGameComponents();
-  RegisterBackendComponents();
+  RegisterGameComponents(engine_.registry);
+  RegisterBackendComponents(engine_.registry);
   Resources::SetRoots(DefaultResourceRoots());
   int count = 0;
   for (auto& e : fs::directory_iterator(fs::path(BRIVO_SOURCE_DIR) / "assets/scenes")) {
@@ -73,8 +73,9 @@ TEST_F(Scenes, EveryKeyTheCodeNamesIsInTheManifest) {
 
 // The authors' panels speak as the rest of the app does: Portuguese, in capitals.
 TEST(SceneTexts, SetupPanelsShareTheAppsLanguageAndCase) {
-  RegisterGameComponents();
-  RegisterBackendComponents();
+  EngineContext engine;
+  RegisterGameComponents(engine.registry);
+  RegisterBackendComponents(engine.registry);
   Resources::SetRoots(DefaultResourceRoots());
   struct Case {
     const char* scene;

@@ -8,8 +8,8 @@ namespace {
 class GameSelectionTest : public test::ScreenTest {
  protected:
   GameSelectionScript* OpenGames(int week, const std::string& state) {
-    HomeGameManager::USE_LOCAL_RESOURCES = true;  // week records from the generated folders
-    HomeGameManager::ActiveWeek = week;
+    HomeGameManager::USE_LOCAL_RESOURCES() = true;  // week records from the generated folders
+    HomeGameManager::ActiveWeek() = week;
     Open("GameSelection", state);
     return Screen<GameSelectionScript>("GameSelectionScript");
   }

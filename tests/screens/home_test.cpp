@@ -9,12 +9,6 @@ namespace {
 
 class HomeTest : public test::ScreenTest {
  protected:
-  void TearDown() override {
-    HomeGameManager::FAST_MODE = false;
-    HomeScreen::wait_for_first_touch = false;
-    AudioListener::SetPause(false);
-    ScreenTest::TearDown();
-  }
   bool Active(const std::string& path) {
     SceneObject* o = SceneManager::Get().Find(path);
     return o && o->activeInHierarchy();
@@ -42,7 +36,7 @@ TEST_F(HomeTest, IntroHidesTheLogoAtThreeSecondsAndItselfSixLater) {
 }
 
 TEST_F(HomeTest, WaitingForTheFirstTouchHoldsTheIntroAndItsSoundUntilOneComes) {
-  HomeScreen::wait_for_first_touch = true;
+  HomeScreen::wait_for_first_touch() = true;
   Open("HomeScreen", "popup");
   RunFor(12);
   EXPECT_TRUE(Active("Canvas/IntroSection/BrivoChannelLogo"));
@@ -69,11 +63,11 @@ TEST_F(HomeTest, WaitingForTheFirstTouchHoldsTheIntroAndItsSoundUntilOneComes) {
 }
 
 TEST_F(HomeTest, FastModeAndNoPopupHideTheIntroAtOnce) {
-  HomeGameManager::FAST_MODE = true;
+  HomeGameManager::FAST_MODE() = true;
   Open("HomeScreen", "popup");
   EXPECT_FALSE(Active("Canvas/IntroSection")) << "in the frame of the state";
   EXPECT_EQ(Intros(), 1) << "the intro sound still plays";
-  HomeGameManager::FAST_MODE = false;
+  HomeGameManager::FAST_MODE() = false;
   Open("HomeScreen", "no_popup");
   EXPECT_FALSE(Active("Canvas/IntroSection"));
 }

@@ -82,17 +82,9 @@ class CornerTest : public test::ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    HomeGameManager::content_base_url = "file:///packs/";
-    ParentCornerScript::pack_store = &store_;
-    HomeGameManager::download_service = &service_;
-    ParentGate::ResetLock();
-    HomeGameManager::EDITING_MODE = false;
-  }
-  void TearDown() override {
-    ParentCornerScript::pack_store = nullptr;
-    ParentCornerScript::progress_files = {};
-    HomeGameManager::EDITING_MODE = false;
-    ScreenTest::TearDown();
+    HomeGameManager::content_base_url() = "file:///packs/";
+    ParentCornerScript::pack_store() = &store_;
+    HomeGameManager::download_service() = &service_;
   }
   void Cache(int emission, uint64_t bytes) { store_.sizes[ParentCornerScript::PackUrl(emission)] = bytes; }
   ParentCornerScript* Corner() { return Screen<ParentCornerScript>("ParentCornerScript"); }
@@ -108,7 +100,7 @@ class CornerTest : public test::ScreenTest {
     Step();
   }
   void PassGate() {
-    ParentGate* g = ParentGate::Current();
+    ParentGate* g = ParentGate::Current(engine_);
     ASSERT_NE(g, nullptr);
     g->TouchSlot(g->task.SlotOf(g->task.Asked(0)));
     g->TouchSlot(g->task.SlotOf(g->task.Asked(1)));
@@ -165,7 +157,7 @@ TEST_F(CornerTest, TheProgressFileGoesOutAsStoredAndComesBackOnlyAsProgress) {
   std::vector<std::pair<std::string, std::string>> offered;
   std::optional<std::string> chosen = "left over from an earlier visit";
   int choosers = 0;
-  ParentCornerScript::progress_files = {
+  ParentCornerScript::progress_files() = {
       [&](const std::string& name, const std::string& bytes) {
         offered.emplace_back(name, bytes);
         return true;
@@ -203,7 +195,6 @@ TEST_F(CornerTest, TheProgressFileGoesOutAsStoredAndComesBackOnlyAsProgress) {
 
 // The corner's captions switch is the same setting as the home screen's, kept in its file.
 TEST_F(CornerTest, CaptionsSwitchTurnsCaptionsOnAndOff) {
-  CaptionSettings::Forget();
   Open("ParentCorner", "no_popup");
   Step();
   ASSERT_FALSE(CaptionSettings::On());
@@ -213,7 +204,6 @@ TEST_F(CornerTest, CaptionsSwitchTurnsCaptionsOnAndOff) {
   EXPECT_TRUE(CaptionSettings::On()) << "read back from " << CaptionSettings::Path();
   Tap({1635, 990});
   EXPECT_FALSE(CaptionSettings::On());
-  CaptionSettings::Forget();
 }
 
 TEST_F(CornerTest, ResetAsksFirstAndKeepsTheOldFileAside) {
@@ -244,10 +234,10 @@ TEST_F(CornerTest, TheProgrammePageReachesTheCornerOnlyThroughTheGate) {
   EXPECT_EQ(SceneManager::Get().Find("Canvas/AuthorModes"), nullptr);  // moved into the corner
   Vec2 door = SceneManager::Get().Find("Canvas/ButtonGrownUps")->position().xy();
   Tap(door);
-  ASSERT_NE(ParentGate::Current(), nullptr);
+  ASSERT_NE(ParentGate::Current(engine_), nullptr);
   Tap({60, 60});  // beside the pad: the gate gives up
   Step();
-  EXPECT_EQ(ParentGate::Current(), nullptr);
+  EXPECT_EQ(ParentGate::Current(engine_), nullptr);
   EXPECT_EQ(SceneManager::Get().ActiveScene()->name(), "ProgramScreen");
 
   Tap(door);
@@ -259,8 +249,8 @@ TEST_F(CornerTest, TheProgrammePageReachesTheCornerOnlyThroughTheGate) {
 
 TEST_F(CornerTest, ThePartnerPageOpensOnlyThroughTheGate) {
   std::vector<std::string> opened;
-  auto saved = ProgramMenuScript::open_url;
-  ProgramMenuScript::open_url = [&](const std::string& url) {
+  auto saved = ProgramMenuScript::open_url();
+  ProgramMenuScript::open_url() = [&](const std::string& url) {
     opened.push_back(url);
     return true;
   };
@@ -272,8 +262,8 @@ TEST_F(CornerTest, ThePartnerPageOpensOnlyThroughTheGate) {
   Tap({60, 60});
   Tap(info);
   PassGate();
-  EXPECT_EQ(opened, std::vector<std::string>{ProgramMenuScript::partner_url});
-  ProgramMenuScript::open_url = saved;
+  EXPECT_EQ(opened, std::vector<std::string>{ProgramMenuScript::partner_url()});
+  ProgramMenuScript::open_url() = saved;
 }
 
 TEST_F(CornerTest, SetupModeBadgeShowsOnOtherScreensAndLeadsBackToTheCorner) {
@@ -294,10 +284,10 @@ TEST_F(CornerTest, SetupModeBadgeShowsOnOtherScreensAndLeadsBackToTheCorner) {
   Tap(badge->position().xy());
   // The screen underneath holds still while the gate is up (the maze reads the raw
   // pointer), and carries on when the gate is given up.
-  ASSERT_NE(ParentGate::Current(), nullptr);
+  ASSERT_NE(ParentGate::Current(engine_), nullptr);
   EXPECT_FALSE(manager_->active_game->enabled);
   Tap({60, 60});
-  EXPECT_EQ(ParentGate::Current(), nullptr);
+  EXPECT_EQ(ParentGate::Current(engine_), nullptr);
   EXPECT_TRUE(manager_->active_game->enabled);
   Tap(badge->position().xy());
   PassGate();
@@ -311,7 +301,7 @@ TEST_F(CornerTest, SetupModeBadgeShowsOnOtherScreensAndLeadsBackToTheCorner) {
 
 TEST_F(CornerTest, DownloadingARangeSurvivesARefusedWeekAndReportsIt) {
   TripService trip(store_);
-  HomeGameManager::download_service = &trip;
+  HomeGameManager::download_service() = &trip;
   trip.refused.insert(ParentCornerScript::PackUrl(3));
   Open("ParentCorner", "no_popup");
   Step();
@@ -337,7 +327,7 @@ TEST_F(CornerTest, DownloadingARangeSurvivesARefusedWeekAndReportsIt) {
 
 TEST_F(CornerTest, CancelStopsBeforeTheNextWeek) {
   TripService trip(store_);
-  HomeGameManager::download_service = &trip;
+  HomeGameManager::download_service() = &trip;
   Open("ParentCorner", "no_popup");
   Step();
   ParentCornerScript* c = Corner();

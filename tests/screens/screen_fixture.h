@@ -25,8 +25,8 @@ class ScreenTest : public ContentTest {
   void SetUp() override {
     ContentTest::SetUp();
     if (IsSkipped()) return;
-    RegisterGameComponents();
-    RegisterBackendComponents();
+    RegisterGameComponents(engine_.registry);
+    RegisterBackendComponents(engine_.registry);
     InstallMediaBackends(false);
     InstallRecordSource();
     dir_ = std::filesystem::temp_directory_path() /
@@ -35,8 +35,6 @@ class ScreenTest : public ContentTest {
     std::filesystem::create_directories(dir_);
     files::SetDataFolder(dir_.string());
     Resources::SetRoots(DefaultResourceRoots());
-    HomeGameManager::start_scene.clear();
-    HomeGameManager::USE_LOCAL_RESOURCES = false;
     // A manager as the first scene leaves it.
     Scene& s = SceneManager::Get().SetActiveScene(std::make_unique<Scene>("Boot"));
     auto* o = s.AddRoot(std::make_unique<SceneObject>("GameManager"));
@@ -47,9 +45,6 @@ class ScreenTest : public ContentTest {
   }
   void TearDown() override {
     if (IsSkipped()) return;
-    HomeGameManager::download_service = nullptr;
-    HomeGameManager::USE_LOCAL_RESOURCES = false;
-    files::SetDataFolder("");
     std::filesystem::remove_all(dir_);
   }
   // Loads a scene file as the manager would: state string first.

@@ -34,10 +34,10 @@ class SilentScreenTest : public test::ScreenTest {
 };
 
 TEST_F(SilentScreenTest, MissingAudioSourceOnlyLosesTheSound) {
-  HomeGameManager::USE_LOCAL_RESOURCES = true;  // week content from the generated folders
+  HomeGameManager::USE_LOCAL_RESOURCES() = true;  // week content from the generated folders
   for (int e = 1; e <= 7; e++) SetGames(e, {true, true, true});
   SetGames(8, {true, false, true});  // emission 8 is recording 7
-  HomeGameManager::ActiveWeek = 7;
+  HomeGameManager::ActiveWeek() = 7;
   struct Case {
     const char* scene;
     const char* holder;

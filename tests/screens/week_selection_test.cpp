@@ -90,10 +90,10 @@ TEST_F(WeekSelectionTest, LastPageHidesPastTheEndAndShowsTheDiplomaButtonOnceCom
   EXPECT_TRUE(w->ShowDiplomaButton->activeSelf());
   w->MoveRight();
   EXPECT_EQ(w->_base_week, 48) << "MoveRight on the last page changes nothing";
-  int week = HomeGameManager::ActiveWeek;
+  int week = HomeGameManager::ActiveWeek();
   w->OnObjectTouched(nullptr, 5, 0);  // emission 53
   w->OnObjectTouched(nullptr, 6, 0);
-  EXPECT_EQ(HomeGameManager::ActiveWeek, week);
+  EXPECT_EQ(HomeGameManager::ActiveWeek(), week);
   w->MoveLeft();
   EXPECT_EQ(w->_base_week, 42);
   EXPECT_FALSE(w->ShowDiplomaButton->activeSelf()) << "only on the last page";
@@ -124,13 +124,13 @@ TEST_F(WeekSelectionTest, SoundStatePlaysThePrompt) {
 
 TEST_F(WeekSelectionTest, DownloadBoxOnlyAfterAQuarterSecondAndProgressEveryHalf) {
   FakeService svc;
-  HomeGameManager::download_service = &svc;
-  HomeGameManager::content_base_url = "https://packs.example/";
+  HomeGameManager::download_service() = &svc;
+  HomeGameManager::content_base_url() = "https://packs.example/";
   auto* w = OpenWeeks();
   LogCapture log;
   w->MoveRight();
   w->OnObjectTouched(nullptr, 2, 0);  // emission 8 = recording 7
-  EXPECT_EQ(HomeGameManager::ActiveWeek, 7);
+  EXPECT_EQ(HomeGameManager::ActiveWeek(), 7);
   ASSERT_EQ(svc.urls.size(), 1u);
   EXPECT_EQ(svc.urls[0], "https://packs.example/Android/07");
   EXPECT_TRUE(w->bundle_downloading);
@@ -164,7 +164,7 @@ TEST_F(WeekSelectionTest, DownloadBoxOnlyAfterAQuarterSecondAndProgressEveryHalf
 TEST_F(WeekSelectionTest, CachedPackShowsNoBoxAndReplacesTheOldOne) {
   FakeService svc;
   svc.instant = true;
-  HomeGameManager::download_service = &svc;
+  HomeGameManager::download_service() = &svc;
   auto* w = OpenWeeks();
   w->OnObjectTouched(nullptr, 1, 0);
   // A fetch that reports no error but no pack is an error, not a manager without a pack.
@@ -176,11 +176,11 @@ TEST_F(WeekSelectionTest, CachedPackShowsNoBoxAndReplacesTheOldOne) {
 
 TEST_F(WeekSelectionTest, TheLaterOfTwoTouchesWins) {
   FakeService svc;
-  HomeGameManager::download_service = &svc;
+  HomeGameManager::download_service() = &svc;
   auto* w = OpenWeeks();
   w->OnObjectTouched(nullptr, 1, 0);  // recording 1
   w->OnObjectTouched(nullptr, 2, 0);  // recording 4
-  EXPECT_EQ(HomeGameManager::ActiveWeek, 4);
+  EXPECT_EQ(HomeGameManager::ActiveWeek(), 4);
   svc.requests[1]->done = true;
   svc.requests[1]->error = "stop here";
   Step();
@@ -193,7 +193,7 @@ TEST_F(WeekSelectionTest, TheLaterOfTwoTouchesWins) {
 
 TEST_F(WeekSelectionTest, TheCancelCrossStopsTheFetchAndLeavesTheChildOnTheWeekPage) {
   FakeService svc;
-  HomeGameManager::download_service = &svc;
+  HomeGameManager::download_service() = &svc;
   auto* w = OpenWeeks();
   w->OnObjectTouched(nullptr, 1, 0);
   RunFor(0.3);
@@ -234,7 +234,7 @@ TEST_F(WeekSelectionTest, TheCancelCrossStopsTheFetchAndLeavesTheChildOnTheWeekP
 
 TEST_F(WeekSelectionTest, NoRoomTellsTheParentHowMuchToFree) {
   FakeService svc;
-  HomeGameManager::download_service = &svc;
+  HomeGameManager::download_service() = &svc;
   auto* w = OpenWeeks();
   const std::string scene_text = w->DownloadErrorText->text;
   w->OnObjectTouched(nullptr, 1, 0);

@@ -1,7 +1,8 @@
 #pragma once
 // A fresh engine per test: its own scenes, routines, input, registry, mixer, resource
-// cache and virtual 60 fps clock, made before SetUp and gone after TearDown, so a test
-// starts from nothing another left behind and resets nothing by hand.
+// cache, log, data folder, save writer, game settings and virtual 60 fps clock, made
+// before SetUp and gone after TearDown, so a test starts from nothing another left behind
+// and resets nothing by hand.
 #include <gtest/gtest.h>
 
 #include "platform/engine_context.h"
@@ -10,7 +11,7 @@ namespace brivo::test {
 
 class EngineFixture : public ::testing::Test {
  protected:
-  EngineFixture() { RegisterEngineComponents(); }
+  EngineFixture() { RegisterEngineComponents(engine_.registry); }
 
   EngineContext engine_;
 };

@@ -59,10 +59,10 @@ std::unique_ptr<Backend> MakeBackend(const AppOptions& o, bool* headless) {
   *headless = false;
   SetMixer(sdl::SdlMixer::Open());
   // The partner page opens in a new tab (SDL's address opener in the browser).
-  ProgramMenuScript::open_url = [](const std::string& url) { return sdl::OpenUrl(url); };
+  ProgramMenuScript::open_url() = [](const std::string& url) { return sdl::OpenUrl(url); };
   return std::make_unique<WebAppBackend>();
 }
 
-void RegisterBackendComponents() { RegisterScreenFitterComponents(); }
+void RegisterBackendComponents(Registry& r) { RegisterScreenFitterComponents(r); }
 
 }  // namespace brivo

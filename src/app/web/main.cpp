@@ -8,6 +8,7 @@
 
 #include "app/app.h"
 #include "app/web/progress_files.h"
+#include "platform/engine_context.h"
 #include "platform/folder_mirror.h"
 #include "platform/log.h"
 #include "platform/web/idb_file_store.h"
@@ -52,9 +53,13 @@ int main() {
   brivo::FolderMirror packs(o.cache_dir, pack_store, KeepPack, false);
   Restore(data, "files of progress");
   Restore(packs, "cached week files");
+
+  // The run's engine, so that what the browser adds lives in it: saves through the mirrored
+  // folders, the corner's progress file, the intro waiting for a touch (sound may start
+  // only after one).
+  brivo::EngineContext engine;
   brivo::SetFileWriter(std::make_shared<brivo::web::MirroredFileWriter>(std::vector<brivo::FolderMirror*>{&data, &packs}));
   brivo::web::InstallProgressFileAccess();
-  // Sound may start only after a touch: the intro waits for one.
-  brivo::HomeScreen::wait_for_first_touch = true;
-  return brivo::RunApp(o);
+  brivo::HomeScreen::wait_for_first_touch() = true;
+  return brivo::RunApp(o, engine);
 }

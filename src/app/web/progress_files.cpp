@@ -57,7 +57,7 @@ EM_JS(void, brivo_chosen_take, (char* out), {
 }  // namespace
 
 void InstallProgressFileAccess() {
-  ParentCornerScript::ProgressFileAccess& a = ParentCornerScript::progress_files;
+  ParentCornerScript::ProgressFileAccess& a = ParentCornerScript::progress_files();
   a.offer = [](const std::string& name, const std::string& bytes) {
     return brivo_offer_file(name.c_str(), bytes.data(), bytes.size()) != 0;
   };

@@ -11,8 +11,7 @@
 
 namespace brivo {
 
-void RegisterInteractionComponents() {
-  auto& r = Registry::Get();
+void RegisterInteractionComponents(Registry& r) {
   r.Register<TargetObject>("");
   r.Register<InteractiveObject>("");
   r.Register<FlippableObject>("InteractiveObject");

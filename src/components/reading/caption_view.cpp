@@ -19,13 +19,13 @@ void CaptionView::Start() {
 }
 
 std::optional<std::string> CaptionView::ReadCaptionText(const std::string& name) const {
-  if (WeekFolder.empty() || HomeGameManager::USE_LOCAL_RESOURCES) {
-    std::string key = WeekFolder.empty() ? name : "WeekPacks/" + PadWeek(HomeGameManager::ActiveWeek) + "/" + WeekFolder + "/" + name;
+  if (WeekFolder.empty() || HomeGameManager::USE_LOCAL_RESOURCES()) {
+    std::string key = WeekFolder.empty() ? name : "WeekPacks/" + PadWeek(HomeGameManager::ActiveWeek()) + "/" + WeekFolder + "/" + name;
     auto t = Resources::LoadText(key);
     if (!t) return std::nullopt;
     return std::string(t->text());
   }
-  HomeGameManager* m = HomeGameManager::instance;
+  HomeGameManager* m = HomeGameManager::instance();
   if (!m || !m->BrivoBundle || !m->BrivoBundle->IsLoaded()) return std::nullopt;
   return WeekAssets::Of(engine()).Text(*m->BrivoBundle, name);
 }
@@ -48,9 +48,9 @@ const CaptionTrack* CaptionView::Track(const std::string& name) {
 
 void CaptionView::Update() {
   if (!Label) return;
-  if (HomeGameManager::ActiveWeek != week_) {  // another week's captions
+  if (HomeGameManager::ActiveWeek() != week_) {  // another week's captions
     tracks_.clear();
-    week_ = HomeGameManager::ActiveWeek;
+    week_ = HomeGameManager::ActiveWeek();
   }
   std::string text;
   if (CaptionSettings::On()) {

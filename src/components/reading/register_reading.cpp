@@ -8,8 +8,7 @@
 
 namespace brivo {
 
-void RegisterReadingComponents() {
-  auto& r = Registry::Get();
+void RegisterReadingComponents(Registry& r) {
   r.Register<InstructionSpeaker>("");
   r.Register<CaptionView>("");
   r.Register<CaptionToggle>("");

@@ -16,9 +16,9 @@
 
 namespace brivo {
 
-void RegisterMazeComponents() {
-  Registry::Get().Register<PathGame>("SpriteGame");
-  Registry::Get().Register<ExitMark>("");
+void RegisterMazeComponents(Registry& r) {
+  r.Register<PathGame>("SpriteGame");
+  r.Register<ExitMark>("");
 }
 
 namespace {
@@ -35,7 +35,7 @@ constexpr float kCircleOffset = 0.5f;
 
 void PathGame::StartGame() {
   Log::Info("Go go Path Game");
-  if (Configuration) Configuration->SetActive(HomeGameManager::EDITING_MODE);
+  if (Configuration) Configuration->SetActive(HomeGameManager::EDITING_MODE());
   AdjustScreen();
   try {
     CreateCells();
@@ -43,11 +43,11 @@ void PathGame::StartGame() {
     sound_error = Resources::LoadAudio("Sounds/error");
     sound_victory = Resources::LoadAudio("Sounds/victory");
     sound_description =
-        GetBundleAudioClip("Path", "path_description_" + PadWeek(HomeGameManager::ActiveWeek));
+        GetBundleAudioClip("Path", "path_description_" + PadWeek(HomeGameManager::ActiveWeek()));
     sound_congratulations = Resources::LoadAudio("Path/path_win");
     for (size_t n = 0; n < sound_fail.size(); n++)
       sound_fail[n] = Resources::LoadAudio("Path/path_fail_" + std::to_string(n + 1));
-    if (!loadWeekData(HomeGameManager::ActiveWeek)) return;
+    if (!loadWeekData(HomeGameManager::ActiveWeek())) return;
     StartRoutine(PlayDescription(), "PathGame.PlayDescription");
     playing_game = true;
   } catch (const std::exception& e) {
@@ -58,7 +58,7 @@ void PathGame::StartGame() {
 
 void PathGame::Start() {
   SpriteGame::Start();
-  if (HomeGameManager::instance) HomeGameManager::instance->StopMusic();
+  if (HomeGameManager::instance()) HomeGameManager::instance()->StopMusic();
 }
 
 void PathGame::CreateCells() {
@@ -83,7 +83,7 @@ void PathGame::CreateCells() {
 
 bool PathGame::loadWeekData(int week_number) {
   Log::Info("PathGame loadWeekData:", week_number);
-  HomeGameManager::ActiveWeek = week_number;
+  HomeGameManager::ActiveWeek() = week_number;
   const std::string nn = PadWeek(week_number);
   if (TextWeekNumber) TextWeekNumber->text = nn;
 
@@ -197,7 +197,7 @@ Vec2 PathGame::MousetoMazeCoordinates(Vec3 screen_coordinates) const {
 }
 
 std::optional<PathNode> PathGame::GetMatrixPosition(Vec2 pos, const Grid<bool>& maze) const {
-  return MazeModel::CellAt(pos, maze, HomeGameManager::EDITING_MODE);
+  return MazeModel::CellAt(pos, maze, HomeGameManager::EDITING_MODE());
 }
 
 Vec2 PathGame::GetMatrixCoordinates(const PathNode& node) {
@@ -212,7 +212,7 @@ void PathGame::ProcessGame() {
   if (!game_active) return;
   if (!playing_game || !engine().input.PointerHeld()) return;
   const Vec2 pos = MousetoMazeCoordinates(engine().input.mousePosition());
-  if (HomeGameManager::EDITING_MODE) {
+  if (HomeGameManager::EDITING_MODE()) {
     std::optional<PathNode> cell = GetMatrixPosition(pos, Maze.walkable);
     if (!cell) {
       Log::Info("NULL");

@@ -11,20 +11,20 @@
 
 namespace brivo {
 
-void RegisterPictureComponents() { Registry::Get().Register<ShuffleGame>("SpriteGame"); }
+void RegisterPictureComponents(Registry& r) { r.Register<ShuffleGame>("SpriteGame"); }
 
 void ShuffleGame::StartGame() {
-  if (Configuration) Configuration->SetActive(HomeGameManager::EDITING_MODE);
+  if (Configuration) Configuration->SetActive(HomeGameManager::EDITING_MODE());
   try {
     audio_source = object().GetComponent<AudioSource>();
     // Without its own audio source the screen is only silent: every use checks for it.
     sound_correct = Resources::LoadAudio("Sounds/correct");
     sound_error = Resources::LoadAudio("Sounds/error");
     sound_victory = Resources::LoadAudio("Sounds/victory");
-    sound_description = GetBundleAudioClip("Shuffle", "shuffle_description_" + PadWeek(HomeGameManager::ActiveWeek));
+    sound_description = GetBundleAudioClip("Shuffle", "shuffle_description_" + PadWeek(HomeGameManager::ActiveWeek()));
     correct_answer = Resources::LoadSprite("Shuffle/correct");
     wrong_answer = Resources::LoadSprite("Shuffle/incorrect");
-    loadWeekData(HomeGameManager::ActiveWeek);
+    loadWeekData(HomeGameManager::ActiveWeek());
     UpdateScore();
   } catch (const std::exception& e) {
     Log::Info(e.what());
@@ -33,11 +33,11 @@ void ShuffleGame::StartGame() {
 
 void ShuffleGame::Start() {
   SpriteGame::Start();
-  if (HomeGameManager::instance) HomeGameManager::instance->StopMusic();
+  if (HomeGameManager::instance()) HomeGameManager::instance()->StopMusic();
 }
 
 void ShuffleGame::loadWeekData(int week) {
-  HomeGameManager::ActiveWeek = week;
+  HomeGameManager::ActiveWeek() = week;
   std::string nn = PadWeek(week);
   setup = ShuffleGameSetup::loadXml("WeekPacks/" + nn + "/Shuffle", "shuffle_" + nn);
   if (!setup) throw std::runtime_error("CONFIGURATION FILE NOT FOUND!");

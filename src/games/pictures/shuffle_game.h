@@ -69,6 +69,7 @@ class ShuffleGame : public ComponentOf<ShuffleGame, SpriteGame> {
   std::vector<Vec3> WinPoints() const override;
 };
 
-void RegisterPictureComponents();
+class Registry;
+void RegisterPictureComponents(Registry& r);
 
 }  // namespace brivo

@@ -22,7 +22,7 @@ void QuizAnswerLook::Start() {
 
 void QuizAnswerLook::LoadPictures() {
   if (!Game) return;
-  loaded_week_ = HomeGameManager::ActiveWeek;
+  loaded_week_ = HomeGameManager::ActiveWeek();
   if (!text_placed_) {
     for (size_t i = 0; i < N; i++)
       if (Game->OptionText[i]) {
@@ -54,7 +54,7 @@ void QuizAnswerLook::LoadPictures() {
 
 void QuizAnswerLook::Update() {
   if (!Game) return;
-  if (HomeGameManager::ActiveWeek != loaded_week_) LoadPictures();
+  if (HomeGameManager::ActiveWeek() != loaded_week_) LoadPictures();
   const auto& setup = Game->setup;
   for (size_t i = 0; i < N; i++) {
     bool tried = Game->_selected_option[i];

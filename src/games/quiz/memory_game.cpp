@@ -13,27 +13,27 @@
 
 namespace brivo {
 
-void RegisterQuizComponents() {
-  Registry::Get().Register<MemoryGame>("SpriteGame");
-  Registry::Get().Register<QuizAnswerLook>("");
+void RegisterQuizComponents(Registry& r) {
+  r.Register<MemoryGame>("SpriteGame");
+  r.Register<QuizAnswerLook>("");
 }
 
 void MemoryGame::StartGame() {
   Log::Info("Go go Memory Game");
-  if (Configuration) Configuration->SetActive(HomeGameManager::EDITING_MODE);
+  if (Configuration) Configuration->SetActive(HomeGameManager::EDITING_MODE());
   try {
     audio_source = object().GetComponent<AudioSource>();
     // Without its own audio source the screen is only silent: every use checks for it.
     correct_answer_background = Resources::LoadSprite("Memory/question_background_green");
     wrong_answer_background = Resources::LoadSprite("Memory/question_background_red");
-    loadWeekData(HomeGameManager::ActiveWeek);
+    loadWeekData(HomeGameManager::ActiveWeek());
   } catch (const std::exception& e) {
     Log::Info(e.what());
   }
 }
 
 void MemoryGame::loadWeekData(int32_t week) {
-  HomeGameManager::ActiveWeek = week;
+  HomeGameManager::ActiveWeek() = week;
   std::string nn = PadWeek(week);
   // Until the new record is known good the quiz holds none: the reveal and the answers
   // read four options from it.
@@ -73,7 +73,7 @@ void MemoryGame::Start() {
   SpriteGame::Start();
   StartVideoPlayer(VideoPlayerQuestion.get());
   StartRoutine(EnableAnimation(), "MemoryGame.EnableAnimation");
-  if (HomeGameManager::instance) HomeGameManager::instance->StopMusic();
+  if (HomeGameManager::instance()) HomeGameManager::instance()->StopMusic();
 }
 
 void MemoryGame::StartQuestion() {

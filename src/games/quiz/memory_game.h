@@ -123,6 +123,7 @@ class MemoryGame : public ComponentOf<MemoryGame, SpriteGame> {
   bool end_started_ = false;
 };
 
-void RegisterQuizComponents();
+class Registry;
+void RegisterQuizComponents(Registry& r);
 
 }  // namespace brivo

@@ -8,15 +8,13 @@
 #include "platform/ffmpeg/audio_decode.h"
 #include "platform/ffmpeg/ffmpeg_video_source.h"
 #include "platform/ffmpeg/video_playback.h"
+#include "platform/engine_service.h"
 #include "platform/log.h"
 
 namespace brivo {
 namespace {
 
-VideoAudioSink& Sink() {
-  static VideoAudioSink sink;
-  return sink;
-}
+VideoAudioSink& Sink() { return CurrentService<VideoAudioSink>(); }
 
 class FfmpegVideoBackend : public VideoBackend {
  public:

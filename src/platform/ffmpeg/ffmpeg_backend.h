@@ -21,7 +21,7 @@ void KeepPictureMemoryReturnable();
 // Where a playing clip's sound goes in a window run: a streaming voice of the mixer. open
 // gets a pull function (called on the audio thread) and returns a voice; close ends it and
 // guarantees the pull is not called again. Unset (headless), clips play silently and their
-// pictures follow the engine clock.
+// pictures follow the engine clock. One per engine context.
 struct VideoAudioSink {
   std::function<int(std::function<size_t(float* out, size_t frames)> pull)> open;
   std::function<void(int voice)> close;

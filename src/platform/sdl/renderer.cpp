@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/engine_service.h"
 #include "platform/log.h"
 #include "platform/sdl/geometry.h"
 #include "platform/sdl/text_cache.h"
@@ -47,7 +48,11 @@ struct Renderer::Core {
 };
 
 namespace {
-std::string g_font_dir;
+// Set by the backend's options, for the renderers of one engine context.
+struct FontFolder {
+  std::string dir;
+};
+std::string& FontDir() { return CurrentService<FontFolder>().dir; }
 }  // namespace
 
 // The texture of a sprite, kept on the sprite. It knows its renderer, so a sprite that
@@ -90,10 +95,10 @@ Uint8 ToByte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 25
 SDL_Color ToSdl(const Color& c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
 }  // namespace
 
-void Renderer::SetFontDirectory(const std::string& dir) { g_font_dir = dir; }
+void Renderer::SetFontDirectory(const std::string& dir) { FontDir() = dir; }
 
 std::string Renderer::FontDirectory() {
-  if (!g_font_dir.empty()) return g_font_dir;
+  if (const std::string& dir = FontDir(); !dir.empty()) return dir;
   if (const char* env = std::getenv("BRIVO_FONT_DIR"); env && *env) return env;
   return BRIVO_DEFAULT_FONT_DIR;
 }

@@ -90,9 +90,9 @@ class TempRoot {
 class InteractionTest : public EngineFixture {
  protected:
   void SetUp() override {
-    RegisterCoreComponents();
-    RegisterReadingComponents();
-    RegisterInteractionComponents();
+    RegisterCoreComponents(engine_.registry);
+    RegisterReadingComponents(engine_.registry);
+    RegisterInteractionComponents(engine_.registry);
     Screen::SetSize(1920, 1080);
     scene_ = &SceneManager::Get().SetActiveScene(std::make_unique<Scene>("T"));
   }

@@ -45,7 +45,6 @@ class ParentGateTest : public test::InteractionTest {
  protected:
   void SetUp() override {
     test::InteractionTest::SetUp();
-    ParentGate::ResetLock();
     // What the child was looking at: one button of the screen.
     under_ = Root("Under");
     under_->localPosition = {960, 540, 0};
@@ -53,20 +52,16 @@ class ParentGateTest : public test::InteractionTest {
     under_->AddComponent<Button>()->onClick.Add([this] { under_clicks_++; });
     Step();
   }
-  void TearDown() override {
-    ParentGate::ResetLock();
-    test::InteractionTest::TearDown();
-  }
   void Tap(Vec2 at) {
     Press(at);
     Release(at);
   }
   Vec2 KeyOf(int number) {
-    int slot = ParentGate::Current()->task.SlotOf(number);
+    int slot = ParentGate::Current(engine_)->task.SlotOf(number);
     return scene_->roots().back()->Find("Key" + std::to_string(slot + 1))->position().xy();
   }
   ParentGate* OpenGate() {
-    ParentGate* g = ParentGate::Open([this] { passes_++; }, "test");
+    ParentGate* g = ParentGate::Open(engine_, [this] { passes_++; }, "test");
     Step();
     return g;
   }
@@ -79,10 +74,10 @@ TEST_F(ParentGateTest, RandomTouchesAnywhereFromAFixedSeedNeverPass) {
   RandomSource child(42);
   int opened = 0;
   for (int round = 0; round < 400; round++) {
-    ParentGate::ResetLock();  // luck alone, without the lock's help
+    ParentGate::ResetLock(engine_);  // luck alone, without the lock's help
     ASSERT_NE(OpenGate(), nullptr);
     opened++;
-    while (ParentGate::Current())
+    while (ParentGate::Current(engine_))
       Tap({static_cast<float>(child.Range(0, 1919)), static_cast<float>(child.Range(0, 1079))});
     Step();
   }
@@ -94,12 +89,12 @@ TEST_F(ParentGateTest, RandomTouchesAnywhereFromAFixedSeedNeverPass) {
 TEST_F(ParentGateTest, TheAskedNumbersInOrderLetTheGrownUpThrough) {
   LogCapture log;
   ASSERT_NE(OpenGate(), nullptr);
-  ParentGate* gate = ParentGate::Current();
+  ParentGate* gate = ParentGate::Current(engine_);
   int asked[3] = {gate->task.Asked(0), gate->task.Asked(1), gate->task.Asked(2)};
   for (int n : asked) Tap(KeyOf(n));
   Step();
   EXPECT_EQ(passes_, 1);
-  EXPECT_EQ(ParentGate::Current(), nullptr);
+  EXPECT_EQ(ParentGate::Current(engine_), nullptr);
   EXPECT_EQ(scene_->roots().back().get(), under_);  // the overlay is gone
   EXPECT_TRUE(log.Contains("Parent gate passed: test"));
 }
@@ -110,7 +105,7 @@ TEST_F(ParentGateTest, WrongNumberCloseButtonAndShadeAllReturnToTheScreen) {
     std::function<void()> act;
   } ways[] = {
       {"wrong number", [this] {
-         ParentGate* g = ParentGate::Current();
+         ParentGate* g = ParentGate::Current(engine_);
          for (int n = 1; n <= 9; n++)
            if (n != g->task.Asked(0)) return Tap(KeyOf(n));
        }},
@@ -118,11 +113,10 @@ TEST_F(ParentGateTest, WrongNumberCloseButtonAndShadeAllReturnToTheScreen) {
       {"beside the pad", [this] { Tap({100, 100}); }},
   };
   for (auto& w : ways) {
-    ParentGate::ResetLock();
     ASSERT_NE(OpenGate(), nullptr) << w.name;
     w.act();
     Step();
-    EXPECT_EQ(ParentGate::Current(), nullptr) << w.name;
+    EXPECT_EQ(ParentGate::Current(engine_), nullptr) << w.name;
     EXPECT_EQ(scene_->roots().back().get(), under_) << w.name;
     Tap({100, 100});  // the screen works again
   }
@@ -133,12 +127,12 @@ TEST_F(ParentGateTest, WrongNumberCloseButtonAndShadeAllReturnToTheScreen) {
 TEST_F(ParentGateTest, ThreeFailuresInARowShutTheGateForAMinute) {
   for (int i = 0; i < ParentGate::kFailuresBeforeLock; i++) {
     ASSERT_NE(OpenGate(), nullptr);
-    ParentGate* g = ParentGate::Current();
+    ParentGate* g = ParentGate::Current(engine_);
     g->TouchSlot(g->task.SlotOf(g->task.Asked(1)));
     Step();
   }
-  EXPECT_TRUE(ParentGate::Locked());
-  EXPECT_EQ(ParentGate::Open([] {}, "test"), nullptr);
+  EXPECT_TRUE(ParentGate::Locked(engine_));
+  EXPECT_EQ(ParentGate::Open(engine_, [] {}, "test"), nullptr);
   Step(static_cast<int>(ParentGate::kLockSeconds * 60) + 2);
   EXPECT_NE(OpenGate(), nullptr);
 }

@@ -40,7 +40,7 @@ namespace fs = std::filesystem;
 class ReadersTest : public test::EngineFixture {
  protected:
   void SetUp() override {
-    RegisterGameComponents();
+    RegisterGameComponents(engine_.registry);
     InstallRecordSource();
     root_ = fs::temp_directory_path() / ("brivo-readers-" + std::to_string(::getpid()));
     fs::remove_all(root_);
@@ -48,19 +48,14 @@ class ReadersTest : public test::EngineFixture {
     auto roots = DefaultResourceRoots();
     roots.insert(roots.begin(), root_.string());
     Resources::SetRoots(roots);
-    HomeGameManager::USE_LOCAL_RESOURCES = true;
-    HomeGameManager::ActiveWeek = 7;
+    HomeGameManager::USE_LOCAL_RESOURCES() = true;
+    HomeGameManager::ActiveWeek() = 7;
     fs::create_directories(root_ / "data");
     files::SetDataFolder((root_ / "data").string());
-    CaptionSettings::Forget();
   }
-  void TearDown() override {
-    CaptionSettings::Forget();
-    HomeGameManager::USE_LOCAL_RESOURCES = false;
-    fs::remove_all(root_);
-  }
+  void TearDown() override { fs::remove_all(root_); }
   void QuizContent(int correct) {
-    HomeGameManager::ActiveWeek = 99;
+    HomeGameManager::ActiveWeek() = 99;
     auto clip = [&](const std::string& n, double len) {
       std::ofstream(root_ / "WeekPacks/99/Memory" / (n + ".mp4")) << "synthetic-clip " << len << " 30";
     };

@@ -65,9 +65,9 @@ inline PathGameSetup Corridor(int last, std::vector<PathNode> ends) {
 class MazeTest : public test::EngineFixture {
  protected:
   void SetUp() override {
-    RegisterCoreComponents();
-    RegisterReadingComponents();
-    RegisterMazeComponents();
+    RegisterCoreComponents(engine_.registry);
+    RegisterReadingComponents(engine_.registry);
+    RegisterMazeComponents(engine_.registry);
     InstallRecordSource();
     Screen::SetSize(1920, 1080);
     root_ = fs::temp_directory_path() / ("brivo-maze-" + std::to_string(::getpid()));
@@ -82,17 +82,11 @@ class MazeTest : public test::EngineFixture {
                             "Path/path_fail_3", "WeekPacks/07/Path/path_description_07"})
       WriteFile(std::string(key) + ".wav", Wav());
     Resources::SetRoots({root_.string(), std::string(BRIVO_SOURCE_DIR) + "/assets"});
-    HomeGameManager::USE_LOCAL_RESOURCES = true;
-    HomeGameManager::EDITING_MODE = false;
-    HomeGameManager::ActiveWeek = 7;
+    HomeGameManager::USE_LOCAL_RESOURCES() = true;
+    HomeGameManager::ActiveWeek() = 7;
   }
 
-  void TearDown() override {
-    HomeGameManager::USE_LOCAL_RESOURCES = false;
-    HomeGameManager::EDITING_MODE = false;
-    HomeGameManager::ActiveWeek = 1;
-    fs::remove_all(root_);
-  }
+  void TearDown() override { fs::remove_all(root_); }
 
   void WriteFile(const std::string& rel, const std::string& bytes) {
     fs::path p = root_ / rel;

@@ -12,12 +12,8 @@ PathGame::Grid<bool> AllCells(bool walkable) {
   return g;
 }
 
-class MazeConversions : public ::testing::Test {
+class MazeConversions : public test::EngineFixture {
  protected:
-  void TearDown() override {
-    Screen::SetSize(1920, 1080);
-    HomeGameManager::EDITING_MODE = false;
-  }
   SceneObject holder_{"PathGameScript"};
   PathGame* game_ = holder_.AddComponent<PathGame>();
 };
@@ -83,7 +79,7 @@ TEST_F(MazeConversions, DesignPointToCell) {
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.p.ToString() + (c.walkable ? " walkable" : " walls") + (c.editing ? " setup" : ""));
-    HomeGameManager::EDITING_MODE = c.editing;
+    HomeGameManager::EDITING_MODE() = c.editing;
     LogCapture log;
     auto cell = game_->GetMatrixPosition(c.p, AllCells(c.walkable));
     ASSERT_EQ(cell.has_value(), c.expect.has_value());

@@ -12,7 +12,7 @@ class MazeSetup : public MazeTest {
  protected:
   void SetUp() override {
     MazeTest::SetUp();
-    HomeGameManager::EDITING_MODE = true;
+    HomeGameManager::EDITING_MODE() = true;
     // Saving writes into the current folder.
     old_cwd_ = fs::current_path();
     fs::create_directories(root_ / "cwd");
@@ -38,7 +38,7 @@ class MazeSetup : public MazeTest {
 TEST_F(MazeSetup, ConfigurationPanelFollowsTheModeAtStart) {
   WriteRecord(Corridor(5, {{5, 5}, {20, 0}, {21, 0}, {22, 0}}));
   for (bool editing : {true, false}) {
-    HomeGameManager::EDITING_MODE = editing;
+    HomeGameManager::EDITING_MODE() = editing;
     EXPECT_EQ(Open()->Configuration->activeSelf(), editing);
   }
 }
@@ -126,7 +126,7 @@ TEST_F(MazeSetup, SaveWritesTheRowsWithStartAndExits) {
   for (auto& c : cases) {
     g->TextWeekNumber->text = c.field;
     g->ClickSaveWeekData();
-    EXPECT_EQ(HomeGameManager::ActiveWeek, 7);
+    EXPECT_EQ(HomeGameManager::ActiveWeek(), 7);
 
     PathGameSetup expect = rec;
     expect.ImagePositions[1] = Vec3Record(10, 20, 0);
@@ -144,7 +144,7 @@ TEST_F(MazeSetup, SaveWritesTheRowsWithStartAndExits) {
   Resources::ClearCache();
   g->TextWeekNumber->text = "9";
   g->ClickLoadWeekData();
-  EXPECT_EQ(HomeGameManager::ActiveWeek, 9);
+  EXPECT_EQ(HomeGameManager::ActiveWeek(), 9);
   EXPECT_EQ(g->TextWeekNumber->text, "09");
   EXPECT_TRUE(Walkable(5, 5));
   EXPECT_TRUE(Walkable(0, 0));
@@ -167,7 +167,7 @@ TEST_F(MazeSetup, UpdateStringReplacesOnlyInsideTheString) {
 class MazeFaults : public MazeSetup {};
 
 TEST_F(MazeFaults, EndpointsOutsideTheGridAreNeitherMarkedNorWritten) {
-  HomeGameManager::EDITING_MODE = false;
+  HomeGameManager::EDITING_MODE() = false;
   PathGameSetup rec = Corridor(9, {{31, 0}, {-1, 5}, {5, 5}, {2147483647, -2147483647 - 1}});
   rec.PathStart = PathNode(40, -3);
   WriteRecord(rec);
@@ -192,7 +192,7 @@ TEST_F(MazeFaults, EndpointsOutsideTheGridAreNeitherMarkedNorWritten) {
 }
 
 TEST_F(MazeFaults, ShortRecordStopsLoadingWhereItRunsOut) {
-  HomeGameManager::EDITING_MODE = false;
+  HomeGameManager::EDITING_MODE() = false;
   struct Case {
     const char* name;
     void (*cut)(PathGameSetup&);
@@ -257,7 +257,7 @@ TEST_F(MazeFaults, SetupAfterAShortRecordCompletesItWhenSaving) {
 }
 
 TEST_F(MazeFaults, MissingRecordLeavesTheMazeInert) {
-  HomeGameManager::EDITING_MODE = false;
+  HomeGameManager::EDITING_MODE() = false;
   PathGame* g = Open();
   EXPECT_TRUE(log_.Contains("XML Resource not found:WeekPacks/07/Path/path_07"));
   EXPECT_FALSE(g->playing_game);
@@ -270,15 +270,14 @@ TEST_F(MazeFaults, MissingRecordLeavesTheMazeInert) {
 }
 
 TEST_F(MazeFaults, NoWeekPackIsReportedNotThrown) {
-  HomeGameManager::EDITING_MODE = false;
-  HomeGameManager::USE_LOCAL_RESOURCES = false;
-  Log::ResetErrorCount();
+  HomeGameManager::EDITING_MODE() = false;
+  HomeGameManager::USE_LOCAL_RESOURCES() = false;
+  const int before = Log::ErrorCount();
   PathGame* g = nullptr;
   EXPECT_NO_THROW(g = Open());
-  EXPECT_EQ(Log::ErrorCount(), 1);
+  EXPECT_EQ(Log::ErrorCount(), before + 1);
   EXPECT_FALSE(g->playing_game);
   EXPECT_EQ(g->MazeGrid->object().ChildCount(), 403u);
-  Log::ResetErrorCount();
 }
 
 TEST_F(MazeFaults, SavingWithoutARecordStartsAFreshOne) {

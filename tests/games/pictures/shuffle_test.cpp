@@ -22,21 +22,18 @@ namespace fs = std::filesystem;
 class ShuffleTest : public test::EngineFixture {
  protected:
   void SetUp() override {
-    RegisterCoreComponents();
-    RegisterReadingComponents();
-    RegisterPictureComponents();
+    RegisterCoreComponents(engine_.registry);
+    RegisterReadingComponents(engine_.registry);
+    RegisterPictureComponents(engine_.registry);
     InstallRecordSource();
     root_ = fs::temp_directory_path() / ("brivo-shuffle-" + std::to_string(::getpid()));
     fs::remove_all(root_);
     fs::create_directories(root_ / "WeekPacks/07/Shuffle");
     Resources::SetRoots({root_.string()});
-    HomeGameManager::USE_LOCAL_RESOURCES = true;
-    HomeGameManager::ActiveWeek = 7;
+    HomeGameManager::USE_LOCAL_RESOURCES() = true;
+    HomeGameManager::ActiveWeek() = 7;
   }
-  void TearDown() override {
-    HomeGameManager::USE_LOCAL_RESOURCES = false;
-    fs::remove_all(root_);
-  }
+  void TearDown() override { fs::remove_all(root_); }
 
   // Options: 'c' correct, 'w' wrong, one letter per option.
   void WriteRecord(const std::string& pattern) {

@@ -21,25 +21,22 @@ namespace fs = std::filesystem;
 class QuizTest : public test::EngineFixture {
  protected:
   void SetUp() override {
-    RegisterCoreComponents();
-    RegisterReadingComponents();
-    RegisterQuizComponents();
+    RegisterCoreComponents(engine_.registry);
+    RegisterReadingComponents(engine_.registry);
+    RegisterQuizComponents(engine_.registry);
     InstallRecordSource();
     root_ = fs::temp_directory_path() / ("brivo-quiz-" + std::to_string(::getpid()));
     fs::remove_all(root_);
     fs::create_directories(root_ / "WeekPacks/07/Memory");
     Resources::SetRoots({root_.string()});
-    HomeGameManager::USE_LOCAL_RESOURCES = true;
-    HomeGameManager::ActiveWeek = 7;
+    HomeGameManager::USE_LOCAL_RESOURCES() = true;
+    HomeGameManager::ActiveWeek() = 7;
     Clip("pergunta", 4.0);
     Clip("loop", 2.0);
     Clip("certo", 2.0);
     for (int i = 1; i <= 3; i++) Clip("errado" + std::to_string(i), 1.5);
   }
-  void TearDown() override {
-    HomeGameManager::USE_LOCAL_RESOURCES = false;
-    fs::remove_all(root_);
-  }
+  void TearDown() override { fs::remove_all(root_); }
   void Clip(const std::string& name, double len) {
     std::ofstream(root_ / "WeekPacks/07/Memory" / (name + ".mp4")) << "synthetic-clip " << len << " 30";
   }
@@ -246,7 +243,7 @@ TEST_F(QuizTest, MissingRecordFallsBackToBananasAndThreeDigitNames) {
   EXPECT_TRUE(log.Contains("CONFIGURATION FILE NOT FOUND!"));
   EXPECT_EQ(g->QuestionText->text, "BANANAS");
   EXPECT_EQ(g->setup->CorrectOptionNumber, 0);
-  HomeGameManager::ActiveWeek = 100;
+  HomeGameManager::ActiveWeek() = 100;
   LogCapture log2;
   g->loadWeekData(100);
   EXPECT_TRUE(log2.Contains("Loading from Resources:WeekPacks/100/Memory/memory_100"));
