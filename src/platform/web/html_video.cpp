@@ -1,0 +1,161 @@
+#include "platform/web/html_video.h"
+
+#include <emscripten.h>
+
+#include "platform/audio.h"
+#include "platform/web/element_playback.h"
+
+// The elements live in a table on the page (Module.brivoVideo), by id.
+EM_JS(int, brivo_video_open, (const unsigned char* data, int size), {
+  var table = Module.brivoVideo || (Module.brivoVideo = { next: 1, items: {} });
+  var v = document.createElement("video");
+  var item = { v: v, url: "", presented: 0, error: 0, playing: false };
+  v.preload = "auto";
+  v.playsInline = true;
+  v.setAttribute("playsinline", "");
+  v.disablePictureInPicture = true;
+  var shown = function() { item.presented++; };
+  v.addEventListener("loadeddata", shown);
+  v.addEventListener("seeked", shown);
+  v.addEventListener("error", function() { item.error = (v.error && v.error.code) || 4; });
+  if (v.requestVideoFrameCallback) {
+    var onFrame = function() {
+      item.presented++;
+      if (item.v) v.requestVideoFrameCallback(onFrame);
+    };
+    v.requestVideoFrameCallback(onFrame);
+  } else {
+    item.lastTime = -1;
+  }
+  item.url = URL.createObjectURL(new Blob([HEAPU8.slice(data, data + size)], { type: "video/mp4" }));
+  v.src = item.url;
+  var id = table.next++;
+  table.items[id] = item;
+  return id;
+});
+
+EM_JS(void, brivo_video_close, (int id), {
+  var item = Module.brivoVideo.items[id];
+  if (!item) return;
+  delete Module.brivoVideo.items[id];
+  var v = item.v;
+  item.v = null;
+  v.pause();
+  v.removeAttribute("src");
+  v.load();
+  URL.revokeObjectURL(item.url);
+});
+
+EM_JS(void, brivo_video_play, (int id), {
+  var item = Module.brivoVideo.items[id];
+  if (!item) return;
+  item.playing = true;
+  var refused = function(e) {
+    // A pause before the start is no failure.
+    if (e && e.name === "AbortError") return;
+    item.error = 100;
+  };
+  var p = item.v.play();
+  if (p && p.catch) {
+    p.catch(function(e) {
+      // Sound may not start before the first touch: the picture plays on without it.
+      if (e && e.name === "NotAllowedError" && !item.v.muted && item.playing) {
+        item.v.muted = true;
+        var again = item.v.play();
+        if (again && again.catch) again.catch(refused);
+      } else {
+        refused(e);
+      }
+    });
+  }
+});
+
+EM_JS(void, brivo_video_pause, (int id), {
+  var item = Module.brivoVideo.items[id];
+  if (!item) return;
+  item.playing = false;
+  item.v.pause();
+});
+
+EM_JS(void, brivo_video_seek, (int id, double seconds), {
+  var item = Module.brivoVideo.items[id];
+  if (item) item.v.currentTime = seconds;
+});
+
+EM_JS(void, brivo_video_mute, (int id, int muted), {
+  var item = Module.brivoVideo.items[id];
+  if (item) item.v.muted = !!muted;
+});
+
+// out: time, ended, error, pictures presented.
+EM_JS(void, brivo_video_poll, (int id, double* out), {
+  var item = Module.brivoVideo.items[id];
+  var at = out >> 3;
+  if (!item) {
+    HEAPF64[at] = 0; HEAPF64[at + 1] = 0; HEAPF64[at + 2] = 4; HEAPF64[at + 3] = 0;
+    return;
+  }
+  var v = item.v;
+  var t = v.currentTime;
+  // Without frame callbacks, a moved position stands for a new picture.
+  if (item.lastTime !== undefined && t !== item.lastTime && v.readyState >= 2) {
+    item.lastTime = t;
+    item.presented++;
+  }
+  HEAPF64[at] = t;
+  HEAPF64[at + 1] = v.ended ? 1 : 0;
+  HEAPF64[at + 2] = item.error;
+  HEAPF64[at + 3] = item.presented;
+});
+
+EM_JS(int, brivo_video_copy, (int id, int width, int height, unsigned char* rgba), {
+  var item = Module.brivoVideo.items[id];
+  if (!item || item.v.readyState < 2) return 0;
+  var c = Module.brivoVideoCanvas;
+  if (!c) {
+    c = Module.brivoVideoCanvas = document.createElement("canvas");
+    Module.brivoVideoContext = c.getContext("2d", { willReadFrequently: true, alpha: false });
+  }
+  if (c.width < width) c.width = width;
+  if (c.height < height) c.height = height;
+  var g = Module.brivoVideoContext;
+  g.drawImage(item.v, 0, 0, width, height);
+  HEAPU8.set(g.getImageData(0, 0, width, height).data, rgba);
+  return 1;
+});
+
+namespace brivo::web {
+namespace {
+
+class HtmlVideo : public MediaElement {
+ public:
+  explicit HtmlVideo(const Bytes& clip)
+      : id_(brivo_video_open(reinterpret_cast<const unsigned char*>(clip->data()), static_cast<int>(clip->size()))) {}
+  ~HtmlVideo() override { brivo_video_close(id_); }
+  void Play() override { brivo_video_play(id_); }
+  void Pause() override { brivo_video_pause(id_); }
+  void Seek(double seconds) override { brivo_video_seek(id_, seconds); }
+  void SetMuted(bool muted) override { brivo_video_mute(id_, muted ? 1 : 0); }
+  State Poll() override {
+    double v[4];
+    brivo_video_poll(id_, v);
+    return {v[0], v[1] != 0, static_cast<int>(v[2]), static_cast<int64_t>(v[3])};
+  }
+  bool CopyPicture(int width, int height, unsigned char* rgba) override {
+    return brivo_video_copy(id_, width, height, rgba) != 0;
+  }
+
+ private:
+  int id_;
+};
+
+}  // namespace
+
+void InstallBrowserVideo() {
+  VideoPlayer::SetBackendFactory([] {
+    return MakeElementVideoBackend([](const Bytes& clip, const Mp4Info&) { return std::make_unique<HtmlVideo>(clip); },
+                                   [] { return AudioListener::Paused(); });
+  });
+}
+
+}  // namespace brivo::web

@@ -1,0 +1,157 @@
+// Video in the browser: opens week 7's quiz by touch, starts the question and checks that
+// its clip's pictures reach the screen and move on, and that the end of the clip arrives
+// (the quiz goes on to its answer phase with the waiting loop).
+//   node video.test.cjs URL OUT_DIR      (puppeteer-core on NODE_PATH; the app served at URL)
+const fs = require('fs');
+const path = require('path');
+const zlib = require('zlib');
+const puppeteer = require('puppeteer-core');
+
+const [url, out] = process.argv.slice(2);
+const W = 1280, H = 720;
+// Design point (1920 x 1080, y up) to page point.
+const toScreen = (x, y) => [x * W / 1920, H - y * H / 1080];
+// The quiz's video area in design space (the Videos group: centre 620,560, 1120 x 630), a
+// margin inside its edges.
+const AREA = (() => {
+  const [x0, y0] = toScreen(620 - 500, 560 + 280), [x1, y1] = toScreen(620 + 500, 560 - 280);
+  return { x: Math.round(x0), y: Math.round(y0), width: Math.round(x1 - x0), height: Math.round(y1 - y0) };
+})();
+
+// RGBA pixels of an 8-bit RGB or RGBA PNG (what Chromium's screenshots are).
+function decodePng(buf) {
+  let at = 8, width = 0, height = 0, channels = 0;
+  const idat = [];
+  while (at < buf.length) {
+    const len = buf.readUInt32BE(at), type = buf.toString('latin1', at + 4, at + 8);
+    const body = buf.subarray(at + 8, at + 8 + len);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      if (body[8] !== 8 || (body[9] !== 2 && body[9] !== 6) || body[12] !== 0) throw new Error('unexpected PNG kind');
+      channels = body[9] === 6 ? 4 : 3;
+    } else if (type === 'IDAT') {
+      idat.push(body);
+    }
+    at += 12 + len;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = width * channels, px = Buffer.alloc(width * height * 4);
+  let prev = Buffer.alloc(stride);
+  for (let y = 0; y < height; y++) {
+    const f = raw[y * (stride + 1)], line = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    for (let i = 0; i < stride; i++) {
+      const a = i >= channels ? line[i - channels] : 0, b = prev[i], c = i >= channels ? prev[i - channels] : 0;
+      let p = 0;
+      if (f === 1) p = a;
+      else if (f === 2) p = b;
+      else if (f === 3) p = (a + b) >> 1;
+      else if (f === 4) {
+        const q = a + b - c, pa = Math.abs(q - a), pb = Math.abs(q - b), pc = Math.abs(q - c);
+        p = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      line[i] = (line[i] + p) & 255;
+    }
+    for (let x = 0; x < width; x++)
+      for (let k = 0; k < 4; k++) px[(y * width + x) * 4 + k] = k < channels ? line[x * channels + k] : 255;
+    prev = line;
+  }
+  return { width, height, px };
+}
+
+// Share of pixels whose colour differs by more than a little between two pictures.
+function changed(a, b) {
+  let n = 0;
+  for (let i = 0; i < a.px.length; i += 4)
+    if (Math.abs(a.px[i] - b.px[i]) + Math.abs(a.px[i + 1] - b.px[i + 1]) + Math.abs(a.px[i + 2] - b.px[i + 2]) > 24) n++;
+  return n / (a.px.length / 4);
+}
+
+// How many distinct coarse colours a picture has: a flat fill has one or two.
+function colours(a) {
+  const seen = new Set();
+  for (let i = 0; i < a.px.length; i += 4) seen.add((a.px[i] >> 4) << 8 | (a.px[i + 1] >> 4) << 4 | a.px[i + 2] >> 4);
+  return seen.size;
+}
+
+async function main() {
+  fs.mkdirSync(out, { recursive: true });
+  const args = ['--headless=new', '--use-gl=swiftshader', '--enable-unsafe-swiftshader',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    '--no-first-run', '--no-default-browser-check', '--autoplay-policy=no-user-gesture-required'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: 'new', args });
+  const log = [];
+  let failure = null;
+  try {
+    const page = await browser.newPage();
+    await page.emulate({ viewport: { width: W, height: H, deviceScaleFactor: 1, hasTouch: true, isMobile: true, isLandscape: true },
+                         userAgent: await browser.userAgent() });
+    page.on('console', (m) => log.push(m.text()));
+    page.on('pageerror', (e) => log.push('PAGE ERROR ' + e.message));
+    await page.goto(url, { waitUntil: 'load' });
+    const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+    // Waits for a log line after the first `from` lines; returns its index.
+    const waitFor = async (text, seconds, from = 0) => {
+      const end = Date.now() + seconds * 1000;
+      while (Date.now() < end) {
+        const i = log.findIndex((l, k) => k >= from && l.includes(text));
+        if (i >= 0) return i;
+        await sleep(50);
+      }
+      throw new Error(`no "${text}" within ${seconds} s`);
+    };
+    const tap = (x, y) => page.touchscreen.tap(...toScreen(x, y));
+    const shot = async (name) => {
+      const buf = await page.screenshot({ path: path.join(out, name + '.png'), clip: AREA });
+      return decodePng(Buffer.from(buf));
+    };
+
+    await waitFor('HomeScreen Initialize', 60);
+    await sleep(10000);  // the intro: logo, then the jingle
+    await tap(960, 270);  // play
+    await waitFor('Scene loaded: WeekSelection', 20);
+    await sleep(1500);
+    await tap(1810, 490);  // next page
+    await sleep(1000);
+    await tap(960, 690);  // week 7 (the second page's second week)
+    await waitFor('Scene loaded: GameSelection', 60);
+    if (!log.some((l) => l.includes('Week:7'))) throw new Error('week 7 was not the week opened');
+    await sleep(1500);
+    await tap(700, 520);  // the quiz card
+    await waitFor('Scene loaded: Memory', 30);
+    await sleep(2500);
+    const mark = log.length;
+    await tap(620, 560);  // the intro's start: the question plays
+    const started = await waitFor('TIMER RESET', 10, mark);
+    const startedAt = Date.now();
+    await sleep(1500);
+    const a = await shot('question-1');
+    await sleep(700);
+    const b = await shot('question-2');
+    await sleep(700);
+    const c = await shot('question-3');
+    const moved = [changed(a, b), changed(b, c)];
+    console.log(`video: ${colours(a)} colours in the picture, ${moved.map((m) => (m * 100).toFixed(1) + '%').join(' and ')} of it changed`);
+    if (colours(a) < 8) throw new Error('the video area shows no picture (a flat fill)');
+    if (moved.some((m) => m < 0.01)) throw new Error('the video pictures do not move on');
+    // The question runs 10.6 s; the quiz moves on a moment before its end.
+    await waitFor('OnVideoEnded', 20, started);
+    console.log(`video: the question ended ${((Date.now() - startedAt) / 1000).toFixed(1)} s after it started`);
+    await sleep(1000);
+    await page.screenshot({ path: path.join(out, 'answer.png') });
+    const failed = log.filter((l) => /Video clip could not be opened|Video decoder gave no frame|PAGE ERROR/.test(l));
+    if (failed.length) throw new Error('the page logged: ' + failed.join(' | '));
+  } catch (e) {
+    failure = e.message;
+  } finally {
+    fs.writeFileSync(path.join(out, 'console.log'), log.join('\n') + '\n');
+    await browser.close();
+  }
+  if (failure) {
+    console.log(`video: FAILED: ${failure} (page log in ${path.join(out, 'console.log')})`);
+    process.exit(1);
+  }
+  console.log('video: ok');
+}
+main();
