@@ -1,6 +1,7 @@
 // Video in the browser: opens week 7's quiz by touch, starts the question and checks that
 // its clip's pictures reach the screen and move on, and that the end of the clip arrives
-// (the quiz goes on to its answer phase with the waiting loop).
+// (the quiz goes on to its answer phase with the waiting loop); then again with clips the
+// browser cannot decode, which are logged and still end, so the quiz goes on.
 //   node video.test.cjs URL OUT_DIR      (puppeteer-core on NODE_PATH; the app served at URL)
 const fs = require('fs');
 const path = require('path');
@@ -81,14 +82,40 @@ async function main() {
     '--no-first-run', '--no-default-browser-check', '--autoplay-policy=no-user-gesture-required'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: 'new', args });
-  const log = [];
   let failure = null;
   try {
-    const page = await browser.newPage();
+    await playQuestion(browser, 'clips', false);
+    await playQuestion(browser, 'broken', true);
+  } catch (e) {
+    failure = e.message;
+  } finally {
+    await browser.close();
+  }
+  if (failure) {
+    console.log(`video: FAILED: ${failure}`);
+    process.exit(1);
+  }
+  console.log('video: ok');
+}
+
+// Opens week 7's quiz by touch and plays its question. broken: every clip handed to a video
+// element is bytes no browser decodes, and the quiz must go on all the same.
+async function playQuestion(browser, name, broken) {
+  const dir = path.join(out, name);
+  fs.mkdirSync(dir, { recursive: true });
+  const log = [];
+  const page = await browser.newPage();
+  try {
     await page.emulate({ viewport: { width: W, height: H, deviceScaleFactor: 1, hasTouch: true, isMobile: true, isLandscape: true },
                          userAgent: await browser.userAgent() });
     page.on('console', (m) => log.push(m.text()));
     page.on('pageerror', (e) => log.push('PAGE ERROR ' + e.message));
+    if (broken) {
+      await page.evaluateOnNewDocument(() => {
+        const make = URL.createObjectURL;
+        URL.createObjectURL = (blob) => make(blob.type === 'video/mp4' ? new Blob([new Uint8Array(4096).fill(7)], { type: 'video/mp4' }) : blob);
+      });
+    }
     await page.goto(url, { waitUntil: 'load' });
     const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
     // Waits for a log line after the first `from` lines; returns its index.
@@ -99,11 +126,11 @@ async function main() {
         if (i >= 0) return i;
         await sleep(50);
       }
-      throw new Error(`no "${text}" within ${seconds} s`);
+      throw new Error(`${name}: no "${text}" within ${seconds} s`);
     };
     const tap = (x, y) => page.touchscreen.tap(...toScreen(x, y));
-    const shot = async (name) => {
-      const buf = await page.screenshot({ path: path.join(out, name + '.png'), clip: AREA });
+    const shot = async (file) => {
+      const buf = await page.screenshot({ path: path.join(dir, file + '.png'), clip: AREA });
       return decodePng(Buffer.from(buf));
     };
 
@@ -116,7 +143,7 @@ async function main() {
     await sleep(1000);
     await tap(960, 690);  // week 7 (the second page's second week)
     await waitFor('Scene loaded: GameSelection', 60);
-    if (!log.some((l) => l.includes('Week:7'))) throw new Error('week 7 was not the week opened');
+    if (!log.some((l) => l.includes('Week:7'))) throw new Error(`${name}: week 7 was not the week opened`);
     await sleep(1500);
     await tap(700, 520);  // the quiz card
     await waitFor('Scene loaded: Memory', 30);
@@ -125,33 +152,39 @@ async function main() {
     await tap(620, 560);  // the intro's start: the question plays
     const started = await waitFor('TIMER RESET', 10, mark);
     const startedAt = Date.now();
-    await sleep(1500);
-    const a = await shot('question-1');
-    await sleep(700);
-    const b = await shot('question-2');
-    await sleep(700);
-    const c = await shot('question-3');
-    const moved = [changed(a, b), changed(b, c)];
-    console.log(`video: ${colours(a)} colours in the picture, ${moved.map((m) => (m * 100).toFixed(1) + '%').join(' and ')} of it changed`);
-    if (colours(a) < 8) throw new Error('the video area shows no picture (a flat fill)');
-    if (moved.some((m) => m < 0.01)) throw new Error('the video pictures do not move on');
+    if (!broken) {
+      await sleep(1500);
+      const a = await shot('question-1');
+      await sleep(700);
+      const b = await shot('question-2');
+      await sleep(700);
+      const c = await shot('question-3');
+      const how = await page.evaluate(() => Object.values(Module.brivoVideo.items).some((i) => i.framed) ? 'as VideoFrames' : 'through a canvas');
+      const moved = [changed(a, b), changed(b, c)];
+      console.log(`video: pictures copied ${how}; ${colours(a)} colours in the picture, ${moved.map((m) => (m * 100).toFixed(1) + '%').join(' and ')} of it changed`);
+      if (colours(a) < 8) throw new Error('the video area shows no picture (a flat fill)');
+      if (moved.some((m) => m < 0.01)) throw new Error('the video pictures do not move on');
+    }
     // The question runs 10.6 s; the quiz moves on a moment before its end.
-    await waitFor('OnVideoEnded', 20, started);
-    console.log(`video: the question ended ${((Date.now() - startedAt) / 1000).toFixed(1)} s after it started`);
+    await waitFor('OnVideoEnded', 25, started);
+    const took = (Date.now() - startedAt) / 1000;
+    console.log(`video: ${name}: the question ended ${took.toFixed(1)} s after it started`);
+    if (took < 9) throw new Error(`${name}: the question ended after ${took.toFixed(1)} s of its 10.6 s`);
     await sleep(1000);
-    await page.screenshot({ path: path.join(out, 'answer.png') });
+    await page.screenshot({ path: path.join(dir, 'answer.png') });
     const failed = log.filter((l) => /Video clip could not be opened|Video decoder gave no frame|PAGE ERROR/.test(l));
-    if (failed.length) throw new Error('the page logged: ' + failed.join(' | '));
+    if (broken) {
+      if (!log.some((l) => l.includes('Video clip could not be opened: '))) throw new Error('a clip that cannot be decoded was not logged');
+      if (failed.some((l) => l.startsWith('PAGE ERROR'))) throw new Error('the page logged: ' + failed.join(' | '));
+    } else if (failed.length) {
+      throw new Error('the page logged: ' + failed.join(' | '));
+    }
   } catch (e) {
-    failure = e.message;
+    e.message += ` (page log in ${path.join(dir, 'console.log')})`;
+    throw e;
   } finally {
-    fs.writeFileSync(path.join(out, 'console.log'), log.join('\n') + '\n');
-    await browser.close();
+    fs.writeFileSync(path.join(dir, 'console.log'), log.join('\n') + '\n');
+    await page.close();
   }
-  if (failure) {
-    console.log(`video: FAILED: ${failure} (page log in ${path.join(out, 'console.log')})`);
-    process.exit(1);
-  }
-  console.log('video: ok');
 }
 main();

@@ -64,6 +64,7 @@ class ElementVideo : public VideoBackend {
     state_ = State::Playing;
     last_engine_.reset();
     progress_engine_.reset();
+    standing_at_.reset();
     if (!failed_) element_->Play();
   }
   void Pause() override {
@@ -86,8 +87,11 @@ class ElementVideo : public VideoBackend {
     i = std::clamp<int64_t>(i, 0, std::max<int64_t>(info_.frame_count - 1, 0));
     time_ = static_cast<double>(i) / info_.frame_rate;
     // A little into the frame, so the element shows that frame and not the one before.
-    element_->Seek(time_ + 0.25 / info_.frame_rate);
+    const double at = time_ + 0.25 / info_.frame_rate;
     if (!IsPrepared()) state_ = State::Paused;
+    // A player held on a still frame is asked for it again every update: no new seek.
+    if (state_ == State::Paused && standing_at_ == at) return;
+    SeekTo(at);
   }
   double Time() const override { return time_; }
   double Length() const override { return element_ ? info_.duration_seconds : 0; }
@@ -143,10 +147,9 @@ class ElementVideo : public VideoBackend {
     if (!element_ || failed_ || seen_ == 0 || seen_ == copied_) return false;
     out.width = info_.width;
     out.height = info_.height;
-    out.order = Pixels::Order::RGBA;
     out.opaque = true;
     out.rgba.resize(static_cast<size_t>(info_.width) * info_.height * 4);
-    if (!element_->CopyPicture(info_.width, info_.height, out.rgba.data())) return false;
+    if (!element_->CopyPicture(info_.width, info_.height, &out.order, out.rgba.data())) return false;
     copied_ = seen_;
     return true;
   }
@@ -171,7 +174,11 @@ class ElementVideo : public VideoBackend {
 
   void Restart() {
     time_ = 0;
-    element_->Seek(0);
+    SeekTo(0);
+  }
+  void SeekTo(double t) {
+    element_->Seek(t);
+    standing_at_ = t;
   }
   int64_t IndexAt(double t) const {
     if (info_.frame_count <= 0) return 0;
@@ -188,6 +195,7 @@ class ElementVideo : public VideoBackend {
   double time_ = 0;
   bool muted_ = false;
   std::optional<bool> sound_off_;
+  std::optional<double> standing_at_;  // where a player that does not play was sent last
   bool failed_ = false;
   std::optional<double> last_engine_;
   double progress_time_ = 0;

@@ -30,8 +30,9 @@ class MediaElement {
   virtual void Seek(double seconds) = 0;
   virtual void SetMuted(bool muted) = 0;
   virtual State Poll() = 0;
-  // The picture on show, scaled to width x height, as RGBA; false when there is none yet.
-  virtual bool CopyPicture(int width, int height, unsigned char* rgba) = 0;
+  // The picture on show, scaled to width x height, 4 bytes a pixel in the order it sets;
+  // false when there is none yet.
+  virtual bool CopyPicture(int width, int height, Pixels::Order* order, unsigned char* pixels) = 0;
 };
 
 // Makes the element for a clip's bytes; null when it cannot.

@@ -5,22 +5,60 @@
 #include "platform/audio.h"
 #include "platform/web/element_playback.h"
 
-// The elements live in a table on the page (Module.brivoVideo), by id.
-EM_JS(int, brivo_video_open, (const unsigned char* data, int size), {
-  var table = Module.brivoVideo || (Module.brivoVideo = { next: 1, items: {} });
+// The elements live in a table on the page (Module.brivoVideo), by id. Each new picture on
+// show is taken out as a VideoFrame and copied in the renderer's byte order (WebCodecs),
+// which costs the page a fraction of drawing it through a canvas and reading that back;
+// where the browser cannot, the picture goes through a canvas when the player asks for it.
+EM_JS(int, brivo_video_open, (const unsigned char* data, int size, int width, int height), {
+  var table = Module.brivoVideo || (Module.brivoVideo = { next: 1, items: {}, frames: typeof VideoFrame !== "undefined" });
   var v = document.createElement("video");
-  var item = { v: v, url: "", presented: 0, error: 0, playing: false };
+  var item = { v: v, url: "", presented: 0, error: 0, playing: false, w: width, h: height,
+               buf: null, framed: false, busy: false, again: false, viaCanvas: false };
   v.preload = "auto";
   v.playsInline = true;
   v.setAttribute("playsinline", "");
   v.disablePictureInPicture = true;
-  var shown = function() { item.presented++; };
+  var shown = function() {
+    if (!item.v || v.readyState < 2) return;
+    if (!table.frames || item.viaCanvas) { item.presented++; return; }
+    if (item.busy) { item.again = true; return; }
+    var f;
+    try {
+      f = new VideoFrame(v);
+    } catch (e) {
+      item.viaCanvas = true;
+      item.presented++;
+      return;
+    }
+    if (f.visibleRect.width !== item.w || f.visibleRect.height !== item.h) {
+      // Another size than the clip says (scaled display): the canvas scales it.
+      f.close();
+      item.viaCanvas = true;
+      item.presented++;
+      return;
+    }
+    if (!item.buf) item.buf = new Uint8Array(item.w * item.h * 4);
+    item.busy = true;
+    f.copyTo(item.buf, { format: "BGRA", colorSpace: "srgb" }).then(function() {
+      f.close();
+      item.busy = false;
+      item.framed = true;
+      item.presented++;
+      if (item.again) { item.again = false; shown(); }
+    }, function() {
+      f.close();
+      item.busy = false;
+      table.frames = false;
+      item.framed = false;
+      item.presented++;
+    });
+  };
   v.addEventListener("loadeddata", shown);
   v.addEventListener("seeked", shown);
   v.addEventListener("error", function() { item.error = (v.error && v.error.code) || 4; });
   if (v.requestVideoFrameCallback) {
     var onFrame = function() {
-      item.presented++;
+      shown();
       if (item.v) v.requestVideoFrameCallback(onFrame);
     };
     v.requestVideoFrameCallback(onFrame);
@@ -108,9 +146,15 @@ EM_JS(void, brivo_video_poll, (int id, double* out), {
   HEAPF64[at + 3] = item.presented;
 });
 
-EM_JS(int, brivo_video_copy, (int id, int width, int height, unsigned char* rgba), {
+// Returns 2 for B, G, R, A bytes, 1 for R, G, B, A, 0 when there is no picture yet.
+EM_JS(int, brivo_video_copy, (int id, int width, int height, unsigned char* pixels), {
   var item = Module.brivoVideo.items[id];
-  if (!item || item.v.readyState < 2) return 0;
+  if (!item) return 0;
+  if (item.framed && Module.brivoVideo.frames && !item.viaCanvas) {
+    HEAPU8.set(item.buf, pixels);
+    return 2;
+  }
+  if (item.v.readyState < 2) return 0;
   var c = Module.brivoVideoCanvas;
   if (!c) {
     c = Module.brivoVideoCanvas = document.createElement("canvas");
@@ -120,7 +164,7 @@ EM_JS(int, brivo_video_copy, (int id, int width, int height, unsigned char* rgba
   if (c.height < height) c.height = height;
   var g = Module.brivoVideoContext;
   g.drawImage(item.v, 0, 0, width, height);
-  HEAPU8.set(g.getImageData(0, 0, width, height).data, rgba);
+  HEAPU8.set(g.getImageData(0, 0, width, height).data, pixels);
   return 1;
 });
 
@@ -129,8 +173,9 @@ namespace {
 
 class HtmlVideo : public MediaElement {
  public:
-  explicit HtmlVideo(const Bytes& clip)
-      : id_(brivo_video_open(reinterpret_cast<const unsigned char*>(clip->data()), static_cast<int>(clip->size()))) {}
+  HtmlVideo(const Bytes& clip, const Mp4Info& info)
+      : id_(brivo_video_open(reinterpret_cast<const unsigned char*>(clip->data()), static_cast<int>(clip->size()),
+                             info.width, info.height)) {}
   ~HtmlVideo() override { brivo_video_close(id_); }
   void Play() override { brivo_video_play(id_); }
   void Pause() override { brivo_video_pause(id_); }
@@ -141,8 +186,10 @@ class HtmlVideo : public MediaElement {
     brivo_video_poll(id_, v);
     return {v[0], v[1] != 0, static_cast<int>(v[2]), static_cast<int64_t>(v[3])};
   }
-  bool CopyPicture(int width, int height, unsigned char* rgba) override {
-    return brivo_video_copy(id_, width, height, rgba) != 0;
+  bool CopyPicture(int width, int height, Pixels::Order* order, unsigned char* pixels) override {
+    int got = brivo_video_copy(id_, width, height, pixels);
+    *order = got == 2 ? Pixels::Order::BGRA : Pixels::Order::RGBA;
+    return got != 0;
   }
 
  private:
@@ -153,7 +200,7 @@ class HtmlVideo : public MediaElement {
 
 void InstallBrowserVideo() {
   VideoPlayer::SetBackendFactory([] {
-    return MakeElementVideoBackend([](const Bytes& clip, const Mp4Info&) { return std::make_unique<HtmlVideo>(clip); },
+    return MakeElementVideoBackend([](const Bytes& clip, const Mp4Info& info) { return std::make_unique<HtmlVideo>(clip, info); },
                                    [] { return AudioListener::Paused(); });
   });
 }
