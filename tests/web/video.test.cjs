@@ -172,6 +172,25 @@ async function playQuestion(browser, name, broken) {
     if (took < 9) throw new Error(`${name}: the question ended after ${took.toFixed(1)} s of its 10.6 s`);
     await sleep(1000);
     await page.screenshot({ path: path.join(dir, 'answer.png') });
+    if (!broken) {
+      // A wrong answer: its prepared player takes over from the loop and plays to its end;
+      // then the right one ends the game.
+      await sleep(1000);
+      let from = log.length;
+      await tap(1550, 880 - 1 * 185);  // option 1 (week 7's right one is 2)
+      await waitFor('--------ProcessAnswer--------', 5, from);
+      await sleep(1500);
+      const a = await shot('wrong-1');
+      await sleep(700);
+      const b = await shot('wrong-2');
+      if (changed(a, b) < 0.01) throw new Error('the wrong-answer clip does not move on');
+      await waitFor('OnVideoEnded', 15, from);
+      await sleep(1500);
+      from = log.length;
+      await tap(1550, 880 - 2 * 185);
+      await waitFor('BAM! End game!', 15, from);
+      console.log('video: a wrong answer\'s clip and the right answer\'s clip played to their ends');
+    }
     const failed = log.filter((l) => /Video clip could not be opened|Video decoder gave no frame|PAGE ERROR/.test(l));
     if (broken) {
       if (!log.some((l) => l.includes('Video clip could not be opened: '))) throw new Error('a clip that cannot be decoded was not logged');

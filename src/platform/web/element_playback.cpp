@@ -138,6 +138,7 @@ class ElementVideo : public VideoBackend {
       seen_ = e.presented;
       s.frame_changed = true;
     }
+    last_update_ = now;
     return s;
   }
 
@@ -160,8 +161,10 @@ class ElementVideo : public VideoBackend {
 
   // An element that stops moving while it should play (a stall without an error) counts as
   // failed after a while, as the desktop player gives up waiting for its decoder.
+  // Time the page did not run (a hidden tab, where the clips wait) does not count.
   void WatchProgress(double element_time, double now) {
-    if (!progress_engine_ || element_time != progress_time_) {
+    const bool page_slept = last_update_ && now - *last_update_ > 1.0;
+    if (!progress_engine_ || element_time != progress_time_ || page_slept) {
       progress_time_ = element_time;
       progress_engine_ = now;
     } else if (now - *progress_engine_ > kStallSeconds) {
@@ -200,6 +203,7 @@ class ElementVideo : public VideoBackend {
   std::optional<double> last_engine_;
   double progress_time_ = 0;
   std::optional<double> progress_engine_;
+  std::optional<double> last_update_;
   int64_t seen_ = 0;            // the element's picture count at the last update
   mutable int64_t copied_ = 0;  // ... at the last copy
 };

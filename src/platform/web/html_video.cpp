@@ -10,7 +10,20 @@
 // which costs the page a fraction of drawing it through a canvas and reading that back;
 // where the browser cannot, the picture goes through a canvas when the player asks for it.
 EM_JS(int, brivo_video_open, (const unsigned char* data, int size, int width, int height), {
-  var table = Module.brivoVideo || (Module.brivoVideo = { next: 1, items: {}, frames: typeof VideoFrame !== "undefined" });
+  var table = Module.brivoVideo;
+  if (!table) {
+    table = Module.brivoVideo = { next: 1, items: {}, frames: typeof VideoFrame !== "undefined" };
+    // A hidden page gets no frames: its clips wait where they are instead of playing on
+    // (and ending) unseen.
+    document.addEventListener("visibilitychange", function() {
+      for (var k in table.items) {
+        var it = table.items[k];
+        if (!it.playing) continue;
+        if (document.hidden) it.v.pause();
+        else it.v.play().catch(function() {});
+      }
+    });
+  }
   var v = document.createElement("video");
   var item = { v: v, url: "", presented: 0, error: 0, playing: false, w: width, h: height,
                buf: null, framed: false, busy: false, again: false, viaCanvas: false };

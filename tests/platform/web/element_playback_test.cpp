@@ -197,6 +197,18 @@ TEST_F(ElementPlayer, AFailingElementIsLoggedAndTheClipRunsItsLengthOnTheEngineC
   }
 }
 
+TEST_F(ElementPlayer, APageThatSleptIsNoStall) {
+  LogCapture log;
+  backend->Play();
+  At(0.5, 1);
+  // A hidden tab: no updates for a minute, the element waited; then it goes on.
+  backend->Update(61);
+  for (double now = 61; now < 64; now += 1.0 / 60) backend->Update(now);
+  At(0.6, 64);
+  EXPECT_NEAR(backend->Time(), 0.6, 1e-9);
+  EXPECT_FALSE(log.Contains("Video decoder gave no frame"));
+}
+
 TEST(ElementPlayerClip, AClipThatIsNoMp4VideoIsRefusedAtOnce) {
   if (!test::ClipsAvailable()) GTEST_SKIP() << "no ffmpeg command line";
   int made = 0;
