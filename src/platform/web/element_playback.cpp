@@ -168,6 +168,8 @@ class ElementVideo : public VideoBackend {
       progress_time_ = element_time;
       progress_engine_ = now;
     } else if (now - *progress_engine_ > kStallSeconds) {
+      // Held, so that it does not start late with its sound out of step.
+      element_->Pause();
       failed_ = true;
       last_engine_ = now;
       Log::Info("Video decoder gave no frame ", FrameIndex() + 1, " within ", static_cast<int>(kStallSeconds * 1000),

@@ -192,6 +192,7 @@ TEST_F(ElementPlayer, AFailingElementIsLoggedAndTheClipRunsItsLengthOnTheEngineC
     EXPECT_EQ(log.Count(c.label), 1) << ::testing::PrintToString(log.Lines());
     // A stall gives up after 5 s, then the clip's 2 s run on the engine clock.
     EXPECT_NEAR(now - 10, c.error ? 2.0 : 7.0, 0.1);
+    EXPECT_FALSE(s->playing) << "a stalled element does not start late";
     Pixels p;
     EXPECT_FALSE(backend->CurrentPicture(p));
   }
