@@ -68,6 +68,12 @@ function changed(a, b) {
   return n / (a.px.length / 4);
 }
 
+function meanColour(a) {
+  const sum = [0, 0, 0];
+  for (let i = 0; i < a.px.length; i += 4) for (let k = 0; k < 3; k++) sum[k] += a.px[i + k];
+  return sum.map((v) => v / (a.px.length / 4));
+}
+
 // How many distinct coarse colours a picture has: a flat fill has one or two.
 function colours(a) {
   const seen = new Set();
@@ -84,8 +90,9 @@ async function main() {
   const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: 'new', args });
   let failure = null;
   try {
-    await playQuestion(browser, 'clips', false);
-    await playQuestion(browser, 'broken', true);
+    await playQuestion(browser, 'clips', {});
+    await playQuestion(browser, 'canvas', { noVideoFrame: true });
+    await playQuestion(browser, 'broken', { broken: true });
   } catch (e) {
     failure = e.message;
   } finally {
@@ -98,9 +105,10 @@ async function main() {
   console.log('video: ok');
 }
 
-// Opens week 7's quiz by touch and plays its question. broken: every clip handed to a video
-// element is bytes no browser decodes, and the quiz must go on all the same.
-async function playQuestion(browser, name, broken) {
+// Opens week 7's quiz by touch and plays its question. noVideoFrame: a browser without
+// WebCodecs (pictures through a canvas); broken: every clip handed to a video element is
+// bytes no browser decodes, and the quiz must go on all the same.
+async function playQuestion(browser, name, { broken = false, noVideoFrame = false }) {
   const dir = path.join(out, name);
   fs.mkdirSync(dir, { recursive: true });
   const log = [];
@@ -110,6 +118,7 @@ async function playQuestion(browser, name, broken) {
                          userAgent: await browser.userAgent() });
     page.on('console', (m) => log.push(m.text()));
     page.on('pageerror', (e) => log.push('PAGE ERROR ' + e.message));
+    if (noVideoFrame) await page.evaluateOnNewDocument(() => { delete window.VideoFrame; });
     if (broken) {
       await page.evaluateOnNewDocument(() => {
         const make = URL.createObjectURL;
@@ -161,8 +170,12 @@ async function playQuestion(browser, name, broken) {
       const c = await shot('question-3');
       const how = await page.evaluate(() => Object.values(Module.brivoVideo.items).some((i) => i.framed) ? 'as VideoFrames' : 'through a canvas');
       const moved = [changed(a, b), changed(b, c)];
-      console.log(`video: pictures copied ${how}; ${colours(a)} colours in the picture, ${moved.map((m) => (m * 100).toFixed(1) + '%').join(' and ')} of it changed`);
+      console.log(`video: ${name}: pictures copied ${how}; ${colours(a)} colours in the picture, ${moved.map((m) => (m * 100).toFixed(1) + '%').join(' and ')} of it changed`);
       if (colours(a) < 8) throw new Error('the video area shows no picture (a flat fill)');
+      // Week 7's clips are sky and water: red and blue swapped would show as orange.
+      const [r, , bl] = meanColour(a);
+      if (bl <= r) throw new Error(`the picture's colours are off (mean red ${r.toFixed(0)}, blue ${bl.toFixed(0)})`);
+      if ((how === 'as VideoFrames') === noVideoFrame) throw new Error(`${name}: pictures copied ${how}`);
       if (moved.some((m) => m < 0.01)) throw new Error('the video pictures do not move on');
     }
     // The question runs 10.6 s; the quiz moves on a moment before its end.
@@ -172,7 +185,7 @@ async function playQuestion(browser, name, broken) {
     if (took < 9) throw new Error(`${name}: the question ended after ${took.toFixed(1)} s of its 10.6 s`);
     await sleep(1000);
     await page.screenshot({ path: path.join(dir, 'answer.png') });
-    if (!broken) {
+    if (!broken && !noVideoFrame) {
       // A wrong answer: its prepared player takes over from the loop and plays to its end;
       // then the right one ends the game.
       await sleep(1000);
