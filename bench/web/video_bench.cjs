@@ -51,7 +51,7 @@ async function main() {
       console.log(`  element: ${r.element.presented} of ${r.element.decoded} frames presented, ${r.element.wall.toFixed(2)} s for a ${r.element.duration.toFixed(2)} s clip`);
       console.log(`  element + copy: ${e.presented} shown, ${e.dropped} dropped; main thread ${e.copyMeanMs.toFixed(2)} ms a picture for the copy (95%: ${e.copyP95Ms.toFixed(2)}), animation frame gap 95%: ${e.rafP95Ms.toFixed(1)} ms`);
       const f = r.elementFrame;
-      console.log(`  element + VideoFrame.copyTo BGRA: ${f.copied} of ${f.presented} copied, ${f.dropped} dropped; main thread ${f.copyMeanMs.toFixed(2)} ms a picture (95%: ${f.copyP95Ms.toFixed(2)}), ready after ${f.readyMeanMs.toFixed(2)} ms${f.frameError ? ', error ' + f.frameError : ''}`);
+      console.log(`  element + VideoFrame.copyTo BGRA: ${f.copied} of ${f.presented} copied, ${f.dropped} dropped; main thread ${f.copyMeanMs.toFixed(2)} ms a picture (95%: ${f.copyP95Ms.toFixed(2)}), ready after ${f.readyMeanMs.toFixed(2)} ms, then ${f.takeMeanMs.toFixed(2)} ms to take it into the app's memory${f.frameError ? ', error ' + f.frameError : ''}`);
       console.log(`  wasm: ${w.msPerFrame.toFixed(2)} ms a frame on the main thread (${w.fps.toFixed(0)} fps; of it conversion ${(w.convertMs / w.pictures).toFixed(2)} ms), open ${w.openMs.toFixed(1)} ms, longest step ${w.longestStepMs.toFixed(1)} ms`);
     }
     await page.close();
