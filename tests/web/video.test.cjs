@@ -169,6 +169,9 @@ async function playQuestion(browser, name, { broken = false, noVideoFrame = fals
       await sleep(700);
       const c = await shot('question-3');
       const how = await page.evaluate(() => Object.values(Module.brivoVideo.items).some((i) => i.framed) ? 'as VideoFrames' : 'through a canvas');
+      // The clip's sound comes from its element, which plays unmuted.
+      const heard = await page.evaluate(() => Object.values(Module.brivoVideo.items).filter((i) => !i.v.paused && !i.v.muted).length);
+      if (heard !== 1) throw new Error(`${name}: ${heard} elements play with sound, not the question alone`);
       const moved = [changed(a, b), changed(b, c)];
       console.log(`video: ${name}: pictures copied ${how}; ${colours(a)} colours in the picture, ${moved.map((m) => (m * 100).toFixed(1) + '%').join(' and ')} of it changed`);
       if (colours(a) < 8) throw new Error('the video area shows no picture (a flat fill)');
