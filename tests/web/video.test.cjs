@@ -93,6 +93,7 @@ async function main() {
     await playQuestion(browser, 'clips', {});
     await playQuestion(browser, 'canvas', { noVideoFrame: true });
     await playQuestion(browser, 'broken', { broken: true });
+    await playQuestion(browser, 'congratulations', { lastGame: true });
   } catch (e) {
     failure = e.message;
   } finally {
@@ -105,10 +106,23 @@ async function main() {
   console.log('video: ok');
 }
 
+// Progress with every game won but week 7's quiz (emission 8), in the desktop file's layout.
+function progressBeforeTheLastGame() {
+  const weeks = [];
+  for (let w = 1; w <= 52; w++) {
+    const games = [0, 1, 2].map((g) => `        <boolean>${w === 8 && g === 0 ? 'false' : 'true'}</boolean>\r\n`).join('');
+    weeks.push(`    <WeekGames>\r\n      <Week>${w}</Week>\r\n      <GamesCompleted>\r\n${games}      </GamesCompleted>\r\n    </WeekGames>\r\n`);
+  }
+  return '\ufeff<?xml version="1.0" encoding="utf-8"?>\r\n' +
+    '<CompletedGamesData xmlns:xsd="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">\r\n' +
+    `  <AppCompleted>false</AppCompleted>\r\n  <Weeks>\r\n${weeks.join('')}  </Weeks>\r\n</CompletedGamesData>`;
+}
+
 // Opens week 7's quiz by touch and plays its question. noVideoFrame: a browser without
 // WebCodecs (pictures through a canvas); broken: every clip handed to a video element is
-// bytes no browser decodes, and the quiz must go on all the same.
-async function playQuestion(browser, name, { broken = false, noVideoFrame = false }) {
+// bytes no browser decodes, and the quiz must go on all the same; lastGame: the quiz is the
+// programme's last game, and winning it plays the congratulations clip, then the diploma.
+async function playQuestion(browser, name, { broken = false, noVideoFrame = false, lastGame = false }) {
   const dir = path.join(out, name);
   fs.mkdirSync(dir, { recursive: true });
   const log = [];
@@ -119,6 +133,25 @@ async function playQuestion(browser, name, { broken = false, noVideoFrame = fals
     page.on('console', (m) => log.push(m.text()));
     page.on('pageerror', (e) => log.push('PAGE ERROR ' + e.message));
     if (noVideoFrame) await page.evaluateOnNewDocument(() => { delete window.VideoFrame; });
+    if (lastGame) {
+      // The progress file, where the app reads it: its data folder before it starts, and
+      // the browser's store.
+      await page.evaluateOnNewDocument((xml) => {
+        const bytes = new TextEncoder().encode(xml);
+        let module;
+        Object.defineProperty(window, 'Module', {
+          configurable: true,
+          get: () => module,
+          set: (m) => {
+            m.preRun = [].concat(m.preRun || [], () => { FS.mkdirTree('/data'); FS.writeFile('/data/completed.xml', bytes); });
+            module = m;
+          },
+        });
+        const open = indexedDB.open('brivo');
+        open.onupgradeneeded = () => open.result.createObjectStore('files');
+        open.onsuccess = () => open.result.transaction('files', 'readwrite').objectStore('files').put(bytes, 'completed.xml');
+      }, progressBeforeTheLastGame());
+    }
     if (broken) {
       await page.evaluateOnNewDocument(() => {
         const make = URL.createObjectURL;
@@ -146,10 +179,16 @@ async function playQuestion(browser, name, { broken = false, noVideoFrame = fals
     await waitFor('HomeScreen Initialize', 60);
     await sleep(10000);  // the intro: logo, then the jingle
     await tap(960, 270);  // play
-    await waitFor('Scene loaded: WeekSelection', 20);
+    const weeks = await waitFor('Scene loaded: WeekSelection', 20);
     await sleep(1500);
-    await tap(1810, 490);  // next page
-    await sleep(1000);
+    // The list opens on the page of the first week not finished; week 7 is on the second.
+    const page0 = log.slice(weeks).find((l) => l.startsWith('_base_week:'));
+    if (page0 === '_base_week:0') {
+      await tap(1810, 490);  // next page
+      await sleep(1000);
+    } else if (page0 !== '_base_week:6') {
+      throw new Error(`${name}: the weeks opened on ${page0}`);
+    }
     await tap(960, 690);  // week 7 (the second page's second week)
     await waitFor('Scene loaded: GameSelection', 60);
     if (!log.some((l) => l.includes('Week:7'))) throw new Error(`${name}: week 7 was not the week opened`);
@@ -188,7 +227,30 @@ async function playQuestion(browser, name, { broken = false, noVideoFrame = fals
     if (took < 9) throw new Error(`${name}: the question ended after ${took.toFixed(1)} s of its 10.6 s`);
     await sleep(1000);
     await page.screenshot({ path: path.join(dir, 'answer.png') });
-    if (!broken && !noVideoFrame) {
+    if (lastGame) {
+      await sleep(1500);
+      const from = log.length;
+      await tap(1550, 880 - 2 * 185);  // the right answer
+      await waitFor('BAM! End game!', 15, from);
+      await waitFor('WeekSelectionScript initilizing with parameter:congratulations', 20, from);
+      await sleep(2000);
+      const full = { x: 0, y: 0, width: W, height: H };
+      const grab = async (file) => decodePng(Buffer.from(await page.screenshot({ path: path.join(dir, file + '.png'), clip: full })));
+      const a = await grab('congratulations-1');
+      await sleep(700);
+      const b = await grab('congratulations-2');
+      if (changed(a, b) < 0.005) throw new Error('the congratulations clip does not move on');
+      const playing = await page.evaluate(() => Object.values(Module.brivoVideo.items).filter((i) => !i.v.paused).length);
+      if (playing !== 1) throw new Error(`${playing} elements play during the congratulations`);
+      // 5.8 s long; the diploma comes at its end, its close button 2 s later.
+      await sleep(7000);
+      const diploma = await grab('diploma');
+      if (changed(b, diploma) < 0.05) throw new Error('no diploma after the congratulations clip');
+      const still = await page.evaluate(() => Object.values(Module.brivoVideo.items).filter((i) => !i.v.paused).length);
+      if (still !== 0) throw new Error('the congratulations clip still plays under the diploma');
+      console.log('video: the congratulations clip played, then the diploma came');
+    }
+    if (!broken && !noVideoFrame && !lastGame) {
       // A wrong answer: its prepared player takes over from the loop and plays to its end;
       // then the right one ends the game.
       await sleep(1000);
