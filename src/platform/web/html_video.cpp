@@ -101,6 +101,8 @@ EM_JS(void, brivo_video_play, (int id), {
   var item = Module.brivoVideo.items[id];
   if (!item) return;
   item.playing = true;
+  // Sound refused before (no touch yet) is tried again at every start.
+  item.v.muted = !!item.wantMuted;
   var refused = function(e) {
     // A pause before the start is no failure.
     if (e && e.name === "AbortError") return;
@@ -135,7 +137,9 @@ EM_JS(void, brivo_video_seek, (int id, double seconds), {
 
 EM_JS(void, brivo_video_mute, (int id, int muted), {
   var item = Module.brivoVideo.items[id];
-  if (item) item.v.muted = !!muted;
+  if (!item) return;
+  item.wantMuted = !!muted;
+  item.v.muted = !!muted;
 });
 
 // out: time, ended, error, pictures presented.
