@@ -64,7 +64,9 @@ add_library(brivo_sdl STATIC ${sdl_sources})
 target_link_libraries(brivo_sdl PUBLIC brivo_platform PRIVATE web_sdl brivo_warnings)
 target_compile_definitions(brivo_sdl PRIVATE BRIVO_DEFAULT_FONT_DIR="/fonts")
 
-add_library(brivo_web STATIC ${src}/platform/web/stand_in_video.cpp
+# Video through the browser's own <video> elements.
+add_library(brivo_web STATIC ${src}/platform/web/html_video.cpp ${src}/platform/web/element_playback.cpp
+  ${src}/platform/web/mp4_info.cpp
   ${src}/platform/web/idb_file_store.cpp ${src}/platform/web/mirrored_writer.cpp)
 target_link_libraries(brivo_web PUBLIC brivo_platform PRIVATE brivo_warnings)
 

@@ -1,6 +1,6 @@
-// The backend of the browser build: SDL's canvas, touch and audio; the video stand-in; and
-// the frame loop handing control back to the browser after every frame (Asyncify), which
-// is when the canvas is shown, events arrive and fetches go on.
+// The backend of the browser build: SDL's canvas, touch and audio; video through the
+// browser's <video> elements; and the frame loop handing control back to the browser after
+// every frame (Asyncify), which is when the canvas is shown, events arrive and fetches go on.
 #include <emscripten.h>
 
 #include "app/backends.h"
@@ -10,7 +10,7 @@
 #include "platform/log.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_mixer.h"
-#include "platform/web/stand_in_video.h"
+#include "platform/web/html_video.h"
 #include "screens/home_screen.h"
 
 namespace brivo {
@@ -42,7 +42,7 @@ class WebAppBackend : public Backend {
 
 }  // namespace
 
-void InstallMediaBackends(bool) { web::InstallStandInVideo(); }
+void InstallMediaBackends(bool) { web::InstallBrowserVideo(); }
 
 std::unique_ptr<Backend> MakeBackend(const AppOptions& o, bool* headless) {
   InstallMediaBackends(true);
