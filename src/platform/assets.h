@@ -56,6 +56,13 @@ class Sprite : public Asset {
   // Pixels that change from frame to frame (video): backends keep no scaled copies of them.
   virtual bool streaming() const { return false; }
 
+  // Decodes the pictures not decoded yet side by side on the shared workers, with the same
+  // result and log lines (in the order given) as decoding each on first use. `then`, when
+  // given, runs on a worker for each picture that has pixels (decoded now or before), with
+  // its index; it must touch nothing but what it is handed and its own slot.
+  static void DecodeAll(const std::vector<const Sprite*>& sprites,
+                        const std::function<void(size_t, const Pixels&)>& then = {});
+
  protected:
   void SetPixels(Pixels p);
   // Changes the pixels in place when nobody else holds them, else on a copy; the version
