@@ -1,5 +1,7 @@
 #include "platform/assets.h"
 
+#include <condition_variable>
+#include <mutex>
 #include <new>
 #include <optional>
 
@@ -165,11 +167,43 @@ void RenderTexture::Clear() {
   SetPixels(std::move(p));
 }
 
+struct AudioClip::Pending {
+  std::mutex mutex;
+  std::condition_variable done_cv;
+  bool done = false;
+  std::shared_ptr<PcmData> pcm;
+};
+
+void AudioClip::Prefetch() const {
+  if (released() || decode_tried_ || pending_ || !bytes_ || !Decoders().audio) return;
+  auto pending = std::make_shared<Pending>();
+  pending_ = pending;
+  SharedWorkers().Post([pending, bytes = bytes_, decode = Decoders().audio] {
+    std::shared_ptr<PcmData> pcm;
+    try {
+      pcm = decode(*bytes);
+    } catch (const std::bad_alloc&) {
+      pcm.reset();  // as a clip that does not decode
+    }
+    std::lock_guard<std::mutex> lock(pending->mutex);
+    pending->pcm = std::move(pcm);
+    pending->done = true;
+    pending->done_cv.notify_all();
+  });
+}
+
 const PcmData* AudioClip::pcm() const {
   if (released()) return nullptr;
   if (!decode_tried_) {
     decode_tried_ = true;
-    if (bytes_ && Decoders().audio) {
+    if (pending_) {
+      std::unique_lock<std::mutex> lock(pending_->mutex);
+      pending_->done_cv.wait(lock, [&] { return pending_->done; });
+      pcm_ = std::move(pending_->pcm);
+      lock.unlock();
+      pending_.reset();
+      if (!pcm_) Log::Info("Audio clip could not be decoded: ", key());
+    } else if (bytes_ && Decoders().audio) {
       pcm_ = Decoders().audio(*bytes_);
       if (!pcm_) Log::Info("Audio clip could not be decoded: ", key());
     }
@@ -187,6 +221,7 @@ void AudioClip::Release() {
   Asset::Release();
   bytes_.reset();
   pcm_.reset();
+  pending_.reset();  // a decoding under way ends on its own and is dropped
 }
 
 void VideoClip::Release() {

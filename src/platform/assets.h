@@ -103,7 +103,10 @@ class AudioClip : public Asset {
  public:
   AudioClip(std::string key, Bytes data) : Asset(std::move(key)), bytes_(std::move(data)) {}
   const Bytes& bytes() const { return bytes_; }
-  const PcmData* pcm() const;  // decoded once, on first use
+  const PcmData* pcm() const;  // decoded once, on first use (waiting for Prefetch's decoding)
+  // Starts decoding on a worker, so that the first use (a narration's Play) finds the
+  // samples ready; the result is the same as decoding on first use.
+  void Prefetch() const;
   // The same samples, shared: a mixer thread keeps them alive even if the clip is released.
   std::shared_ptr<const PcmData> SharedPcm() const { return pcm() ? pcm_ : nullptr; }
   double length() const;       // seconds; 0 when it cannot be decoded
@@ -111,8 +114,10 @@ class AudioClip : public Asset {
   void Release() override;
 
  private:
+  struct Pending;
   Bytes bytes_;
   mutable std::shared_ptr<PcmData> pcm_;
+  mutable std::shared_ptr<Pending> pending_;  // a decoding on a worker
   mutable bool decode_tried_ = false;
   double length_override_ = -1;
 };

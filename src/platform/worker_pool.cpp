@@ -35,11 +35,31 @@ void WorkerPool::Work() {
   std::unique_lock<std::mutex> lock(mutex_);
   uint64_t seen = 0;
   for (;;) {
-    wake_.wait(lock, [&] { return stop_ || (piece_ && job_ != seen && next_ < count_); });
-    if (stop_) return;
-    seen = job_;
-    TakePieces(lock);
+    wake_.wait(lock, [&] { return stop_ || (piece_ && job_ != seen && next_ < count_) || !posted_.empty(); });
+    if (stop_ && posted_.empty()) return;  // what was posted is still done: someone may wait for it
+    if (!stop_ && piece_ && job_ != seen && next_ < count_) {  // a waiting caller comes first
+      seen = job_;
+      TakePieces(lock);
+      continue;
+    }
+    std::function<void()> task = std::move(posted_.front());
+    posted_.pop_front();
+    lock.unlock();
+    task();
+    lock.lock();
   }
+}
+
+void WorkerPool::Post(std::function<void()> task) {
+  if (threads_.empty()) {
+    task();
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    posted_.push_back(std::move(task));
+  }
+  wake_.notify_one();
 }
 
 void WorkerPool::Run(size_t count, const std::function<void(size_t)>& piece) {

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -25,6 +26,10 @@ class WorkerPool {
   // returns when all have returned. One job at a time: a second caller waits its turn.
   void Run(size_t count, const std::function<void(size_t)>& piece);
 
+  // Runs `task` on a worker when one is free, after the tasks posted before it; with no
+  // threads, at once on the caller. Whoever waits for its result must wait for it itself.
+  void Post(std::function<void()> task);
+
   unsigned threads() const { return static_cast<unsigned>(threads_.size()); }
 
  private:
@@ -39,6 +44,7 @@ class WorkerPool {
   size_t count_ = 0, next_ = 0, finished_ = 0;
   uint64_t job_ = 0;
   bool stop_ = false;
+  std::deque<std::function<void()>> posted_;
   std::vector<std::thread> threads_;
 };
 

@@ -1,10 +1,17 @@
 // The worker pool: every piece of a job runs once and is done when Run returns, job after
-// job and with several callers at once; without threads the caller does it all.
+// job and with several callers at once; posted tasks run in order, even those left when
+// the pool ends; without threads the caller does it all. And its use for sounds.
 #include "platform/worker_pool.h"
 
 #include <gtest/gtest.h>
 
+#include "platform/assets.h"
+#include "platform/log.h"
+#include "support/engine_fixture.h"
+
+#include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <numeric>
 #include <thread>
 #include <vector>
@@ -58,6 +65,66 @@ TEST(WorkerPool, WithoutThreadsTheCallerRunsEveryPieceInOrder) {
     order.push_back(i);
   });
   EXPECT_EQ(order, (std::vector<size_t>{0, 1, 2, 3, 4}));
+}
+
+TEST(WorkerPool, PostedTasksRunOnAWorkerInOrderAndThoseLeftAtTheEndStillRun) {
+  std::vector<int> order;
+  std::mutex m;
+  std::thread::id ran_on;
+  {
+    WorkerPool pool(1);
+    for (int i = 0; i < 20; i++)
+      pool.Post([&, i] {
+        std::lock_guard<std::mutex> lock(m);
+        order.push_back(i);
+        ran_on = std::this_thread::get_id();
+      });
+  }  // the pool ends with tasks still queued
+  EXPECT_EQ(order.size(), 20u);
+  EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+  EXPECT_NE(ran_on, std::this_thread::get_id());
+  WorkerPool none(0);
+  bool ran = false;
+  none.Post([&] { ran = true; });
+  EXPECT_TRUE(ran) << "no threads: at once, on the caller";
+}
+
+// A narration decoded ahead: the same samples and log line as decoding on first use, each
+// clip decoded once.
+using AudioPrefetch = test::EngineFixture;
+
+TEST_F(AudioPrefetch, PrefetchedClipGivesWhatFirstUseGives) {
+  // Shared: the released clip's decoding may still run after the test.
+  auto calls = std::make_shared<std::atomic<int>>(0);
+  Decoders().audio = [calls](const std::string& bytes) -> std::shared_ptr<PcmData> {
+    (*calls)++;
+    if (bytes == "broken") return nullptr;
+    auto pcm = std::make_shared<PcmData>();
+    pcm->sample_rate = 100;
+    pcm->channels = 1;
+    pcm->samples.assign(bytes.size() * 10, 0.5f);
+    return pcm;
+  };
+  auto bytes = [](const char* b) { return std::make_shared<const std::string>(b); };
+  AudioClip narration("narration", bytes("twelve bytes")), broken("broken", bytes("broken")),
+      released("released", bytes("gone"));
+  narration.Prefetch();
+  narration.Prefetch();  // once is enough
+  broken.Prefetch();
+  released.Prefetch();
+  released.Release();
+  LogCapture log;
+  EXPECT_DOUBLE_EQ(narration.length(), 1.2);
+  ASSERT_NE(narration.SharedPcm(), nullptr);
+  EXPECT_EQ(broken.pcm(), nullptr);
+  EXPECT_EQ(broken.pcm(), nullptr);
+  EXPECT_EQ(released.pcm(), nullptr);
+  EXPECT_EQ(log.Count("Audio clip could not be decoded: broken"), 1);
+  EXPECT_EQ(log.Count("could not be decoded: narration"), 0);
+  AudioClip later("later", bytes("later"));
+  EXPECT_NE(later.pcm(), nullptr) << "without Prefetch: decoded on first use";
+  EXPECT_LE(calls->load(), 4) << "each clip decoded at most once";
+  EXPECT_GE(calls->load(), 3);
 }
 
 }  // namespace
