@@ -75,6 +75,7 @@ struct SpriteTexture {
   int w = 0, h = 0;
   bool opaque = false;  // no transparent pixel: drawn without blending when untinted by alpha
   uint64_t uploaded = 0;  // renderer frame of the last upload
+  uint64_t copied_new = 0;  // frame a copy was made in as soon as the picture was uploaded
 
   // Software renderer: copies already scaled to sizes the sprite keeps being drawn at, with
   // its tint baked in, as an unscaled, unmodulated blit costs a fraction of a scaled, tinted
@@ -552,14 +553,22 @@ SDL_Texture* Renderer::ScaledVariant(SpriteTexture& st, int w, int h, const SDL_
   // same way before it tints and blends, so the copy looks exactly like it. A picture
   // drawn without blending (opaque, not faded) takes the tint into the copy as well: the
   // direct blit tints it on its way in just as the copy is tinted.
+  // One such copy per picture and frame: a new picture drawn at many sizes at once (stars
+  // bursting out) is scaled as drawn instead.
   if (st.uploaded != frame || (w == st.w && h == st.h)) return nullptr;
-  if (st.opaque && tint.a == 255) return MakeVariant(st, w, h, tint, key);
+  if (st.opaque && tint.a == 255) {
+    if (st.copied_new == frame) return nullptr;
+    st.copied_new = frame;
+    return MakeVariant(st, w, h, tint, key);
+  }
   *baked = key == kUntinted;
   for (auto& v : st.variants)
     if (v.w == w && v.h == h && v.tint == kUntinted) {
       v.used = frame;
       return v.tex;
     }
+  if (st.copied_new == frame) return nullptr;
+  st.copied_new = frame;
   return MakeVariant(st, w, h, SDL_Color{255, 255, 255, 255}, kUntinted);
 }
 
