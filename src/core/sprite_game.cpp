@@ -168,8 +168,13 @@ std::shared_ptr<VideoClip> SpriteGame::GetBundleVideo(const std::string& path, c
 }
 
 std::shared_ptr<AudioClip> SpriteGame::GetBundleAudioClip(const std::string& path, const std::string& name) {
-  if (HomeGameManager::USE_LOCAL_RESOURCES()) return Resources::LoadAudio(LocalKey(path, name));
-  return WeekAssets::Of(engine()).Audio(LoadedPack(), name);
+  std::shared_ptr<AudioClip> clip = HomeGameManager::USE_LOCAL_RESOURCES()
+                                        ? Resources::LoadAudio(LocalKey(path, name))
+                                        : WeekAssets::Of(engine()).Audio(LoadedPack(), name);
+  // The week's narration plays a moment after the screen opens: decoded meanwhile, it
+  // does not hold up the frame that starts it.
+  if (clip) clip->Prefetch();
+  return clip;
 }
 
 }  // namespace brivo

@@ -1,10 +1,14 @@
 #include "platform/assets.h"
 
+#include <condition_variable>
+#include <mutex>
 #include <new>
+#include <optional>
 
 #include "platform/engine_context.h"
 #include "platform/log.h"
 #include "platform/picture_size.h"
+#include "platform/worker_pool.h"
 
 namespace brivo {
 
@@ -28,29 +32,86 @@ Sprite::Sprite(std::string key, Pixels pixels) : Asset(std::move(key)) {
   decode_tried_ = true;
 }
 
+namespace {
+struct Decoded {
+  std::shared_ptr<Pixels> pixels;
+  std::optional<std::string> refused;
+};
+
+// A pack is outside input: its size is checked before anything is allocated for it, and
+// running out of memory while decoding counts as a picture that does not decode.
+Decoded Decode(const std::function<std::shared_ptr<Pixels>(const std::string&)>& decoder,
+               const std::string& bytes) {
+  Decoded d;
+  d.refused = PictureRefusal(bytes);
+  if (d.refused) return d;
+  try {
+    d.pixels = decoder(bytes);
+  } catch (const std::bad_alloc&) {
+    d.pixels.reset();
+    d.refused = "out of memory";
+  }
+  return d;
+}
+
+void LogFailure(const std::string& key, const Decoded& d) {
+  if (d.refused)
+    Log::Info("Picture could not be decoded: ", key, " (", *d.refused, ")");
+  else if (!d.pixels)
+    Log::Info("Picture could not be decoded: ", key);
+}
+}  // namespace
+
 const Pixels* Sprite::pixels() const {
   if (released()) return nullptr;
   if (!decode_tried_) {
     decode_tried_ = true;
     if (bytes_ && Decoders().picture) {
-      // A pack is outside input: its size is checked before anything is allocated for it,
-      // and running out of memory while decoding counts as a picture that does not decode.
-      std::optional<std::string> refused = PictureRefusal(*bytes_);
-      if (!refused) {
-        try {
-          pixels_ = Decoders().picture(*bytes_);
-        } catch (const std::bad_alloc&) {
-          pixels_.reset();
-          refused = "out of memory";
-        }
-      }
-      if (refused)
-        Log::Info("Picture could not be decoded: ", key(), " (", *refused, ")");
-      else if (!pixels_)
-        Log::Info("Picture could not be decoded: ", key());
+      Decoded d = Decode(Decoders().picture, *bytes_);
+      LogFailure(key(), d);
+      pixels_ = std::move(d.pixels);
     }
   }
   return pixels_.get();
+}
+
+void Sprite::DecodeAll(const std::vector<const Sprite*>& sprites,
+                       const std::function<void(size_t, const Pixels&)>& then) {
+  // What each piece needs is taken here, on the caller's thread: pieces reach no service.
+  struct Piece {
+    const Sprite* sprite;
+    size_t index;                      // in `sprites`
+    Bytes bytes;                       // to decode, or null
+    std::shared_ptr<Pixels> existing;  // decoded before
+    Decoded decoded;
+  };
+  const auto decoder = Decoders().picture;
+  std::vector<Piece> pieces;
+  pieces.reserve(sprites.size());
+  for (size_t i = 0; i < sprites.size(); i++) {
+    const Sprite* s = sprites[i];
+    if (!s || s->released()) continue;
+    Piece p{s, i, nullptr, nullptr, {}};
+    if (!s->decode_tried_) {
+      if (s->bytes_ && decoder) p.bytes = s->bytes_;
+      else s->decode_tried_ = true;  // nothing to decode, as on first use
+    } else {
+      p.existing = s->pixels_;
+    }
+    if (p.bytes || (p.existing && then)) pieces.push_back(std::move(p));
+  }
+  SharedWorkers().Run(pieces.size(), [&](size_t i) {
+    Piece& p = pieces[i];
+    if (p.bytes) p.decoded = Decode(decoder, *p.bytes);
+    const Pixels* px = p.bytes ? p.decoded.pixels.get() : p.existing.get();
+    if (px && then) then(p.index, *px);
+  });
+  for (Piece& p : pieces) {
+    if (!p.bytes) continue;
+    p.sprite->decode_tried_ = true;
+    LogFailure(p.sprite->key(), p.decoded);
+    p.sprite->pixels_ = std::move(p.decoded.pixels);
+  }
 }
 
 int Sprite::width() const {
@@ -106,11 +167,43 @@ void RenderTexture::Clear() {
   SetPixels(std::move(p));
 }
 
+struct AudioClip::Pending {
+  std::mutex mutex;
+  std::condition_variable done_cv;
+  bool done = false;
+  std::shared_ptr<PcmData> pcm;
+};
+
+void AudioClip::Prefetch() const {
+  if (released() || decode_tried_ || pending_ || !bytes_ || !Decoders().audio) return;
+  auto pending = std::make_shared<Pending>();
+  pending_ = pending;
+  SharedWorkers().Post([pending, bytes = bytes_, decode = Decoders().audio] {
+    std::shared_ptr<PcmData> pcm;
+    try {
+      pcm = decode(*bytes);
+    } catch (const std::bad_alloc&) {
+      pcm.reset();  // as a clip that does not decode
+    }
+    std::lock_guard<std::mutex> lock(pending->mutex);
+    pending->pcm = std::move(pcm);
+    pending->done = true;
+    pending->done_cv.notify_all();
+  });
+}
+
 const PcmData* AudioClip::pcm() const {
   if (released()) return nullptr;
   if (!decode_tried_) {
     decode_tried_ = true;
-    if (bytes_ && Decoders().audio) {
+    if (pending_) {
+      std::unique_lock<std::mutex> lock(pending_->mutex);
+      pending_->done_cv.wait(lock, [&] { return pending_->done; });
+      pcm_ = std::move(pending_->pcm);
+      lock.unlock();
+      pending_.reset();
+      if (!pcm_) Log::Info("Audio clip could not be decoded: ", key());
+    } else if (bytes_ && Decoders().audio) {
       pcm_ = Decoders().audio(*bytes_);
       if (!pcm_) Log::Info("Audio clip could not be decoded: ", key());
     }
@@ -128,6 +221,7 @@ void AudioClip::Release() {
   Asset::Release();
   bytes_.reset();
   pcm_.reset();
+  pending_.reset();  // a decoding under way ends on its own and is dropped
 }
 
 void VideoClip::Release() {

@@ -56,6 +56,13 @@ class Sprite : public Asset {
   // Pixels that change from frame to frame (video): backends keep no scaled copies of them.
   virtual bool streaming() const { return false; }
 
+  // Decodes the pictures not decoded yet side by side on the shared workers, with the same
+  // result and log lines (in the order given) as decoding each on first use. `then`, when
+  // given, runs on a worker for each picture that has pixels (decoded now or before), with
+  // its index; it must touch nothing but what it is handed and its own slot.
+  static void DecodeAll(const std::vector<const Sprite*>& sprites,
+                        const std::function<void(size_t, const Pixels&)>& then = {});
+
  protected:
   void SetPixels(Pixels p);
   // Changes the pixels in place when nobody else holds them, else on a copy; the version
@@ -96,7 +103,10 @@ class AudioClip : public Asset {
  public:
   AudioClip(std::string key, Bytes data) : Asset(std::move(key)), bytes_(std::move(data)) {}
   const Bytes& bytes() const { return bytes_; }
-  const PcmData* pcm() const;  // decoded once, on first use
+  const PcmData* pcm() const;  // decoded once, on first use (waiting for Prefetch's decoding)
+  // Starts decoding on a worker, so that the first use (a narration's Play) finds the
+  // samples ready; the result is the same as decoding on first use.
+  void Prefetch() const;
   // The same samples, shared: a mixer thread keeps them alive even if the clip is released.
   std::shared_ptr<const PcmData> SharedPcm() const { return pcm() ? pcm_ : nullptr; }
   double length() const;       // seconds; 0 when it cannot be decoded
@@ -104,8 +114,10 @@ class AudioClip : public Asset {
   void Release() override;
 
  private:
+  struct Pending;
   Bytes bytes_;
   mutable std::shared_ptr<PcmData> pcm_;
+  mutable std::shared_ptr<Pending> pending_;  // a decoding on a worker
   mutable bool decode_tried_ = false;
   double length_override_ = -1;
 };

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <new>
+#include <vector>
 
 #include "platform/assets.h"
 #include "platform/log.h"
@@ -98,6 +100,51 @@ TEST_F(SpriteDecode, RunningOutOfMemoryWhileDecodingIsAPictureThatDoesNotDecode)
   EXPECT_EQ(s.pixels(), nullptr);
   EXPECT_EQ(s.pixels(), nullptr) << "tried once";
   EXPECT_EQ(log.Count("Picture could not be decoded: big (out of memory)"), 1);
+}
+
+// A new screen's pictures decoded together: what each would have been on first use, the
+// same log lines in the same order, each decoded once, and `then` handed every picture
+// with pixels by its place in the list.
+TEST_F(SpriteDecode, DecodingTogetherGivesWhatFirstUseGives) {
+  std::atomic<int> calls{0};
+  Decoders().picture = [&](const std::string& bytes) -> std::shared_ptr<Pixels> {
+    calls++;
+    if (bytes == PngHeader(300, 200)) throw std::bad_alloc();
+    if (bytes == PngHeader(3, 3)) return nullptr;  // does not decode
+    auto p = std::make_shared<Pixels>();
+    p->width = static_cast<int>(bytes.size());  // tells the pictures apart
+    p->height = 1;
+    p->rgba.assign(static_cast<size_t>(p->width) * 4, 255);
+    return p;
+  };
+  auto png = [](uint32_t w, uint32_t h) { return std::make_shared<const std::string>(PngHeader(w, h)); };
+  Sprite fine("fine", png(64, 64)), huge("huge", png(16000, 16000)), no_memory("no_memory", png(300, 200)),
+      broken("broken", png(3, 3)), earlier("earlier", png(8, 8)), released("released", png(9, 9));
+  ASSERT_NE(earlier.pixels(), nullptr);
+  released.Release();
+  calls = 0;
+  LogCapture log;
+  std::vector<int> widths(6, -1);
+  Sprite::DecodeAll({&huge, &fine, &no_memory, &broken, &earlier, &released},
+                    [&](size_t i, const Pixels& p) { widths[i] = p.width; });
+  EXPECT_EQ(calls.load(), 3) << "refused, already decoded and released pictures reach no decoder";
+  const int size = static_cast<int>(PngHeader(1, 1).size());
+  EXPECT_EQ(widths, (std::vector<int>{-1, size, -1, -1, size, -1}));
+  ASSERT_NE(fine.pixels(), nullptr);
+  EXPECT_EQ(fine.width(), size);
+  EXPECT_EQ(huge.pixels(), nullptr);
+  EXPECT_EQ(no_memory.pixels(), nullptr);
+  EXPECT_EQ(broken.pixels(), nullptr);
+  EXPECT_EQ(released.pixels(), nullptr);
+  EXPECT_EQ(calls.load(), 3) << "tried once";
+  // Failures logged as on first use, in the order of the list.
+  std::vector<std::string> failures;
+  for (const std::string& line : log.Lines())
+    if (line.find("Picture could not be decoded: ") != std::string::npos) failures.push_back(line);
+  ASSERT_EQ(failures.size(), 3u);
+  EXPECT_NE(failures[0].find("decoded: huge (16000 x 16000 is over"), std::string::npos) << failures[0];
+  EXPECT_NE(failures[1].find("decoded: no_memory (out of memory)"), std::string::npos) << failures[1];
+  EXPECT_EQ(failures[2].substr(failures[2].find("decoded: ")), "decoded: broken") << failures[2];
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_map>
 
 #include "platform/engine_service.h"
 #include "platform/log.h"
+#include "platform/worker_pool.h"
 #include "platform/sdl/geometry.h"
 #include "platform/sdl/text_cache.h"
 
@@ -29,16 +31,30 @@ struct Renderer::Core {
   // Software renderer: the frame as it stood after the leading commands that did not change
   // from the frame before (the static layers: a background, a translucent panel, a maze
   // grid), copied in one opaque blit instead of being blended again.
+  // Two pictures: the layers that stood still first (the screen's static layers), and
+  // those with what stood still above them later (a traced path while its end is judged).
+  // When that later part changes, the first picture is still good: nothing is redrawn.
   struct Layers {
     SDL_Texture* tex = nullptr;
+    SDL_Texture* more_tex = nullptr;
     int w = 0, h = 0;
-    size_t count = 0;  // leading commands in the picture; 0: none
-    uint64_t built = 0;  // frame it was drawn in
-    int steady = 0;      // frames in a row that began with enough unchanged commands
-    int more = 0;        // frames in a row with unchanged commands beyond the cached ones
+    size_t count = 0;       // leading commands in `tex`; 0: none
+    size_t more_count = 0;  // leading commands in `more_tex` (more than `count`); 0: none
+    uint64_t built = 0;     // frame a picture was last drawn in
+    int steady = 0;         // frames in a row that began with enough unchanged commands
+    int more = 0;           // frames in a row with unchanged commands beyond the cached ones
   } layers;
   std::vector<DrawCommand> last;  // the previous frame's commands
   std::vector<uint64_t> last_versions;  // their sprites' pixel versions
+
+  // This frame's uploads, decoded and put in the texture's order ahead of drawing.
+  struct Prepared {
+    uint64_t version = 0;
+    std::vector<unsigned char> argb;
+    bool opaque = false;
+    bool converted = false;
+  };
+  std::unordered_map<const Sprite*, Prepared> prepared;
 
   ~Core() {
     texts.reset();
@@ -63,6 +79,8 @@ struct SpriteTexture {
   uint64_t version = 0;
   int w = 0, h = 0;
   bool opaque = false;  // no transparent pixel: drawn without blending when untinted by alpha
+  uint64_t uploaded = 0;  // renderer frame of the last upload
+  uint64_t copied_new = 0;  // frame a copy was made in as soon as the picture was uploaded
 
   // Software renderer: copies already scaled to sizes the sprite keeps being drawn at, with
   // its tint baked in, as an unscaled, unmodulated blit costs a fraction of a scaled, tinted
@@ -236,14 +254,34 @@ void DrawQuad(Renderer::Core& core, SDL_Texture* tex, const Vec2 px[4], const Co
   SDL_RenderGeometry(core.r, tex, v, 4, idx, 6);
 }
 
+Uint32 PixelFormat(const Pixels& p) {
+  return p.order == Pixels::Order::BGRA ? SDL_PIXELFORMAT_BGRA32 : SDL_PIXELFORMAT_RGBA32;
+}
+
+bool Opaque(const Pixels& p) {
+  if (p.opaque) return true;
+  const size_t bytes = static_cast<size_t>(p.width) * p.height * 4;
+  for (size_t i = 3; i < bytes; i += 4)
+    if (p.rgba[i] != 255) return false;
+  return true;
+}
+
+bool Drawable(const Pixels* p) {
+  return p && p->width > 0 && p->height > 0 && p->rgba.size() >= static_cast<size_t>(p->width) * p->height * 4;
+}
+
+// A sprite this renderer has no texture of, or only of older pixels.
+bool NeedsUpload(const std::shared_ptr<Renderer::Core>& core, const Sprite& s) {
+  auto* cached = static_cast<SpriteTexture*>(s.backend_cache.get());
+  return !cached || cached->owner.lock() != core || cached->version != s.version();
+}
+
 SpriteTexture* TextureFor(const std::shared_ptr<Renderer::Core>& core, const Sprite& s, RenderStats& stats) {
   auto* cached = static_cast<SpriteTexture*>(s.backend_cache.get());
   bool mine = cached && cached->owner.lock() == core;
   if (mine && cached->version == s.version()) return cached->tex ? cached : nullptr;
   const Pixels* p = s.pixels();
-  if (!p || p->width <= 0 || p->height <= 0 ||
-      p->rgba.size() < static_cast<size_t>(p->width) * p->height * 4)
-    return nullptr;
+  if (!Drawable(p)) return nullptr;
   if (mine) cached->DropVariants();
   SpriteTexture* entry = cached;
   if (!mine || cached->w != p->width || cached->h != p->height || !cached->tex) {
@@ -258,24 +296,26 @@ SpriteTexture* TextureFor(const std::shared_ptr<Renderer::Core>& core, const Spr
     entry = fresh.get();
   }
   entry->version = s.version();
+  entry->uploaded = core->frame;
   if (!entry->tex) return nullptr;
-  size_t bytes = static_cast<size_t>(p->width) * p->height * 4;
-  const Uint32 format = p->order == Pixels::Order::BGRA ? SDL_PIXELFORMAT_BGRA32 : SDL_PIXELFORMAT_RGBA32;
-  if (format == SDL_PIXELFORMAT_ARGB8888) {
-    SDL_UpdateTexture(entry->tex, nullptr, p->rgba.data(), p->width * 4);  // already the texture's order
+  auto ready = core->prepared.find(&s);
+  if (ready != core->prepared.end() && ready->second.version == s.version()) {
+    Renderer::Core::Prepared& pr = ready->second;
+    SDL_UpdateTexture(entry->tex, nullptr, pr.converted ? pr.argb.data() : p->rgba.data(), p->width * 4);
+    entry->opaque = pr.opaque;
+    core->prepared.erase(ready);
   } else {
-    core->upload.resize(bytes);
-    SDL_ConvertPixels(p->width, p->height, format, p->rgba.data(), p->width * 4, SDL_PIXELFORMAT_ARGB8888,
-                      core->upload.data(), p->width * 4);
-    SDL_UpdateTexture(entry->tex, nullptr, core->upload.data(), p->width * 4);
+    const Uint32 format = PixelFormat(*p);
+    if (format == SDL_PIXELFORMAT_ARGB8888) {
+      SDL_UpdateTexture(entry->tex, nullptr, p->rgba.data(), p->width * 4);  // already the texture's order
+    } else {
+      core->upload.resize(static_cast<size_t>(p->width) * p->height * 4);
+      SDL_ConvertPixels(p->width, p->height, format, p->rgba.data(), p->width * 4, SDL_PIXELFORMAT_ARGB8888,
+                        core->upload.data(), p->width * 4);
+      SDL_UpdateTexture(entry->tex, nullptr, core->upload.data(), p->width * 4);
+    }
+    entry->opaque = Opaque(*p);
   }
-  entry->opaque = true;
-  if (!p->opaque)
-    for (size_t i = 3; i < bytes; i += 4)
-      if (p->rgba[i] != 255) {
-        entry->opaque = false;
-        break;
-      }
   SDL_SetTextureBlendMode(entry->tex, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(entry->tex, SDL_ScaleModeLinear);
   stats.textures_uploaded++;
@@ -311,6 +351,39 @@ constexpr int kSteadyFrames = 3;
 
 }  // namespace
 
+void Renderer::PrepareUploads(const std::vector<DrawCommand>& list) {
+  // Pictures shown for the first time (a new screen's) are decoded, converted and checked
+  // for transparency side by side; the uploads themselves stay on this thread, in order.
+  core_->prepared.clear();
+  std::vector<const Sprite*> sprites;
+  for (const DrawCommand& c : list) {
+    const Sprite* s = c.sprite.get();
+    if (!s || s->streaming() || s->released() || !NeedsUpload(core_, *s) || !HasArea(c)) continue;
+    if (std::find(sprites.begin(), sprites.end(), s) != sprites.end()) continue;
+    sprites.push_back(s);
+  }
+  if (sprites.empty()) return;
+  std::vector<Core::Prepared> ready(sprites.size());
+  Sprite::DecodeAll(sprites, [&](size_t i, const Pixels& p) {
+    if (!Drawable(&p)) return;
+    Core::Prepared& pr = ready[i];
+    const Uint32 format = PixelFormat(p);
+    if (format != SDL_PIXELFORMAT_ARGB8888) {
+      pr.argb.resize(static_cast<size_t>(p.width) * p.height * 4);
+      SDL_ConvertPixels(p.width, p.height, format, p.rgba.data(), p.width * 4, SDL_PIXELFORMAT_ARGB8888,
+                        pr.argb.data(), p.width * 4);
+      pr.converted = true;
+    }
+    pr.opaque = Opaque(p);
+    pr.version = 1;  // filled in: the sprite's version is read below, on this thread
+  });
+  for (size_t i = 0; i < sprites.size(); i++)
+    if (ready[i].version) {
+      ready[i].version = sprites[i]->version();
+      core_->prepared.emplace(sprites[i], std::move(ready[i]));
+    }
+}
+
 void Renderer::DrawCommands(const std::vector<DrawCommand>& list, size_t from, size_t to) {
   for (size_t i = from; i < to; i++) {
     const DrawCommand& c = list[i];
@@ -332,6 +405,7 @@ void Renderer::Draw(const std::vector<DrawCommand>& list) {
   int w = width(), h = height();
   if (w <= 0 || h <= 0) return;  // a minimised window has nothing to draw into
   core.map = PixelMap::For(w, h);
+  PrepareUploads(list);
 
   size_t same = 0;
   if (software_) {
@@ -342,20 +416,30 @@ void Renderer::Draw(const std::vector<DrawCommand>& list) {
   }
   Core::Layers& layers = core.layers;
   if (layers.w != w || layers.h != h || same < layers.count) layers.count = 0;
+  if (layers.count == 0 || same < layers.more_count) layers.more_count = 0;
   layers.steady = same >= kMinCachedLayers ? layers.steady + 1 : 0;
   // More layers are taken in only once they too stood still for a while: a path traced
-  // with the finger changes nearly every frame and would throw the bigger cache away.
-  layers.more = layers.count > 0 && same > layers.count ? layers.more + 1 : 0;
+  // with the finger changes nearly every frame.
+  const size_t cached = std::max(layers.count, layers.more_count);
+  layers.more = layers.count > 0 && same > cached ? layers.more + 1 : 0;
   const bool grow = layers.more >= kSteadyFrames && core.frame >= layers.built + kLayerGrowFrames;
-  size_t start = 0;
-  if (software_ && (layers.count == 0 || grow) && layers.steady >= kSteadyFrames) {
-    if (!layers.tex || layers.w != w || layers.h != h) {
-      if (layers.tex) SDL_DestroyTexture(layers.tex);
-      layers.tex = SDL_CreateTexture(core.r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-      layers.w = w;
-      layers.h = h;
+  auto target = [&](SDL_Texture*& tex) {
+    if (tex && (layers.w != w || layers.h != h)) {
+      SDL_DestroyTexture(tex);
+      tex = nullptr;
     }
-    if (layers.tex && SDL_SetRenderTarget(core.r, layers.tex) == 0) {
+    if (!tex) tex = SDL_CreateTexture(core.r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    return tex && SDL_SetRenderTarget(core.r, tex) == 0;
+  };
+  if (software_ && layers.count == 0 && layers.steady >= kSteadyFrames) {
+    const bool ok = target(layers.tex);
+    if (layers.more_tex && (layers.w != w || layers.h != h)) {
+      SDL_DestroyTexture(layers.more_tex);
+      layers.more_tex = nullptr;
+    }
+    layers.w = w;
+    layers.h = h;
+    if (ok) {
       SDL_SetRenderDrawColor(core.r, 0, 0, 0, 255);
       SDL_RenderClear(core.r);
       DrawCommands(list, 0, same);
@@ -364,16 +448,30 @@ void Renderer::Draw(const std::vector<DrawCommand>& list) {
       layers.built = core.frame;
       stats_.layer_caches++;
     }
+  } else if (software_ && layers.count > 0 && grow) {
+    // The first picture, copied as the frame copies it, with the layers above drawn over.
+    if (target(layers.more_tex)) {
+      SDL_SetTextureBlendMode(layers.tex, SDL_BLENDMODE_NONE);
+      SDL_RenderCopy(core.r, layers.tex, nullptr, nullptr);
+      DrawCommands(list, layers.count, same);
+      SDL_SetRenderTarget(core.r, nullptr);
+      layers.more_count = same;
+      layers.built = core.frame;
+      stats_.layer_caches++;
+    }
   }
-  if (layers.count > 0) {
-    SDL_SetTextureBlendMode(layers.tex, SDL_BLENDMODE_NONE);
-    SDL_RenderCopy(core.r, layers.tex, nullptr, nullptr);
-    start = layers.count;
+  size_t start = 0;
+  SDL_Texture* cache = layers.more_count > 0 ? layers.more_tex : layers.count > 0 ? layers.tex : nullptr;
+  if (cache) {
+    SDL_SetTextureBlendMode(cache, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(core.r, cache, nullptr, nullptr);
+    start = layers.more_count > 0 ? layers.more_count : layers.count;
   } else {
     SDL_SetRenderDrawColor(core.r, 0, 0, 0, 255);
     SDL_RenderClear(core.r);
   }
   DrawCommands(list, start, list.size());
+  core.prepared.clear();
   if (software_) {
     core.last = list;
     core.last_versions.resize(list.size());
@@ -387,13 +485,19 @@ void Renderer::Draw(const std::vector<DrawCommand>& list) {
   if (core.surface) SDL_RenderFlush(core.r);  // the surface is read directly
 }
 
-void Renderer::DrawImage(const DrawCommand& c) {
+bool Renderer::HasArea(const DrawCommand& c) const {
   Vec2 px[4];
   for (int i = 0; i < 4; i++) px[i] = core_->map.ToPixels(c.corners[i]);
+  const float area = (px[1] - px[0]).x * (px[3] - px[0]).y - (px[1] - px[0]).y * (px[3] - px[0]).x;
+  return std::abs(area) >= 1e-3f;
+}
+
+void Renderer::DrawImage(const DrawCommand& c) {
   // A picture shrunk to nothing (the quiz hides its idle video players with scale 0) is not
   // uploaded: it would draw nothing, and a video texture per hidden player costs memory.
-  const float area = (px[1] - px[0]).x * (px[3] - px[0]).y - (px[1] - px[0]).y * (px[3] - px[0]).x;
-  if (!(std::abs(area) >= 1e-3f)) return;
+  if (!HasArea(c)) return;
+  Vec2 px[4];
+  for (int i = 0; i < 4; i++) px[i] = core_->map.ToPixels(c.corners[i]);
   SpriteTexture* tex = TextureFor(core_, *c.sprite, stats_);
   if (!tex) return;
   if (c.preserve_aspect && c.sprite->height() > 0)
@@ -407,9 +511,12 @@ void Renderer::DrawImage(const DrawCommand& c) {
     if (col.a == 0 || d.w <= 0 || d.h <= 0) return;
     // A picture that changes every few frames (video) is scaled as it is drawn: a copy
     // would be made and thrown away with each new picture.
-    SDL_Texture* use = c.sprite->streaming() ? nullptr : ScaledVariant(*tex, d.w, d.h, col);
-    bool baked = use != nullptr;
-    if (!use) use = tex->tex;
+    bool baked = false;
+    SDL_Texture* use = c.sprite->streaming() ? nullptr : ScaledVariant(*tex, d.w, d.h, col, &baked);
+    if (!use) {
+      use = tex->tex;
+      baked = false;
+    }
     SDL_SetTextureBlendMode(use, col.a == 255 && tex->opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetTextureColorMod(use, baked ? 255 : col.r, baked ? 255 : col.g, baked ? 255 : col.b);
     SDL_SetTextureAlphaMod(use, baked ? 255 : col.a);
@@ -419,9 +526,11 @@ void Renderer::DrawImage(const DrawCommand& c) {
   DrawQuad(*core_, tex->tex, px, c.color, tex->opaque);
 }
 
-SDL_Texture* Renderer::ScaledVariant(SpriteTexture& st, int w, int h, const SDL_Color& tint) {
+SDL_Texture* Renderer::ScaledVariant(SpriteTexture& st, int w, int h, const SDL_Color& tint, bool* baked) {
+  constexpr uint32_t kUntinted = 0xFFFFFFFF;
   const uint32_t key = (uint32_t{tint.r} << 24) | (uint32_t{tint.g} << 16) | (uint32_t{tint.b} << 8) | tint.a;
-  if (w <= 0 || h <= 0 || (w == st.w && h == st.h && key == 0xFFFFFFFF)) return nullptr;
+  *baked = true;
+  if (w <= 0 || h <= 0 || (w == st.w && h == st.h && key == kUntinted)) return nullptr;
   uint64_t frame = core_->frame;
   for (auto& v : st.variants)
     if (v.w == w && v.h == h && v.tint == key) {
@@ -430,35 +539,71 @@ SDL_Texture* Renderer::ScaledVariant(SpriteTexture& st, int w, int h, const SDL_
     }
   // Only a size seen in the previous frame too: a picture that grows every frame (an
   // animation) keeps the direct scaled path instead of making a copy per frame. (A copy
-  // rounds a level or two differently from the direct blit, so making it earlier, on first
-  // sight, would change what headless runs draw.)
-  bool stable = false;
+  // with the tint baked in rounds a level or two differently from the direct blit.)
+  bool stable = false, seen = false;
   for (auto& v : st.seen)
     if (v.w == w && v.h == h && v.tint == key) {
+      seen = true;
       stable = v.used + 1 == frame;
       v.used = frame;
-      if (!stable) return nullptr;
+      break;
     }
-  if (!stable) {
+  if (!seen) {
     if (st.seen.size() >= 2 * SpriteTexture::kMaxVariants) st.seen.erase(st.seen.begin());
     st.seen.push_back({nullptr, w, h, frame, key});
-    return nullptr;
   }
+  if (stable) return MakeVariant(st, w, h, tint, key);
+  // A picture uploaded in this frame (a new screen's) is copied at once, scaled but not
+  // tinted, and drawn with its tint: the direct blit scales into a scratch surface the
+  // same way before it tints and blends, so the copy looks exactly like it. A picture
+  // drawn without blending (opaque, not faded) takes the tint into the copy as well: the
+  // direct blit tints it on its way in just as the copy is tinted.
+  // One such copy per picture and frame: a new picture drawn at many sizes at once (stars
+  // bursting out) is scaled as drawn instead.
+  if (st.uploaded != frame || (w == st.w && h == st.h)) return nullptr;
+  if (st.opaque && tint.a == 255) {
+    if (st.copied_new == frame) return nullptr;
+    st.copied_new = frame;
+    return MakeVariant(st, w, h, tint, key);
+  }
+  *baked = key == kUntinted;
+  for (auto& v : st.variants)
+    if (v.w == w && v.h == h && v.tint == kUntinted) {
+      v.used = frame;
+      return v.tex;
+    }
+  if (st.copied_new == frame) return nullptr;
+  st.copied_new = frame;
+  return MakeVariant(st, w, h, SDL_Color{255, 255, 255, 255}, kUntinted);
+}
+
+SDL_Texture* Renderer::MakeVariant(SpriteTexture& st, int w, int h, const SDL_Color& tint, uint32_t key) {
+  const uint64_t frame = core_->frame;
   if (st.variants.size() >= SpriteTexture::kMaxVariants) {
     auto oldest = std::min_element(st.variants.begin(), st.variants.end(),
                                    [](auto& a, auto& b) { return a.used < b.used; });
     SDL_DestroyTexture(oldest->tex);
     st.variants.erase(oldest);
   }
+  // The untinted copy of that size, when there is one, is already scaled: tinting it 1:1
+  // is what tinting while scaling does after its own scaling step, and it is let go.
+  auto untinted = std::find_if(st.variants.begin(), st.variants.end(), [&](const SpriteTexture::Variant& v) {
+    return key != 0xFFFFFFFF && v.w == w && v.h == h && v.tint == 0xFFFFFFFF;
+  });
+  SDL_Texture* from = untinted != st.variants.end() ? untinted->tex : st.tex;
   SDL_Texture* t = SDL_CreateTexture(core_->r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
   if (!t) return nullptr;
-  SDL_SetTextureBlendMode(st.tex, SDL_BLENDMODE_NONE);
-  SDL_SetTextureColorMod(st.tex, tint.r, tint.g, tint.b);
-  SDL_SetTextureAlphaMod(st.tex, tint.a);
+  SDL_SetTextureBlendMode(from, SDL_BLENDMODE_NONE);
+  SDL_SetTextureColorMod(from, tint.r, tint.g, tint.b);
+  SDL_SetTextureAlphaMod(from, tint.a);
   SDL_Texture* drawing_into = SDL_GetRenderTarget(core_->r);  // the cached layers, or the frame
   SDL_SetRenderTarget(core_->r, t);
-  SDL_RenderCopy(core_->r, st.tex, nullptr, nullptr);
+  SDL_RenderCopy(core_->r, from, nullptr, nullptr);
   SDL_SetRenderTarget(core_->r, drawing_into);
+  if (untinted != st.variants.end()) {
+    SDL_DestroyTexture(untinted->tex);
+    st.variants.erase(untinted);
+  }
   SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);  // drawn 1:1
   st.variants.push_back({t, w, h, frame, key});
   stats_.scaled_copies++;

@@ -72,13 +72,18 @@ class Renderer {
  private:
   Renderer() = default;
   void Init();
+  void PrepareUploads(const std::vector<DrawCommand>& list);
   void DrawCommands(const std::vector<DrawCommand>& list, size_t from, size_t to);
+  bool HasArea(const DrawCommand& c) const;  // covers pixels at all
   void DrawImage(const DrawCommand& c);
   void DrawRect(const DrawCommand& c);
   void DrawText(const DrawCommand& c);
   void DrawLine(const DrawCommand& c);
   void DrawBars();
-  SDL_Texture* ScaledVariant(SpriteTexture& st, int w, int h, const SDL_Color& tint);
+  // A copy of the picture at w x h to blit 1:1, or null to scale it as drawn; `baked`
+  // says whether the copy carries the tint.
+  SDL_Texture* ScaledVariant(SpriteTexture& st, int w, int h, const SDL_Color& tint, bool* baked);
+  SDL_Texture* MakeVariant(SpriteTexture& st, int w, int h, const SDL_Color& tint, uint32_t key);
 
   std::shared_ptr<Core> core_;
   bool software_ = false;

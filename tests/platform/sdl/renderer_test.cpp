@@ -332,20 +332,43 @@ TEST_F(RendererTest, NewPixelVersionIsUploadedAgainAndVideoNeedsNoConversion) {
   EXPECT_EQ(r->stats().scaled_copies, 0u) << "a changing picture is scaled as drawn, never copied";
 }
 
-TEST_F(RendererTest, SoftwareRendererReusesAScaledCopyOnlyForASteadySize) {
-  // Plain, and tinted and faded: the copy carries the tint and must look the same.
-  for (Color tint : {Color{1, 1, 1, 1}, Color{0.4f, 0.8f, 1.0f, 0.6f}}) {
-    SCOPED_TRACE(tint.ToString());
+// A picture new to the software renderer (a new screen's) is copied at its drawn size at
+// once, and that first frame must look exactly as the direct scaled blit would: headless
+// screenshots stay what they were. Later frames reuse a copy with the tint in it.
+TEST_F(RendererTest, SoftwareRendererCopiesANewPictureAtOnceAndReusesCopiesOnlyForASteadySize) {
+  struct Case {
+    Color tint;
+    bool opaque;
+    uint64_t copies;  // after three frames
+  };
+  const Case cases[] = {
+      {{1, 1, 1, 1}, false, 1},              // plain
+      {{0.4f, 0.8f, 1.0f, 0.6f}, false, 2},  // tinted and faded: the tint goes in on the second frame
+      {{0.75f, 0.9f, 0.98f, 1}, true, 1},    // opaque and tinted: the tint goes in at once
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tint.ToString());
     Pixels src = Quadrants();
-    for (int i = 0; i < 16 * 16; i++) src.rgba[i * 4 + 3] = static_cast<unsigned char>(i);  // blended
+    if (!c.opaque)
+      for (int i = 0; i < 16 * 16; i++) src.rgba[i * 4 + 3] = static_cast<unsigned char>(i);  // blended
     SceneObject* o = Add("Pic", {960, 540}, {700, 500});
-    AddImage(o, src)->color = tint;
+    AddImage(o, src)->color = c.tint;
+    // The direct blit: a renderer that knows the picture at another size scales it as drawn.
+    auto reference = Renderer::Offscreen(480, 270);
+    o->size = {300, 200};
+    reference->Draw(BuildDrawList());
+    o->size = {700, 500};
+    reference->Draw(BuildDrawList());
+    EXPECT_EQ(reference->stats().scaled_copies, 1u) << "only the first size, when the picture was new";
+    Pixels direct = reference->ReadPixels();
+
     auto r = Renderer::Offscreen(480, 270);
     r->Draw(BuildDrawList());
-    Pixels direct = r->ReadPixels();
+    EXPECT_EQ(r->stats().scaled_copies, 1u) << "copied at first sight";
+    EXPECT_TRUE(r->ReadPixels().rgba == direct.rgba) << "the first frame looks exactly like the direct blit";
     r->Draw(BuildDrawList());
     r->Draw(BuildDrawList());
-    EXPECT_EQ(r->stats().scaled_copies, 1u);
+    EXPECT_EQ(r->stats().scaled_copies, c.copies);
     Pixels reused = r->ReadPixels();
     int differing = 0;
     for (size_t i = 0; i < direct.rgba.size(); i++) differing += std::abs(direct.rgba[i] - reused.rgba[i]) > 3;
@@ -354,7 +377,7 @@ TEST_F(RendererTest, SoftwareRendererReusesAScaledCopyOnlyForASteadySize) {
       o->size = o->size * 1.05f;
       r->Draw(BuildDrawList());
     }
-    EXPECT_EQ(r->stats().scaled_copies, 1u);
+    EXPECT_EQ(r->stats().scaled_copies, c.copies);
     SceneManager::Get().Destroy(o);
     SceneManager::Get().FlushDestroys();
   }
@@ -392,6 +415,17 @@ TEST_F(RendererTest, UnchangedLeadingLayersAreCachedAndLookTheSame) {
   for (int f = 0; f < 3; f++) r->Draw(BuildDrawList());
   EXPECT_EQ(r->stats().layer_caches, 2u) << "built again once all stood still for a few frames";
   expect_fresh_look("cache built again");
+
+  // A layer above the cached ones that stands still a while (a traced path while its end is
+  // judged) is taken in over them; when it moves again the first cache still serves.
+  Image* still = AddImage(Add("Still", {1500, 300}, {200, 200}), Solid(50, 50, {0, 0, 255, 255}));
+  for (int f = 0; f < 40; f++) r->Draw(BuildDrawList());
+  EXPECT_EQ(r->stats().layer_caches, 3u) << "the picture standing still taken in";
+  expect_fresh_look("the bigger cache");
+  still->object().localPosition = {1400, 300, 0};
+  r->Draw(BuildDrawList());
+  EXPECT_EQ(r->stats().layer_caches, 3u) << "the first cache serves: nothing redrawn";
+  expect_fresh_look("back to the first cache");
 }
 
 TEST_F(RendererTest, SpriteOutlivesItsRendererAndMovesToAnother) {
