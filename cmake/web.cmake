@@ -117,3 +117,5 @@ set_target_properties(brivo PROPERTIES SUFFIX ".js")
 # Our own page (emcc's HTML step is not used).
 configure_file(${src}/platform/web/index.html ${CMAKE_BINARY_DIR}/site/index.html COPYONLY)
 set_target_properties(brivo PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site)
+# The floor of the browser start-up benchmark (bench/web).
+include(${CMAKE_SOURCE_DIR}/bench/web/empty_sdl.cmake)

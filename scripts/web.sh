@@ -5,6 +5,7 @@
 #   bash scripts/web.sh               install, build, serve
 #   bash scripts/web.sh --build-only  install and build, then stop
 #   bash scripts/web.sh --smoke       build, serve, and drive the page in headless Chromium
+#   bash scripts/web.sh --deps-only   install, build the libraries, fetch puppeteer-core, stop
 #   DESKTOP_BUILD_DIR=build/test DESKTOP_BUILD_REUSE=1 bash scripts/web.sh --build-only
 #                                     takes the sample content, packs and key from that
 #                                     desktop build as it is (no configure, no build there)
@@ -24,6 +25,7 @@ MODE=serve
 case "${1:-}" in
   --build-only) MODE=build ;;
   --smoke) MODE=smoke ;;
+  --deps-only) MODE=deps ;;
   "") ;;
   *) echo "web: unknown argument $1 (--build-only, --smoke)" >&2; exit 2 ;;
 esac
@@ -154,6 +156,16 @@ configure_dep sodium libsodium --host=wasm32-unknown-emscripten --disable-shared
 mkdir -p "$DEPS/include"
 [ -e "$DEPS/include/nlohmann" ] || ln -s /usr/include/nlohmann "$DEPS/include/nlohmann"
 echo "web: libraries ready in $DEPS ($(( $(date +%s) - T0 )) s)"
+if [ "$MODE" = deps ]; then
+  # What the browser tests drive Chromium with.
+  NODE_DIR=$BUILD_DIR/node
+  if [ ! -d "$NODE_DIR/node_modules/puppeteer-core" ]; then
+    echo "web: installing puppeteer-core from npm into $NODE_DIR"
+    mkdir -p "$NODE_DIR"
+    (cd "$NODE_DIR" && npm install --silent --no-audit --no-fund puppeteer-core >/dev/null)
+  fi
+  exit 0
+fi
 
 # --- Sample content, its week packs and their signing key come from the desktop build
 if [ "${DESKTOP_BUILD_REUSE:-0}" = 1 ]; then
