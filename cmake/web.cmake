@@ -64,7 +64,8 @@ add_library(brivo_sdl STATIC ${sdl_sources})
 target_link_libraries(brivo_sdl PUBLIC brivo_platform PRIVATE web_sdl brivo_warnings)
 target_compile_definitions(brivo_sdl PRIVATE BRIVO_DEFAULT_FONT_DIR="/fonts")
 
-add_library(brivo_web STATIC ${src}/platform/web/stand_in_video.cpp)
+add_library(brivo_web STATIC ${src}/platform/web/stand_in_video.cpp
+  ${src}/platform/web/idb_file_store.cpp ${src}/platform/web/mirrored_writer.cpp)
 target_link_libraries(brivo_web PUBLIC brivo_platform PRIVATE brivo_warnings)
 
 file(GLOB_RECURSE game_sources CONFIGURE_DEPENDS
@@ -85,7 +86,8 @@ execute_process(COMMAND ${CMAKE_COMMAND} -DIN=${CMAKE_BINARY_DIR}/pack.public -D
 # The app's own files but the desktop's main and backends, which the web folder replaces.
 file(GLOB app_sources CONFIGURE_DEPENDS ${src}/app/*.cpp)
 list(REMOVE_ITEM app_sources ${src}/app/main.cpp ${src}/app/backends.cpp ${src}/app/register_game.cpp)
-add_executable(brivo ${src}/app/web/main.cpp ${src}/app/web/backends.cpp ${app_sources} ${key_source})
+add_executable(brivo ${src}/app/web/main.cpp ${src}/app/web/backends.cpp ${src}/app/web/progress_files.cpp
+  ${app_sources} ${key_source})
 target_compile_definitions(brivo PRIVATE BRIVO_SOURCE_DIR="/" BRIVO_BINARY_DIR="/")
 target_link_libraries(brivo PRIVATE brivo_game brivo_download brivo_validator brivo_sdl brivo_web
   web_sdl brivo_warnings)
@@ -117,5 +119,21 @@ set_target_properties(brivo PROPERTIES SUFFIX ".js")
 # Our own page (emcc's HTML step is not used).
 configure_file(${src}/platform/web/index.html ${CMAKE_BINARY_DIR}/site/index.html COPYONLY)
 set_target_properties(brivo PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site)
+
+# Installable and playable offline: the manifest, its icons (drawn by a script) and the
+# service worker, named after a hash of the files it serves once the app is linked.
+set(web_site ${src}/platform/web/site)
+set(site ${CMAKE_BINARY_DIR}/site)
+configure_file(${web_site}/manifest.webmanifest ${site}/manifest.webmanifest COPYONLY)
+add_custom_command(OUTPUT ${site}/icons/icon-192.png ${site}/icons/icon-512.png
+  COMMAND python3 ${web_site}/make_icons.py ${site}/icons
+  DEPENDS ${web_site}/make_icons.py VERBATIM)
+add_custom_command(OUTPUT ${site}/sw.js
+  COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DIN=${web_site}/sw.js -P ${web_site}/stamp_worker.cmake
+  DEPENDS brivo ${web_site}/sw.js ${web_site}/stamp_worker.cmake ${site}/icons/icon-192.png
+          ${site}/icons/icon-512.png ${site}/manifest.webmanifest ${site}/index.html
+  VERBATIM)
+add_custom_target(brivo_site ALL DEPENDS ${site}/sw.js)
+
 # The floor of the browser start-up benchmark (bench/web).
 include(${CMAKE_SOURCE_DIR}/bench/web/empty_sdl.cmake)

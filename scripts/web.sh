@@ -204,7 +204,7 @@ import functools, http.server, sys
 class Handler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
                       ".wasm": "application/wasm", ".js": "text/javascript", ".data": "application/octet-stream",
-                      "": "application/octet-stream"}
+                      ".webmanifest": "application/manifest+json", "": "application/octet-stream"}
     def log_message(self, *a): pass
 handler = functools.partial(Handler, directory=sys.argv[1])
 http.server.ThreadingHTTPServer(("127.0.0.1", int(sys.argv[2])), handler).serve_forever()

@@ -7,6 +7,8 @@
 #include "core/completed_games_data.h"
 #include "core/home_game_manager.h"
 #include "core/progress_aside.h"
+#include "core/progress_transfer.h"
+#include "content/record_xml.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/pack/download.h"
@@ -55,9 +57,13 @@ void ParentCornerScript::StartGame() {
   RefreshStorage();
   RefreshProgress();
   RefreshDownloadControls();
+  if (ButtonSaveProgressFile) ButtonSaveProgressFile->SetActive(static_cast<bool>(progress_files.offer));
+  if (ButtonLoadProgressFile) ButtonLoadProgressFile->SetActive(progress_files.choose && progress_files.take_chosen);
 }
 
 void ParentCornerScript::Update() {
+  if (progress_files.take_chosen)
+    if (std::optional<std::string> bytes = progress_files.take_chosen()) TakeProgressFile(*bytes);
   // The author-mode buttons show which mode is on, however it was switched.
   if (ButtonSetupMode) ButtonSetupMode->color = HomeGameManager::EDITING_MODE ? kLit : kUnlit;
   if (ButtonPlayMode) ButtonPlayMode->color = HomeGameManager::EDITING_MODE ? kUnlit : kLit;
@@ -189,6 +195,30 @@ void ParentCornerScript::ConfirmResetProgress() {
   m->SaveProgress();
   Log::Info("Progress reset; the old progress is kept as ", aside);
   RefreshProgress();
+}
+
+void ParentCornerScript::SaveProgressFile() {
+  HomeGameManager* m = HomeGameManager::instance;
+  if (!m || !progress_files.offer) return;
+  // The file as this device keeps it, byte for byte; the record itself when there is none yet.
+  std::string bytes = files::ReadAll(m->ProgressPath()).value_or(record::ToXml(m->CompletedGames));
+  bool ok = progress_files.offer("completed.xml", bytes);
+  Log::Info(ok ? "Progress file offered for download: " : "Progress file could not be offered: ", m->ProgressPath());
+  if (ProgressHeading) ProgressHeading->text = ok ? "ESTRELAS GUARDADAS NUM FICHEIRO" : "O FICHEIRO NÃO FOI GUARDADO";
+}
+
+void ParentCornerScript::LoadProgressFile() {
+  if (progress_files.choose) progress_files.choose();
+}
+
+bool ParentCornerScript::TakeProgressFile(const std::string& bytes) {
+  HomeGameManager* m = HomeGameManager::instance;
+  if (!m) return false;
+  ProgressImport r = ImportProgressFile(m->ProgressPath(), bytes, &m->CompletedGames);
+  if (!r.ok) Log::Info("Progress file refused: ", r.why);
+  if (ProgressHeading) ProgressHeading->text = r.ok ? "ESTRELAS CARREGADAS" : "FICHEIRO RECUSADO: NÃO SÃO ESTRELAS";
+  RefreshProgress();
+  return r.ok;
 }
 
 void ParentCornerScript::OpenBrivoWebpage() {

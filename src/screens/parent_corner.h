@@ -2,7 +2,9 @@
 // The grown-ups' corner, behind the parent gate: the week packs on the device (with their
 // size, removal one by one or all, total and free space), author mode, the partner page,
 // the sound setting, every week's stars and a fresh start that keeps the old progress.
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,12 +47,27 @@ class ParentCornerScript : public ComponentOf<ParentCornerScript, SpriteGame> {
         .Op("RangeFromDown", &ParentCornerScript::RangeFromDown)
         .Op("RangeFromUp", &ParentCornerScript::RangeFromUp)
         .Op("RangeToDown", &ParentCornerScript::RangeToDown)
-        .Op("RangeToUp", &ParentCornerScript::RangeToUp);
+        .Op("RangeToUp", &ParentCornerScript::RangeToUp)
+        .Field("ProgressHeading", &ParentCornerScript::ProgressHeading)
+        .Field("ButtonSaveProgressFile", &ParentCornerScript::ButtonSaveProgressFile)
+        .Field("ButtonLoadProgressFile", &ParentCornerScript::ButtonLoadProgressFile)
+        .Op("SaveProgressFile", &ParentCornerScript::SaveProgressFile)
+        .Op("LoadProgressFile", &ParentCornerScript::LoadProgressFile);
   }
   static constexpr int WEEKS_PER_PAGE = 10;
 
   // The cache as the corner sees it (set by the app).
   static inline PackStore* pack_store = nullptr;
+
+  // Where the device lets a grown-up take the progress file out and bring one back (the
+  // browser: a download, and a file chooser whose answer comes some frames later). Unset,
+  // the two buttons stay hidden.
+  struct ProgressFileAccess {
+    std::function<bool(const std::string& name, const std::string& bytes)> offer;
+    std::function<void()> choose;
+    std::function<std::optional<std::string>()> take_chosen;  // the chosen file's bytes, once
+  };
+  static inline ProgressFileAccess progress_files;
 
   Ref<SceneObject> WeeksArea;
   Ref<Text> StorageText;
@@ -99,6 +116,14 @@ class ParentCornerScript : public ComponentOf<ParentCornerScript, SpriteGame> {
 
   void RefreshStorage();
   void RefreshProgress();
+
+  Ref<Text> ProgressHeading;
+  Ref<SceneObject> ButtonSaveProgressFile;
+  Ref<SceneObject> ButtonLoadProgressFile;
+  void SaveProgressFile();
+  void LoadProgressFile();
+  // Replaces the child's progress with a loaded file's when it reads as progress.
+  bool TakeProgressFile(const std::string& bytes);
 
  private:
   void BuildTiles();

@@ -1,6 +1,36 @@
 // brivo in a web browser. The built-in resources and the font are preloaded into the
 // in-memory file system (/assets, /resources, /fonts); week packs come from beside the page.
+// The data folder and the pack cache live in IndexedDB and are written back into the
+// in-memory file system before the app reads anything from them.
+#include <string>
+
 #include "app/app.h"
+#include "app/web/progress_files.h"
+#include "platform/folder_mirror.h"
+#include "platform/log.h"
+#include "platform/web/idb_file_store.h"
+#include "platform/web/mirrored_writer.h"
+
+namespace {
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Whole files only: a save's temp file and the log stay out of the store.
+bool KeepData(const std::string& rel) { return rel.find(".tmp-") == std::string::npos && !EndsWith(rel, ".log"); }
+// Checked packs and their signatures, by the cache's own names; never a partial transfer.
+bool KeepPack(const std::string& rel) { return EndsWith(rel, ".pack") || EndsWith(rel, ".sig"); }
+
+void Restore(brivo::FolderMirror& mirror, const char* what) {
+  std::string error;
+  if (mirror.Restore(&error))
+    brivo::Log::Info("Browser storage: ", mirror.Restored(), " ", what, " restored into ", mirror.Folder());
+  else
+    brivo::Log::Info("Browser storage could not be read (", what, " stay in this page only): ", error);
+}
+
+}  // namespace
 
 int main() {
   brivo::AppOptions o;
@@ -10,5 +40,14 @@ int main() {
   o.cache_dir = "/cache/packs";
   o.screen_width = 1280;
   o.screen_height = 720;
+
+  brivo::web::RequestPersistentStorage();
+  brivo::web::IdbFileStore data_store("files"), pack_store("packs");
+  brivo::FolderMirror data(o.data_dir, data_store, KeepData, true);
+  brivo::FolderMirror packs(o.cache_dir, pack_store, KeepPack, false);
+  Restore(data, "files of progress");
+  Restore(packs, "cached week files");
+  brivo::SetFileWriter(std::make_shared<brivo::web::MirroredFileWriter>(std::vector<brivo::FolderMirror*>{&data, &packs}));
+  brivo::web::InstallProgressFileAccess();
   return brivo::RunApp(o);
 }

@@ -1,0 +1,29 @@
+#pragma once
+// Saves in the browser: written on the frame thread (no threads here) into the in-memory
+// file system, then the mirrored folders go to IndexedDB in one transaction each before the
+// save returns. At the start of every frame the folders are synced again, which carries the
+// writes that do not come through a writer (fresh records, kept-aside files, week packs).
+#include <vector>
+
+#include "platform/file_writer.h"
+#include "platform/folder_mirror.h"
+
+namespace brivo::web {
+
+class MirroredFileWriter : public FileWriter {
+ public:
+  explicit MirroredFileWriter(std::vector<FolderMirror*> mirrors) : mirrors_(std::move(mirrors)) {}
+  void Save(std::string path, std::string data, Failed on_failure) override;
+  void ReportFailures() override;
+  void Flush() override;
+
+ private:
+  // Empty when every folder is in its store, else the first reason one is not.
+  std::string SyncAll();
+
+  std::vector<FolderMirror*> mirrors_;
+  std::vector<std::pair<Failed, std::string>> failed_;
+  std::string last_logged_;
+};
+
+}  // namespace brivo::web
