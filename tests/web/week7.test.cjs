@@ -186,7 +186,7 @@ run('week7', async ({ open, out, step, skip }) => {
     await tab.toHome(since);
     const offline = { ...p, done: [] };
     await playWeek(tab, offline, (n) => shot(`offline-${n}`));
-    expect(!tab.has('BrivoBundle Downloading', since) || tab.has('Download finished Sucessefully', since),
+    expect(tab.has('Download finished Sucessefully', since) && !tab.has('REQUEST FAILED', since),
            'the week did not come from the cache');
   });
   await step('an uncached week offline: the error box', async () => {
@@ -198,8 +198,10 @@ run('week7', async ({ open, out, step, skip }) => {
     for (let pg = 1; pg < week.page; pg++) { await tab.tap(110, 490); await sleep(500); }
     await sleep(1000);
     await shot('offline-weeks-page1');
+    const tapped = tab.mark();
     await tab.tap(...UNCACHED_TILE);
-    await sleep(5000);
+    await tab.waitFor('The week pack could not be downloaded', 30, tapped);
+    await sleep(2000);
     await shot('offline-error');
     const d = region('offline-weeks-page1', 'offline-error', ERROR_PANEL);
     expect(d.differing > 0.3, `no error box over the week selection (${(d.differing * 100).toFixed(1)} % changed)`);
