@@ -26,9 +26,10 @@ if [ "${BRIVO_WEB_TESTS:-1}" != 0 ] && { [ -n "${BRIVO_CHROMIUM:-}" ] || command
    [ -d "$BUILD_DIR/content/server/Android" ] && [ -f "$BUILD_DIR/pack-keys/dev.public" ]; then
   echo "test: the browser build from $BUILD_DIR's content, then the browser tests"
   t0=$(date +%s)
-  BUILD_DIR=build/web DESKTOP_BUILD_DIR=$BUILD_DIR DESKTOP_BUILD_REUSE=1 JOBS=$JOBS bash scripts/web.sh --build-only
+  desktop=$BUILD_DIR
+  DESKTOP_BUILD_DIR=$desktop DESKTOP_BUILD_REUSE=1 BUILD_DIR=build/web JOBS=$JOBS bash scripts/web.sh --build-only
   echo "test: browser build ready ($(( $(date +%s) - t0 )) s)"
-  SITE=build/web/app/site OUT=build/web/tests DESKTOP_BUILD_DIR=$BUILD_DIR PORT=${WEB_TEST_PORT:-8090} \
+  SITE=build/web/app/site OUT=build/web/tests DESKTOP_BUILD_DIR=$desktop PORT=${WEB_TEST_PORT:-8090} \
     bash tests/web/run.sh
   echo "test: browser tests done ($(( $(date +%s) - t0 )) s with the build)"
 elif [ "${BRIVO_WEB_TESTS:-1}" != 0 ]; then

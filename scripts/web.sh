@@ -216,7 +216,7 @@ PY
 
 if [ "$MODE" = smoke ]; then
   # The browser tests' runner serves the site itself (and installs puppeteer-core).
-  SITE=$SITE PORT=$PORT OUT=$BUILD_DIR/smoke NODE_DIR=$BUILD_DIR/node DESKTOP_BUILD_DIR=$DESKTOP \
+  SITE=$SITE PORT=$PORT OUT=$BUILD_DIR NODE_DIR=$BUILD_DIR/node DESKTOP_BUILD_DIR=$DESKTOP \
     bash tests/web/run.sh smoke
   exit $?
 fi

@@ -91,13 +91,19 @@ async function startup(url, name) {
 
 async function rendererMemory(tab) {
   const cdp = await tab.browser.target().createCDPSession();
-  let rss = NaN;
+  // Proportional set sizes (shared libraries counted by share) of the renderers and of the
+  // GPU process, where the software WebGL keeps the textures.
+  const pss = (pid) => {
+    const m = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8').match(/^Pss:\s+(\d+)/m);
+    return m ? Number(m[1]) * 1024 : 0;
+  };
+  let rss = NaN, gpu = NaN, renderers = 0;
   try {
     const info = await cdp.send('SystemInfo.getProcessInfo');
-    rss = 0;
-    for (const p of info.processInfo.filter((x) => x.type === 'renderer')) {
-      const status = fs.readFileSync(`/proc/${p.id}/status`, 'utf8');
-      rss += Number((status.match(/VmRSS:\s+(\d+)/) || [0, 0])[1]) * 1024;
+    rss = 0; gpu = 0;
+    for (const p of info.processInfo) {
+      if (p.type === 'renderer') { rss += pss(p.id); renderers++; }
+      if (p.type === 'GPU') gpu += pss(p.id);
     }
   } catch (_) { /* not on this browser */ }
   const m = await tab.page.metrics();
@@ -106,7 +112,7 @@ async function rendererMemory(tab) {
     if (!performance.measureUserAgentSpecificMemory || !crossOriginIsolated) return null;
     return (await performance.measureUserAgentSpecificMemory()).bytes;
   });
-  return { rss, js: m.JSHeapUsedSize, wasm, uasm };
+  return { rss, gpu, renderers, js: m.JSHeapUsedSize, wasm, uasm };
 }
 
 // Frame intervals of one screen: from a second after its load for `seconds`.
@@ -172,9 +178,10 @@ async function main() {
     `| First drawn frame, warm | ${ms(appStart.warm)} | ${ms(emptyStart.warm)} | ${r(appStart.warm, emptyStart.warm)} | the same page again; median of ${RUNS * RUNS} |`,
   ];
   const home = sc.rows[0][1].median;
-  for (const [name, f] of sc.rows)
-    lines.push(`| Frame time, ${name} | ${f.median.toFixed(1)} ms | ${home.toFixed(1)} ms | ${r(f.median, home)} | median of animation frame intervals; p99 ${f.p99.toFixed(1)} ms; ${f.fps.toFixed(0)} fps |`);
-  lines.push(`| Tab memory in the quiz | ${mb(sc.mem.rss)} | ${mb(emptyMem.rss)} | ${r(sc.mem.rss, emptyMem.rss)} | renderer resident set (DevTools process list, /proc); wasm memory ${mb(sc.mem.wasm)}, JS heap ${mb(sc.mem.js)}; measureUserAgentSpecificMemory ${sc.mem.uasm === null ? 'n/a (the page is not cross-origin isolated)' : mb(sc.mem.uasm)} |`);
+  const seen = new Set();
+  for (const [name, f] of sc.rows.filter(([n]) => !seen.has(n) && seen.add(n)))
+    lines.push(`| Frame time, ${name} | ${f.median.toFixed(1)} ms | ${home.toFixed(1)} ms | ${r(f.median, home)} | median animation frame interval (baseline: the home screen); p99 ${f.p99.toFixed(1)} ms; ${f.fps.toFixed(0)} fps |`);
+  lines.push(`| Tab memory in the quiz | ${mb(sc.mem.rss)} | ${mb(emptyMem.rss)} | ${r(sc.mem.rss, emptyMem.rss)} | proportional set size of the ${sc.mem.renderers} renderer process(es) (DevTools process list, /proc smaps_rollup); GPU process ${mb(sc.mem.gpu)} (empty program: ${mb(emptyMem.gpu)}); wasm memory ${mb(sc.mem.wasm)}, JS heap ${mb(sc.mem.js)}; measureUserAgentSpecificMemory ${sc.mem.uasm === null ? 'n/a (the page is not cross-origin isolated)' : mb(sc.mem.uasm)} |`);
   const table = lines.join('\n') + '\n';
   fs.writeFileSync(path.join(out, 'report.md'), table);
   process.stdout.write(table);

@@ -5,7 +5,7 @@ const { run, sleep } = require('./lib/browser.cjs');
 
 run('smoke', async ({ open, step }) => {
   const tab = await open();
-  const shot = async (name, fn) => step(name, async () => { await fn(); await tab.screenshot('smoke-' + name); });
+  const shot = async (name, fn) => step(name, async () => { await fn(); await tab.screenshot(name); });
   await shot('home', () => tab.toHome());
   await shot('weeks', async () => {
     const m = tab.mark();

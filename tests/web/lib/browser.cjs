@@ -46,6 +46,7 @@ class Tab {
     this.size = size;
     this.log = [];        // every console line of the page, reloads included
     this.started = Date.now();
+    this.opened = Date.now();
   }
 
   say(text) { console.log(`${this.name}: ${text}`); }
@@ -168,6 +169,13 @@ class Tab {
   async close() {
     if (this.closed) return;
     this.closed = true;
+    // What the browser cost, for the CI budget (its processes are not the test's children).
+    try {
+      const cdp = await this.browser.target().createCDPSession();
+      const info = await cdp.send('SystemInfo.getProcessInfo');
+      const cpu = info.processInfo.reduce((t, p) => t + p.cpuTime, 0);
+      this.say(`Chromium used ${cpu.toFixed(0)} s of CPU in ${((Date.now() - this.opened) / 1000).toFixed(0)} s`);
+    } catch (_) { /* an older browser */ }
     fs.writeFileSync(path.join(this.out, this.name + '.console.log'), this.log.join('\n') + '\n');
     await this.browser.close();
   }
