@@ -97,12 +97,13 @@ async function rendererMemory(tab) {
     const m = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8').match(/^Pss:\s+(\d+)/m);
     return m ? Number(m[1]) * 1024 : 0;
   };
-  let rss = NaN, gpu = NaN, renderers = 0;
+  // The tab is the biggest renderer (the others: a spare one, the service worker's).
+  let rss = NaN, gpu = NaN, renderers = 0, all = 0;
   try {
     const info = await cdp.send('SystemInfo.getProcessInfo');
     rss = 0; gpu = 0;
     for (const p of info.processInfo) {
-      if (p.type === 'renderer') { rss += pss(p.id); renderers++; }
+      if (p.type === 'renderer') { const x = pss(p.id); rss = Math.max(rss, x); all += x; renderers++; }
       if (p.type === 'GPU') gpu += pss(p.id);
     }
   } catch (_) { /* not on this browser */ }
@@ -112,7 +113,7 @@ async function rendererMemory(tab) {
     if (!performance.measureUserAgentSpecificMemory || !crossOriginIsolated) return null;
     return (await performance.measureUserAgentSpecificMemory()).bytes;
   });
-  return { rss, gpu, renderers, js: m.JSHeapUsedSize, wasm, uasm };
+  return { rss, gpu, renderers, all, js: m.JSHeapUsedSize, wasm, uasm };
 }
 
 // Frame intervals of one screen: from a second after its load for `seconds`.
@@ -166,6 +167,9 @@ async function main() {
   await firstFrame(emptyTab);
   await sleep(2000);
   const emptyMem = await rendererMemory(emptyTab);
+  // What this Chromium gives a page that only asks for animation frames: the frame rows' floor.
+  await emptyTab.page.evaluate(() => { const loop = () => requestAnimationFrame(loop); loop(); });
+  const idle = await frames(emptyTab, 4);
   await emptyTab.close();
   const sc = await screens();
 
@@ -177,11 +181,11 @@ async function main() {
     `| First drawn frame, cold | ${ms(appStart.cold)} | ${ms(emptyStart.cold)} | ${r(appStart.cold, emptyStart.cold)} | navigation to the frame after the first WebGL draw; new profile; median of ${RUNS} |`,
     `| First drawn frame, warm | ${ms(appStart.warm)} | ${ms(emptyStart.warm)} | ${r(appStart.warm, emptyStart.warm)} | the same page again; median of ${RUNS * RUNS} |`,
   ];
-  const home = sc.rows[0][1].median;
+  const home = idle.median;
   const seen = new Set();
   for (const [name, f] of sc.rows.filter(([n]) => !seen.has(n) && seen.add(n)))
-    lines.push(`| Frame time, ${name} | ${f.median.toFixed(1)} ms | ${home.toFixed(1)} ms | ${r(f.median, home)} | median animation frame interval (baseline: the home screen); p99 ${f.p99.toFixed(1)} ms; ${f.fps.toFixed(0)} fps |`);
-  lines.push(`| Tab memory in the quiz | ${mb(sc.mem.rss)} | ${mb(emptyMem.rss)} | ${r(sc.mem.rss, emptyMem.rss)} | proportional set size of the ${sc.mem.renderers} renderer process(es) (DevTools process list, /proc smaps_rollup); GPU process ${mb(sc.mem.gpu)} (empty program: ${mb(emptyMem.gpu)}); wasm memory ${mb(sc.mem.wasm)}, JS heap ${mb(sc.mem.js)}; measureUserAgentSpecificMemory ${sc.mem.uasm === null ? 'n/a (the page is not cross-origin isolated)' : mb(sc.mem.uasm)} |`);
+    lines.push(`| Frame time, ${name} | ${f.median.toFixed(1)} ms | ${home.toFixed(1)} ms | ${r(f.median, home)} | median animation frame interval (baseline: a page doing nothing but ask for frames); p99 ${f.p99.toFixed(1)} ms; ${f.fps.toFixed(0)} fps |`);
+  lines.push(`| Tab memory in the quiz | ${mb(sc.mem.rss)} | ${mb(emptyMem.rss)} | ${r(sc.mem.rss, emptyMem.rss)} | proportional set size of the tab's renderer process (DevTools process list, /proc smaps_rollup; ${mb(sc.mem.all)} in all ${sc.mem.renderers} renderers); GPU process ${mb(sc.mem.gpu)} (empty program: ${mb(emptyMem.gpu)}); wasm memory ${mb(sc.mem.wasm)}, JS heap ${mb(sc.mem.js)}; measureUserAgentSpecificMemory ${sc.mem.uasm === null ? 'n/a (the page is not cross-origin isolated)' : mb(sc.mem.uasm)} |`);
   const table = lines.join('\n') + '\n';
   fs.writeFileSync(path.join(out, 'report.md'), table);
   process.stdout.write(table);
