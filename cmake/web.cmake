@@ -86,7 +86,8 @@ execute_process(COMMAND ${CMAKE_COMMAND} -DIN=${CMAKE_BINARY_DIR}/pack.public -D
 # The app's own files but the desktop's main and backends, which the web folder replaces.
 file(GLOB app_sources CONFIGURE_DEPENDS ${src}/app/*.cpp)
 list(REMOVE_ITEM app_sources ${src}/app/main.cpp ${src}/app/backends.cpp ${src}/app/register_game.cpp)
-add_executable(brivo ${src}/app/web/main.cpp ${src}/app/web/backends.cpp ${src}/app/web/progress_files.cpp
+add_executable(brivo ${src}/app/web/main.cpp ${src}/app/web/backends.cpp ${src}/app/web/fullscreen_area.cpp
+  ${src}/app/web/progress_files.cpp
   ${app_sources} ${key_source})
 target_compile_definitions(brivo PRIVATE BRIVO_SOURCE_DIR="/" BRIVO_BINARY_DIR="/")
 target_link_libraries(brivo PRIVATE brivo_game brivo_download brivo_validator brivo_sdl brivo_web
@@ -97,6 +98,8 @@ target_link_libraries(brivo PRIVATE brivo_game brivo_download brivo_validator br
 set(preload "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets")
 if(BRIVO_WEB_RESOURCES)
   list(APPEND preload "SHELL:--preload-file ${BRIVO_WEB_RESOURCES}@/resources")
+  # The weeks' own files serve a run on local resources; the browser plays the week packs.
+  list(APPEND preload "SHELL:--exclude-file */resources/WeekPacks")
 endif()
 foreach(face Regular Bold)
   find_file(BRIVO_FONT_${face} NAMES ComicNeue-${face}.ttf ComicNeue-${face}.otf
@@ -118,6 +121,7 @@ set_target_properties(brivo PROPERTIES SUFFIX ".js")
 
 # Our own page (emcc's HTML step is not used).
 configure_file(${src}/platform/web/index.html ${CMAKE_BINARY_DIR}/site/index.html COPYONLY)
+configure_file(${src}/platform/web/tablet.js ${CMAKE_BINARY_DIR}/site/tablet.js COPYONLY)
 set_target_properties(brivo PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site)
 
 # Installable and playable offline: the manifest, its icons (drawn by a script) and the
@@ -128,12 +132,12 @@ configure_file(${web_site}/manifest.webmanifest ${site}/manifest.webmanifest COP
 add_custom_command(OUTPUT ${site}/icons/icon-192.png ${site}/icons/icon-512.png
   COMMAND python3 ${web_site}/make_icons.py ${site}/icons
   DEPENDS ${web_site}/make_icons.py VERBATIM)
-add_custom_command(OUTPUT ${site}/sw.js
+# Every build: the worker lists whatever the site holds (files other parts add included).
+add_custom_target(brivo_site ALL
   COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DIN=${web_site}/sw.js -P ${web_site}/stamp_worker.cmake
-  DEPENDS brivo ${web_site}/sw.js ${web_site}/stamp_worker.cmake ${site}/icons/icon-192.png
-          ${site}/icons/icon-512.png ${site}/manifest.webmanifest ${site}/index.html
-  VERBATIM)
-add_custom_target(brivo_site ALL DEPENDS ${site}/sw.js)
+  DEPENDS ${site}/icons/icon-192.png ${site}/icons/icon-512.png
+  BYPRODUCTS ${site}/sw.js VERBATIM)
+add_dependencies(brivo_site brivo)
 
 # The floor of the browser start-up benchmark (bench/web).
 include(${CMAKE_SOURCE_DIR}/bench/web/empty_sdl.cmake)

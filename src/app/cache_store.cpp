@@ -3,6 +3,10 @@
 #include <filesystem>
 #include <system_error>
 
+#ifdef __EMSCRIPTEN__
+#include "platform/web/idb_file_store.h"
+#endif
+
 namespace fs = std::filesystem;
 
 namespace brivo {
@@ -19,6 +23,10 @@ std::optional<uint64_t> CachePackStore::CachedSize(const std::string& url, uint3
 bool CachePackStore::Remove(const std::string& url, uint32_t version) { return cache_.Remove(url, version); }
 
 uint64_t CachePackStore::FreeSpace() const {
+#ifdef __EMSCRIPTEN__
+  // The cache folder is in memory; what counts is the room the browser leaves the site.
+  return web::StorageFreeBytes();
+#else
   std::error_code ec;
   // The cache folder may not exist yet; its nearest existing parent is on the same disk.
   fs::path p = cache_.Folder();
@@ -26,6 +34,7 @@ uint64_t CachePackStore::FreeSpace() const {
   if (p.empty()) return 0;
   fs::space_info s = fs::space(p, ec);
   return ec ? 0 : static_cast<uint64_t>(s.available);
+#endif
 }
 
 }  // namespace brivo

@@ -57,6 +57,7 @@ class FolderMirror {
 
   // Sends what changed since the last restore or sync (new and changed files, removed
   // ones) as one commit; true when there was nothing to send or the store took it all.
+  // Never before a restore has read the store.
   bool Sync(std::string* error);
 
   const std::string& Folder() const { return folder_; }
@@ -73,7 +74,7 @@ class FolderMirror {
   FileStore& store_;
   Keep keep_;
   bool compare_contents_;
-  bool usable_ = true;
+  bool usable_ = false;  // until a restore has read the store
   int restored_ = 0;
   std::map<std::string, Seen> stored_;  // what the store holds, as last committed
 };

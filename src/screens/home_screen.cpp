@@ -2,11 +2,13 @@
 
 #include <stdexcept>
 
+#include "components/reading/intro_motion.h"
 #include "core/home_game_manager.h"
 #include "platform/engine_context.h"
 #include "platform/log.h"
 #include "platform/resources.h"
 #include "platform/widgets.h"
+#include "screens/touch_cue.h"
 
 namespace brivo {
 
@@ -29,6 +31,19 @@ void HomeScreen::Initialize(const std::string& state) {
 }
 
 Routine HomeScreen::RunIntro() {
+  if (wait_for_first_touch && IntroSection) {
+    // Still until the touch: the motion belongs with the sound, and its sun comes in then.
+    auto* motion = IntroSection->GetComponent<IntroMotion>();
+    SceneObject* sun = motion && motion->Sun ? motion->Sun.get() : nullptr;
+    if (motion) motion->enabled = false;
+    if (sun) sun->SetActive(false);
+    auto* cue = IntroSection->AddComponent<TouchCue>();
+    while (!cue->touched()) co_await NextFrame();
+    cue->Finish();
+    if (motion) motion->enabled = true;
+    if (sun) sun->SetActive(true);
+    Log::Info("HomeScreen intro starts on the first touch");
+  }
   auto play_intro = [this] {
     if (audio_source) {
       audio_source->clip = sound_intro;

@@ -21,6 +21,10 @@ class HomeScreen : public ComponentOf<HomeScreen, SpriteGame> {
   std::shared_ptr<AudioClip> sound_intro;
   AudioSource* audio_source = nullptr;
 
+  // The intro waits on its first picture, with a cue asking for a touch, until one comes:
+  // where sound may start only after a touch (the browser). Off on the desktop.
+  static inline bool wait_for_first_touch = false;
+
   using SpriteGame::Initialize;
   void Awake() override;
   void Initialize(const std::string& state) override;

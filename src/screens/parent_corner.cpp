@@ -57,6 +57,8 @@ void ParentCornerScript::StartGame() {
   RefreshStorage();
   RefreshProgress();
   RefreshDownloadControls();
+  // A file chosen after the grown-up left an earlier visit is not taken unasked now.
+  if (progress_files.take_chosen) progress_files.take_chosen();
   if (ButtonSaveProgressFile) ButtonSaveProgressFile->SetActive(static_cast<bool>(progress_files.offer));
   if (ButtonLoadProgressFile) ButtonLoadProgressFile->SetActive(progress_files.choose && progress_files.take_chosen);
 }

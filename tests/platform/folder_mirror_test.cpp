@@ -67,6 +67,8 @@ TEST(FolderMirror, AStoreThatCouldNotBeReadIsNeverWrittenOver) {
   store.fail = true;
   FolderMirror mirror(dir.path(), store, NotTemp, true);
   std::string error;
+  dir.Write("profiles.xml", "list");
+  EXPECT_FALSE(mirror.Sync(&error)) << "not before a restore";
   EXPECT_FALSE(mirror.Restore(&error));
   store.fail = false;
   dir.Write("completed.xml", "fresh");  // what a start without the stored progress writes

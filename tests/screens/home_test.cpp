@@ -1,3 +1,5 @@
+#include "platform/input.h"
+#include "platform/screen.h"
 #include "platform/widgets.h"
 #include "screen_fixture.h"
 #include "screens/home_screen.h"
@@ -9,6 +11,7 @@ class HomeTest : public test::ScreenTest {
  protected:
   void TearDown() override {
     HomeGameManager::FAST_MODE = false;
+    HomeScreen::wait_for_first_touch = false;
     AudioListener::SetPause(false);
     ScreenTest::TearDown();
   }
@@ -35,6 +38,33 @@ TEST_F(HomeTest, IntroHidesTheLogoAtThreeSecondsAndItselfSixLater) {
   RunFor(t0 + 8.9 - EngineClock().NowSeconds());
   EXPECT_TRUE(Active("Canvas/IntroSection"));
   RunFor(0.2);
+  EXPECT_FALSE(Active("Canvas/IntroSection"));
+}
+
+TEST_F(HomeTest, WaitingForTheFirstTouchHoldsTheIntroAndItsSoundUntilOneComes) {
+  HomeScreen::wait_for_first_touch = true;
+  Open("HomeScreen", "popup");
+  RunFor(12);
+  EXPECT_TRUE(Active("Canvas/IntroSection/BrivoChannelLogo"));
+  EXPECT_TRUE(Active("Canvas/IntroSection/TouchHand"));
+  EXPECT_FALSE(Active("Canvas/IntroSection/Sun")) << "it comes in with the sound";
+  EXPECT_EQ(Intros(), 0) << "no sound before the touch";
+  // A touch anywhere, here where the play button lies under the layer: it starts the
+  // intro and reaches nothing below.
+  Vec2 play = Screen::Fit().DesignToScreen({960, 270});
+  Input::Get().Push({InputEvent::Type::PointerDown, play, {}, {}});
+  Input::Get().Push({InputEvent::Type::PointerUp, play, {}, {}});
+  Step();
+  EXPECT_FALSE(Active("Canvas/IntroSection/TouchHand"));
+  EXPECT_TRUE(Active("Canvas/IntroSection/Sun"));
+  double t0 = EngineClock().NowSeconds();
+  RunFor(2.8);
+  EXPECT_EQ(SceneManager::Get().ActiveScene()->name(), "HomeScreen");
+  EXPECT_TRUE(Active("Canvas/IntroSection/BrivoChannelLogo"));
+  RunFor(0.3);
+  EXPECT_FALSE(Active("Canvas/IntroSection/BrivoChannelLogo"));
+  EXPECT_EQ(Intros(), 1);
+  RunFor(t0 + 9.2 - EngineClock().NowSeconds());
   EXPECT_FALSE(Active("Canvas/IntroSection"));
 }
 

@@ -2,8 +2,10 @@
 // start that keeps the old progress file, and the way in through the gate.
 #include <map>
 #include <set>
+#include <utility>
 
 #include "components/parent_gate.h"
+#include "content/record_xml.h"
 #include "core/caption_settings.h"
 #include "platform/input.h"
 #include "platform/pack/download.h"
@@ -88,6 +90,7 @@ class CornerTest : public test::ScreenTest {
   }
   void TearDown() override {
     ParentCornerScript::pack_store = nullptr;
+    ParentCornerScript::progress_files = {};
     HomeGameManager::EDITING_MODE = false;
     ScreenTest::TearDown();
   }
@@ -146,6 +149,55 @@ TEST_F(CornerTest, RemovingAWeekOrAllKeepsEveryStar) {
   EXPECT_TRUE(IsGameCompleted(manager_->CompletedGames, 3, 3));
   EXPECT_EQ(files::ReadAll(manager_->ProgressPath()), before);
   auto* star = SceneManager::Get().Find("Canvas/Progress/Grid/Week3/Star1")->GetComponent<Image>();
+  EXPECT_EQ(star->sprite->key(), "Common/StarYellow");
+}
+
+// Where the device offers it (the browser), the progress file goes out as it is stored and
+// comes back only when it reads as progress; elsewhere the two buttons stay hidden.
+TEST_F(CornerTest, TheProgressFileGoesOutAsStoredAndComesBackOnlyAsProgress) {
+  SetGames(1, {true, true, true});
+  manager_->SaveProgress();
+  Open("ParentCorner", "no_popup");
+  Step();
+  EXPECT_EQ(SceneManager::Get().Find("Canvas/Progress/ButtonSaveFile"), nullptr);
+  EXPECT_EQ(SceneManager::Get().Find("Canvas/Progress/ButtonLoadFile"), nullptr);
+
+  std::vector<std::pair<std::string, std::string>> offered;
+  std::optional<std::string> chosen = "left over from an earlier visit";
+  int choosers = 0;
+  ParentCornerScript::progress_files = {
+      [&](const std::string& name, const std::string& bytes) {
+        offered.emplace_back(name, bytes);
+        return true;
+      },
+      [&] { choosers++; },
+      [&] { return std::exchange(chosen, std::nullopt); }};
+  Open("ParentCorner", "no_popup");
+  Step();
+  ASSERT_NE(SceneManager::Get().Find("Canvas/Progress/ButtonSaveFile"), nullptr);
+  EXPECT_FALSE(chosen) << "a file chosen on an earlier visit is dropped, not taken";
+  EXPECT_TRUE(IsWeekComplete(manager_->CompletedGames, 1));
+  Corner()->SaveProgressFile();
+  ASSERT_EQ(offered.size(), 1u);
+  EXPECT_EQ(offered[0].first, "completed.xml");
+  EXPECT_EQ(offered[0].second, files::ReadAll(manager_->ProgressPath()));
+
+  Corner()->LoadProgressFile();
+  EXPECT_EQ(choosers, 1);
+  chosen = "<ChildProfilesData><Active>1</Active></ChildProfilesData>";
+  Step();
+  EXPECT_TRUE(IsWeekComplete(manager_->CompletedGames, 1)) << "not progress: nothing changes";
+  EXPECT_EQ(files::ReadAll(manager_->ProgressPath()), offered[0].second);
+
+  CompletedGamesData other;
+  MarkGame(other, 7, 2);
+  chosen = record::ToXml(other);
+  Step();
+  EXPECT_TRUE(IsGameCompleted(manager_->CompletedGames, 7, 2));
+  EXPECT_FALSE(IsGameCompleted(manager_->CompletedGames, 1, 1));
+  EXPECT_EQ(files::ReadAll(manager_->ProgressPath()), record::ToXml(other));
+  EXPECT_EQ(files::ReadAll(manager_->ProgressPath() + ".old-1"), offered[0].second);
+  auto* star = SceneManager::Get().Find("Canvas/Progress/Grid/Week7/Star2")->GetComponent<Image>();
   EXPECT_EQ(star->sprite->key(), "Common/StarYellow");
 }
 

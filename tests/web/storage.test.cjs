@@ -67,11 +67,17 @@ async function main() {
     };
     const tap = (x, y) => page.touchscreen.tap(...toScreen(x, y));
     const shot = (name) => page.screenshot({ path: path.join(out, name + '.png') });
+    // The home screen, its intro over. Where the intro waits for a first touch, this is it.
+    const homeReady = async () => {
+      await waitFor('HomeScreen Initialize', 90);
+      await sleep(500);
+      await tap(960, 540);
+      await sleep(10000);  // the intro: logo, then the jingle
+    };
     const reload = async () => {
       log = [];
       await page.reload({ waitUntil: 'load' });
-      await waitFor('HomeScreen Initialize', 90);
-      await sleep(10000);  // the intro: logo, then the jingle
+      await homeReady();
     };
     // The stored progress, as text, or null; read by the page straight from IndexedDB.
     const stored = () => page.evaluate(() => new Promise((resolve, reject) => {
@@ -144,8 +150,7 @@ async function main() {
 
     // --- Progress through a reload
     await page.goto(url, { waitUntil: 'load' });
-    await waitFor('HomeScreen Initialize', 90);
-    await sleep(10000);
+    await homeReady();
     await waitFor('Browser storage: 0 files of progress restored', 5);
     const fresh = await waitStored(undefined, 10);
     check(fresh.bytes && await parses(fresh.text), 'a fresh progress record is stored as bytes and parses');
@@ -206,12 +211,42 @@ async function main() {
     const which = afterCut ? [...versions].indexOf(afterCut.text) : -1;
     check(which >= 0 && await parses(afterCut.text),
       `after a reload during saves the stored progress is one whole version that parses (${which ? 'burst save ' + which : 'the one before the burst'} of ${big.length})`);
-    await waitFor('HomeScreen Initialize', 90);
-    await sleep(10000);
+    await homeReady();
+
+    // --- A fresh start from the corner: the app's own save, the old stars kept aside
+    await openCorner();
+    await tap(1500, 270);  // APAGAR ESTRELAS
+    await sleep(700);
+    from = log.length;
+    await tap(780, 420);  // yes
+    await waitFor('Progress reset', 10, from);
+    for (let i = 0; i < 50 && (await stored()).text.includes('true'); i++) await sleep(100);
+    const keys = await page.evaluate(() => new Promise((resolve) => {
+      indexedDB.open('brivo').onsuccess = (e) => {
+        const req = e.target.result.transaction('files').objectStore('files').getAllKeys();
+        req.onsuccess = () => resolve(req.result);
+      };
+    }));
+    check(!(await stored()).text.includes('true') && await parses((await stored()).text) &&
+          keys.some((k) => k.startsWith('completed.xml.old-')),
+      `a fresh start is saved to IndexedDB and the old progress is kept aside (${keys.length} files stored)`);
+    await tap(110, 990);  // back
+    await waitFor('Scene loaded: ProgramScreen', 20, from);
+    await tap(130, 960);  // home
+    await waitFor('Scene loaded: HomeScreen', 20, from);
+    await sleep(1500);
 
     // --- Offline: a week fetched once plays from the cache, one never fetched shows the error box
     const ready = await page.evaluate(() => navigator.serviceWorker.ready.then((r) => !!r.active));
     check(ready, 'the service worker is active');
+    const manifest = await cdp.send('Page.getAppManifest');
+    const parsed = JSON.parse(manifest.data || '{}');
+    check(manifest.errors.length === 0 && parsed.display === 'fullscreen' && parsed.orientation === 'landscape' &&
+          (parsed.icons || []).some((i) => i.sizes === '512x512' && i.purpose === 'maskable'),
+      'the manifest parses: full screen, landscape, a maskable icon');
+    const installable = await cdp.send('Page.getInstallabilityErrors');
+    check(installable.installabilityErrors.length === 0,
+      'the browser finds the app installable ' + JSON.stringify(installable.installabilityErrors));
     from = log.length;
     await sleep(1000);
     await tap(960, 270);  // play

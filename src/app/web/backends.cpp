@@ -4,6 +4,7 @@
 #include <emscripten.h>
 
 #include "app/backends.h"
+#include "app/web/fullscreen_area.h"
 #include "components/screen_fitters.h"
 #include "platform/audio.h"
 #include "platform/log.h"
@@ -23,6 +24,7 @@ class WebAppBackend : public Backend {
  public:
   void PumpEvents() override { sdl::SdlBackend::Get().PumpEvents(); }
   void Draw() override {
+    web::ReportFullscreenArea();
     sdl::SdlBackend::Get().Present();
     brivo_wait_next_frame();
   }

@@ -2,6 +2,8 @@
 // in-memory file system (/assets, /resources, /fonts); week packs come from beside the page.
 // The data folder and the pack cache live in IndexedDB and are written back into the
 // in-memory file system before the app reads anything from them.
+#include <emscripten.h>
+
 #include <string>
 
 #include "app/app.h"
@@ -10,6 +12,7 @@
 #include "platform/log.h"
 #include "platform/web/idb_file_store.h"
 #include "platform/web/mirrored_writer.h"
+#include "screens/home_screen.h"
 
 namespace {
 
@@ -24,8 +27,10 @@ bool KeepPack(const std::string& rel) { return EndsWith(rel, ".pack") || EndsWit
 
 void Restore(brivo::FolderMirror& mirror, const char* what) {
   std::string error;
+  const double start = emscripten_get_now();
   if (mirror.Restore(&error))
-    brivo::Log::Info("Browser storage: ", mirror.Restored(), " ", what, " restored into ", mirror.Folder());
+    brivo::Log::Info("Browser storage: ", mirror.Restored(), " ", what, " restored into ", mirror.Folder(), " (",
+                     static_cast<int>(emscripten_get_now() - start), " ms)");
   else
     brivo::Log::Info("Browser storage could not be read (", what, " stay in this page only): ", error);
 }
@@ -49,5 +54,7 @@ int main() {
   Restore(packs, "cached week files");
   brivo::SetFileWriter(std::make_shared<brivo::web::MirroredFileWriter>(std::vector<brivo::FolderMirror*>{&data, &packs}));
   brivo::web::InstallProgressFileAccess();
+  // Sound may start only after a touch: the intro waits for one.
+  brivo::HomeScreen::wait_for_first_touch = true;
   return brivo::RunApp(o);
 }

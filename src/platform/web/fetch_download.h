@@ -2,7 +2,8 @@
 // Week packs in the browser: the pack and its signature come with the browser's fetch
 // (emscripten_fetch, on the main thread; the frame loop yields to the browser every frame,
 // which is when the transfer goes on), then pass the desktop's cache and checks (PackCache).
-// The cache folder lives in the in-memory file system for now: it lasts as long as the tab.
+// The cache folder lives in the in-memory file system, mirrored into IndexedDB by the app
+// (FolderMirror): a cached pack is opened and checked here as on the desktop.
 #include <memory>
 #include <string>
 

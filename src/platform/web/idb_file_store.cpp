@@ -149,6 +149,15 @@ EM_JS(void, brivo_request_persist, (), {
       .catch(function(e) { console.log("Persistent storage: the request failed: " + e); });
 });
 
+EM_ASYNC_JS(double, brivo_storage_free, (), {
+  try {
+    var e = await navigator.storage.estimate();
+    return Math.max(0, (e.quota || 0) - (e.usage || 0));
+  } catch (x) {
+    return 0;
+  }
+});
+
 std::string LastError() {
   std::string s(512, '\0');
   s.resize(static_cast<size_t>(brivo_idb_error(s.data(), static_cast<int>(s.size()))));
@@ -205,5 +214,7 @@ bool IdbFileStore::Commit(const std::vector<Change>& changes, std::string* error
 }
 
 void RequestPersistentStorage() { brivo_request_persist(); }
+
+uint64_t StorageFreeBytes() { return static_cast<uint64_t>(brivo_storage_free()); }
 
 }  // namespace brivo::web

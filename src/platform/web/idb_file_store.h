@@ -3,6 +3,8 @@
 // folder ("files" for the data folder, "packs" for the pack cache), values the files' bytes
 // as Uint8Array. Every call waits for the browser (Asyncify), on the frame thread; a commit
 // is one readwrite transaction, so a page closed or reloaded during it keeps all or nothing.
+#include <cstdint>
+
 #include "platform/folder_mirror.h"
 
 namespace brivo::web {
@@ -20,5 +22,8 @@ class IdbFileStore : public FileStore {
 
 // Asks the browser to keep the site's storage under pressure; logs its answer.
 void RequestPersistentStorage();
+
+// What the browser still lets this site store (its quota less its usage); 0 when unknown.
+uint64_t StorageFreeBytes();
 
 }  // namespace brivo::web

@@ -11,7 +11,7 @@ void MirroredFileWriter::Save(std::string path, std::string data, Failed on_fail
   std::string why;
   try {
     files::WriteAtomic(path, data);
-    why = SyncAll();
+    why = SyncAll(true);
   } catch (const std::exception& e) {
     why = e.what();
   }
@@ -20,22 +20,31 @@ void MirroredFileWriter::Save(std::string path, std::string data, Failed on_fail
 
 void MirroredFileWriter::ReportFailures() {
   // A store that keeps refusing is logged once, not every frame.
-  std::string why = SyncAll();
+  std::string why = SyncAll(false);
   if (!why.empty() && why != last_logged_) Log::Info("The browser's storage did not take the files: ", why);
-  last_logged_ = why;
+  if (!why.empty()) last_logged_ = why;
   std::vector<std::pair<Failed, std::string>> failed;
   failed.swap(failed_);
   for (auto& [handler, reason] : failed)
     if (handler) handler(reason);
 }
 
-void MirroredFileWriter::Flush() { SyncAll(); }
+void MirroredFileWriter::Flush() { SyncAll(true); }
 
-std::string MirroredFileWriter::SyncAll() {
+std::string MirroredFileWriter::SyncAll(bool now) {
   std::string first;
-  for (FolderMirror* m : mirrors_) {
+  for (size_t i = 0; i < mirrors_.size(); i++) {
+    if (!now && wait_frames_[i] > 0) {
+      wait_frames_[i]--;
+      continue;
+    }
     std::string error;
-    if (!m->Sync(&error) && first.empty()) first = error;
+    if (mirrors_[i]->Sync(&error)) {
+      wait_frames_[i] = 0;
+      continue;
+    }
+    wait_frames_[i] = kRetryFrames;
+    if (first.empty()) first = error;
   }
   return first;
 }

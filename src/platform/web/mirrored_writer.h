@@ -12,16 +12,21 @@ namespace brivo::web {
 
 class MirroredFileWriter : public FileWriter {
  public:
-  explicit MirroredFileWriter(std::vector<FolderMirror*> mirrors) : mirrors_(std::move(mirrors)) {}
+  explicit MirroredFileWriter(std::vector<FolderMirror*> mirrors)
+      : mirrors_(std::move(mirrors)), wait_frames_(mirrors_.size(), 0) {}
   void Save(std::string path, std::string data, Failed on_failure) override;
   void ReportFailures() override;
   void Flush() override;
 
  private:
   // Empty when every folder is in its store, else the first reason one is not.
-  std::string SyncAll();
+  std::string SyncAll(bool now);
 
+  // A store that refused a sync is asked again only after this many frames (a full store
+  // would otherwise be sent the same pack every frame); a save asks at once.
+  static constexpr int kRetryFrames = 300;
   std::vector<FolderMirror*> mirrors_;
+  std::vector<int> wait_frames_;
   std::vector<std::pair<Failed, std::string>> failed_;
   std::string last_logged_;
 };

@@ -120,6 +120,24 @@ TEST(InputAdapter, AFingerIsNeverAlsoAMouseAndOnlyTheFirstFingerCounts) {
   EXPECT_EQ(Kinds(a.Translate(Finger(SDL_FINGERDOWN, 0.5f, 0.5f), g)), "");
 }
 
+TEST(InputAdapter, AFingerLeftOnTheScreenAfterTheFirstLiftsNeverDrags) {
+  InputAdapter a;
+  WindowGeometry g{1000, 500, 1000, 500};
+  std::vector<InputEvent> batch;
+  const SDL_Event seq[] = {
+      Finger(SDL_FINGERDOWN, 0.2f, 0.5f),
+      Finger(SDL_FINGERDOWN, 0.6f, 0.5f, 2),
+      Finger(SDL_FINGERUP, 0.2f, 0.5f),  // the first lifts, the second stays
+      Finger(SDL_FINGERMOTION, 0.7f, 0.5f, 2),
+      Finger(SDL_FINGERUP, 0.7f, 0.5f, 2),
+      Finger(SDL_FINGERDOWN, 0.4f, 0.5f, 3),  // a new touch is the pointer again
+  };
+  for (const SDL_Event& e : seq) a.Collect(e, g, false, batch);
+  ASSERT_EQ(Kinds(batch), "down up down ");
+  EXPECT_EQ(batch[1].screen, (Vec2{200, 250}));
+  EXPECT_EQ(batch[2].screen, (Vec2{400, 250}));
+}
+
 TEST(InputAdapter, ConsecutiveMovesCollapse) {
   InputAdapter a;
   WindowGeometry g{100, 100, 100, 100};

@@ -162,7 +162,9 @@ class Tab {
   async toHome(since = 0) {
     await this.waitFor('HomeScreen Initialize', 90, since);
     this.say(`home screen ${((Date.now() - this.started) / 1000).toFixed(1)} s after navigation`);
+    const touched = this.mark();
     await this.tap(960, 1040);  // the top edge: no control there
+    await this.waitFor('intro starts on the first touch', 3, touched).catch(() => {});
     await sleep(Number(process.env.BRIVO_WEB_INTRO_MS || 10000));  // logo, then the jingle
   }
 

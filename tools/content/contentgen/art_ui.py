@@ -47,6 +47,23 @@ def ring():
     return _doc(256, 256, circle(128, 128, 112, None, WHITE, 24))
 
 
+SKIN = "#f6c89f"
+
+
+def touch_hand():
+    """A hand pointing up, its fingertip at (200, 36) of 512: the cue that asks for a touch."""
+    body = (rect(300, 470, 150, 60, BLUE, rx=10)                      # sleeve, cut by the edge
+            + ellipse(132, 330, 62, 34, SKIN, transform="rotate(-35 132 330)")  # thumb
+            + rect(240, 196, 70, 110, SKIN, rx=34)                    # folded fingers
+            + rect(300, 210, 66, 100, SKIN, rx=32)
+            + rect(356, 228, 60, 92, SKIN, rx=30)
+            + rect(150, 250, 266, 240, SKIN, rx=80)                   # palm
+            + rect(160, 26, 84, 300, SKIN, rx=42)                     # index finger
+            + rect(168, 262, 68, 70, SKIN, stroke=None)               # its root, inside the palm
+            + path("M 178 70 Q 202 56 226 70", None, "#ffffff", 10, opacity=0.6))
+    return _doc(512, 512, body)
+
+
 # ---- panels and bars -------------------------------------------------------------------
 
 def panel():

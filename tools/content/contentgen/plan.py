@@ -136,6 +136,7 @@ def builtin_tasks():
     p("UI/panel", art_ui.panel())
     p("UI/tile_frame", art_ui.tile_frame())
     p("UI/ring", art_ui.ring())
+    p("UI/touch_hand", art_ui.touch_hand())
     p("UI/score_mark", art_ui.score_mark())
     p("UI/progress_bar_back", art_ui.progress_bar(False))
     p("UI/progress_bar_fill", art_ui.progress_bar(True))
@@ -261,7 +262,7 @@ REQUIRED_BUILTIN_KEYS = (
      "UI/Buttons/arrow_left", "UI/Buttons/arrow_right", "UI/Buttons/play", "UI/Buttons/close",
      "UI/Buttons/settings", "UI/Buttons/info", "UI/Buttons/speak",
      "UI/Buttons/captions_on", "UI/Buttons/captions_off", "UI/Buttons/look_around", "Common/intro_sun",
-     "LookAround/panorama", "UI/panel", "UI/tile_frame", "UI/ring", "UI/score_mark",
+     "LookAround/panorama", "UI/panel", "UI/tile_frame", "UI/ring", "UI/touch_hand", "UI/score_mark",
      "UI/progress_bar_back", "UI/progress_bar_fill", "Backgrounds/home", "Backgrounds/weeks",
      "Backgrounds/games", "Backgrounds/program", "Backgrounds/memory", "Backgrounds/shuffle",
      "Common/channel_logo", "Common/logo"]

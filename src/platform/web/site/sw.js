@@ -5,8 +5,7 @@
 // checks them itself, and a week never fetched fails offline as any failed download does.
 const BUILD = "@BUILD_ID@";
 const CACHE = "brivo-app-" + BUILD;
-const FILES = ["index.html", "brivo.js", "brivo.wasm", "brivo.data", "manifest.webmanifest",
-               "icons/icon-192.png", "icons/icon-512.png"];
+const FILES = ["@FILES@"];  // every file of the site but this one and the packs
 
 self.addEventListener("install", (event) => {
   // All or nothing: a build with a file missing is never installed.
