@@ -143,13 +143,9 @@ run('week7', async ({ open, out, step, skip }) => {
     skip('screens and progress compared with the desktop', 'BRIVO_DESKTOP_APP names no desktop app');
   }
 
-  const saved = await tab.readIndexedDB('brivo', 'files', 'completed.xml');
-  if (!saved) {
-    skip('progress in IndexedDB, the stars after a reload, offline play, the error box offline',
-         'no completed.xml in IndexedDB "brivo"/"files" (the persistent store is not in this build)');
-    return;
-  }
   await step('progress in IndexedDB', async () => {
+    const saved = await tab.readIndexedDB('brivo', 'files', 'completed.xml');
+    expect(saved, 'no completed.xml in IndexedDB "brivo", store "files"');
     const text = saved.toString('utf8');
     const block = text.match(new RegExp(`<Week>${week.emission}</Week>\\s*<GamesCompleted>([\\s\\S]*?)</GamesCompleted>`));
     expect(block && (block[1].match(/true/g) || []).length === 3, `week ${WEEK} (emission ${week.emission}) not all marked`);
@@ -175,11 +171,8 @@ run('week7', async ({ open, out, step, skip }) => {
     });
   });
 
-  if (!(await tab.serviceWorkerActive())) {
-    skip('offline play and the error box offline', 'no service worker controls the page (sw.js)');
-    return;
-  }
   await step(`week ${WEEK} again offline`, async () => {
+    expect(await tab.serviceWorkerActive(), 'no service worker controls the page (sw.js)');
     await tab.offline(true);
     const since = tab.mark();
     await tab.reload();
