@@ -81,15 +81,16 @@ function encode(file, { width, height, data }) {
 }
 
 // Compares two screens of the same size, leaving out `masks` ([x0, y0, x1, y1] in pixels,
-// top-left origin), or looking only inside `region`. A pixel differs when a channel is off by more than `threshold` (edges
-// and gradients come out a little differently from two rasterisers). Returns the mean
-// channel difference (0-255) and the share of differing pixels; writes the differing
-// pixels in red over a faded copy when `diffFile` is given.
+// top-left origin), or looking only inside `region`. A pixel differs when a channel is off
+// by more than `threshold` (edges and gradients come out a little differently from two
+// rasterisers). Returns the mean channel difference (0-255) and the share of differing
+// pixels; writes the differing pixels in red over a faded copy when `diffFile` is given.
 function compare(fileA, fileB, { masks = [], region = null, threshold = 48, diffFile = null } = {}) {
   const a = decode(fileA), b = decode(fileB);
   if (a.width !== b.width || a.height !== b.height)
     throw new Error(`${fileA} is ${a.width}x${a.height}, ${fileB} is ${b.width}x${b.height}`);
-  const masked = (x, y) => (region && !(x >= region[0] && x < region[2] && y >= region[1] && y < region[3])) || masks.some(([x0, y0, x1, y1]) => x >= x0 && x < x1 && y >= y0 && y < y1);
+  const inside = (x, y, [x0, y0, x1, y1]) => x >= x0 && x < x1 && y >= y0 && y < y1;
+  const masked = (x, y) => (region && !inside(x, y, region)) || masks.some((m) => inside(x, y, m));
   const diff = diffFile ? Buffer.alloc(a.data.length) : null;
   let sum = 0, counted = 0, differing = 0;
   for (let y = 0; y < a.height; y++) {
