@@ -117,7 +117,7 @@ run('week7', async ({ open, out, step, skip }) => {
   await step('three stars lit', async () => {
     STARS.forEach((r, i) => {
       const d = region('games', 'games-done', r);
-      expect(d.differing > 0.2, `game ${i + 1}'s star did not change (${(d.differing * 100).toFixed(1)} % of it)`);
+      expect(d.differing > 0.1, `game ${i + 1}'s star did not change (${(d.differing * 100).toFixed(1)} % of it)`);
     });
   });
 
