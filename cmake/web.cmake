@@ -140,3 +140,6 @@ add_custom_target(brivo_site ALL
   DEPENDS ${site}/icons/icon-192.png ${site}/icons/icon-512.png
   BYPRODUCTS ${site}/sw.js VERBATIM)
 add_dependencies(brivo_site brivo)
+
+# The floor of the browser start-up benchmark (bench/web).
+include(${CMAKE_SOURCE_DIR}/bench/web/empty_sdl.cmake)

@@ -5,6 +5,10 @@
 #   bash scripts/web.sh               install, build, serve
 #   bash scripts/web.sh --build-only  install and build, then stop
 #   bash scripts/web.sh --smoke       build, serve, and drive the page in headless Chromium
+#   bash scripts/web.sh --deps-only   install, build the libraries, fetch puppeteer-core, stop
+#   DESKTOP_BUILD_DIR=build/test DESKTOP_BUILD_REUSE=1 bash scripts/web.sh --build-only
+#                                     takes the sample content, packs and key from that
+#                                     desktop build as it is (no configure, no build there)
 #
 # The libraries the app needs are built from Debian's own source packages with emcmake
 # into $BUILD_DIR/deps, once: a rebuild finds them there and goes straight to the app.
@@ -21,6 +25,7 @@ MODE=serve
 case "${1:-}" in
   --build-only) MODE=build ;;
   --smoke) MODE=smoke ;;
+  --deps-only) MODE=deps ;;
   "") ;;
   *) echo "web: unknown argument $1 (--build-only, --smoke)" >&2; exit 2 ;;
 esac
@@ -151,14 +156,32 @@ configure_dep sodium libsodium --host=wasm32-unknown-emscripten --disable-shared
 mkdir -p "$DEPS/include"
 [ -e "$DEPS/include/nlohmann" ] || ln -s /usr/include/nlohmann "$DEPS/include/nlohmann"
 echo "web: libraries ready in $DEPS ($(( $(date +%s) - T0 )) s)"
+if [ "$MODE" = deps ]; then
+  # What the browser tests drive Chromium with.
+  NODE_DIR=$BUILD_DIR/node
+  if [ ! -d "$NODE_DIR/node_modules/puppeteer-core" ]; then
+    echo "web: installing puppeteer-core from npm into $NODE_DIR"
+    mkdir -p "$NODE_DIR"
+    (cd "$NODE_DIR" && npm install --silent --no-audit --no-fund puppeteer-core >/dev/null)
+  fi
+  exit 0
+fi
 
 # --- Sample content, its week packs and their signing key come from the desktop build
+if [ "${DESKTOP_BUILD_REUSE:-0}" = 1 ]; then
+  # The test build already made them (scripts/test.sh): no second desktop build.
+  for need in content/resources content/server/Android pack-keys/dev.public; do
+    [ -e "$DESKTOP_BUILD_DIR/$need" ] || { echo "web: $DESKTOP_BUILD_DIR has no $need" >&2; exit 1; }
+  done
+  echo "web: sample content, packs and key from $DESKTOP_BUILD_DIR as it is"
+else
 bash scripts/deps.sh
 echo "web: desktop build for the sample content in $DESKTOP_BUILD_DIR"
 cmake -S . -B "$DESKTOP_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRIVO_TESTS=OFF -DBRIVO_BENCH=OFF \
   >"$DESKTOP_BUILD_DIR.configure.log" 2>&1 || { cat "$DESKTOP_BUILD_DIR.configure.log"; exit 1; }
 cmake --build "$DESKTOP_BUILD_DIR" -j "$JOBS" >"$DESKTOP_BUILD_DIR.build.log" 2>&1 \
   || { tail -30 "$DESKTOP_BUILD_DIR.build.log"; exit 1; }
+fi
 DESKTOP=$(cd "$DESKTOP_BUILD_DIR" && pwd)
 KEY=$(tr -d '[:space:]' <"$DESKTOP/pack-keys/dev.public")
 
@@ -192,14 +215,9 @@ PY
 }
 
 if [ "$MODE" = smoke ]; then
-  serve
-  NODE_DIR=$BUILD_DIR/node
-  if [ ! -d "$NODE_DIR/node_modules/puppeteer-core" ]; then
-    echo "web: installing puppeteer-core from npm into $NODE_DIR"
-    mkdir -p "$NODE_DIR"
-    (cd "$NODE_DIR" && npm install --silent --no-audit --no-fund puppeteer-core >/dev/null)
-  fi
-  NODE_PATH=$NODE_DIR/node_modules node tests/web/smoke.cjs "http://127.0.0.1:$PORT/" "$BUILD_DIR/smoke"
+  # The browser tests' runner serves the site itself (and installs puppeteer-core).
+  SITE=$SITE PORT=$PORT OUT=$BUILD_DIR NODE_DIR=$BUILD_DIR/node DESKTOP_BUILD_DIR=$DESKTOP \
+    bash tests/web/run.sh smoke
   exit $?
 fi
 
