@@ -177,6 +177,7 @@ async function playQuestion(browser, name, { broken = false, noVideoFrame = fals
     };
 
     await waitFor('HomeScreen Initialize', 60);
+    await tap(960, 1040);  // the first touch starts the intro (the top edge: no control there)
     await sleep(10000);  // the intro: logo, then the jingle
     await tap(960, 270);  // play
     const weeks = await waitFor('Scene loaded: WeekSelection', 20);
