@@ -282,7 +282,13 @@ double TimedStep() {
   return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
-// The cells from the maze's start to its farthest walkable cell, for a finger to trace.
+bool IsEnd(const PathGame& game, int x, int y) {
+  NodeType t = game.GetNodeType(PathNode(x, y));
+  return t == NodeType::FINAL_CORRECT || t == NodeType::FINAL_INCORRECT;
+}
+
+// The cells from the maze's start to its farthest walkable cell that is not an exit, for a
+// finger to trace: reaching an exit would end the run and time the celebration instead.
 std::vector<Vec2> TracePath(const PathGame& game) {
   std::vector<Vec2> points;
   if (!game.setup) return points;
@@ -301,7 +307,8 @@ std::vector<Vec2> TracePath(const PathGame& game) {
     const int d[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
     for (auto& step : d) {
       int x = n.X + step[0], y = n.Y + step[1];
-      if (!PathGame::ValidCoordinate(x, y) || !game.IsWalkable(x, y) || from[x][y] >= 0) continue;
+      if (!PathGame::ValidCoordinate(x, y) || !game.IsWalkable(x, y) || IsEnd(game, x, y) || from[x][y] >= 0)
+        continue;
       from[x][y] = n.X * PathGame::GRID_HEIGHT + n.Y;
       todo.push_back(PathNode(x, y));
     }
