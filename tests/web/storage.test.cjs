@@ -287,6 +287,21 @@ async function main() {
     await shot('offline-cached-week');
     check(log.slice(from).some((l) => l.includes(`LoadBrivoBundle Week:${week}`)),
       `after closing the box, week ${week} opens offline from the cache`);
+
+    // A second tab of the app waits while the first plays (each would save its own stars
+    // over the other's), and starts once the first one closes.
+    const second = await browser.newPage();
+    const secondLog = [];
+    second.on('console', (m) => secondLog.push(m.text()));
+    await second.goto(url, { waitUntil: 'load' });
+    await sleep(6000);
+    check(!secondLog.some((l) => l.includes('HomeScreen Initialize')), 'a second tab waits while the first plays');
+    check((await second.evaluate(() => document.getElementById('status').textContent)).includes('noutro separador'),
+      'the second tab says why it waits');
+    await page.close();
+    const end = Date.now() + 60000;
+    while (!secondLog.some((l) => l.includes('HomeScreen Initialize')) && Date.now() < end) await sleep(200);
+    check(secondLog.some((l) => l.includes('HomeScreen Initialize')), 'the second tab starts when the first closes');
   } catch (e) {
     failed = true;
     console.log('storage: FAILED: ' + e.message);
