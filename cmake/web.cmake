@@ -91,7 +91,7 @@ list(REMOVE_ITEM app_sources ${src}/app/main.cpp ${src}/app/backends.cpp ${src}/
 add_executable(brivo ${src}/app/web/main.cpp ${src}/app/web/backends.cpp ${src}/app/web/fullscreen_area.cpp
   ${src}/app/web/progress_files.cpp
   ${app_sources} ${key_source})
-target_compile_definitions(brivo PRIVATE BRIVO_SOURCE_DIR="/" BRIVO_BINARY_DIR="/")
+target_compile_definitions(brivo PRIVATE BRIVO_SOURCE_DIR="/" BRIVO_CONTENT_DIR="/content")
 target_link_libraries(brivo PRIVATE brivo_game brivo_download brivo_validator brivo_sdl brivo_web
   web_sdl brivo_warnings)
 

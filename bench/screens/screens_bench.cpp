@@ -218,7 +218,7 @@ class Rig {
     manager_ = o->AddComponent<HomeGameManager>();
     FrameLoop::Get().Step();
     FrameLoop::Get().Step();
-    const std::string pack = std::string(BRIVO_BINARY_DIR) + "/content/server/Android/" + (kWeek < 10 ? "0" : "") +
+    const std::string pack = std::string(BRIVO_CONTENT_DIR) + "/server/Android/" + (kWeek < 10 ? "0" : "") +
                              std::to_string(kWeek);
     week_pack_ = pack;
     std::string error;

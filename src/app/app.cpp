@@ -39,10 +39,10 @@ namespace brivo {
 namespace fs = std::filesystem;
 
 std::vector<std::string> DefaultResourceRoots() {
-  return {std::string(BRIVO_SOURCE_DIR) + "/assets", std::string(BRIVO_BINARY_DIR) + "/content/resources"};
+  return {std::string(BRIVO_SOURCE_DIR) + "/assets", std::string(BRIVO_CONTENT_DIR) + "/resources"};
 }
 
-std::string DefaultContentUrl() { return "file://" + std::string(BRIVO_BINARY_DIR) + "/content/server/"; }
+std::string DefaultContentUrl() { return "file://" + std::string(BRIVO_CONTENT_DIR) + "/server/"; }
 
 namespace {
 

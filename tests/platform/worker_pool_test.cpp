@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <numeric>
 #include <thread>
@@ -22,21 +24,38 @@ namespace {
 TEST(WorkerPool, EachPieceRunsOnceAndIsDoneWhenRunReturns) {
   WorkerPool pool(3);
   EXPECT_EQ(pool.threads(), 3u);
-  std::atomic<int> other_threads{0};
-  const std::thread::id caller = std::this_thread::get_id();
   // Many short jobs in a row: a worker that missed a wake-up or ran a piece twice shows here.
   for (size_t count : {0u, 1u, 2u, 7u, 64u, 500u}) {
     for (int job = 0; job < 50; job++) {
       std::vector<int> runs(count, 0);  // plain ints: each piece writes only its own slot
-      pool.Run(count, [&](size_t i) {
-        runs[i]++;
-        if (std::this_thread::get_id() != caller) other_threads++;
-      });
+      pool.Run(count, [&](size_t i) { runs[i]++; });
       ASSERT_EQ(std::accumulate(runs.begin(), runs.end(), 0), static_cast<int>(count)) << count;
       for (int r : runs) ASSERT_EQ(r, 1);
     }
   }
-  EXPECT_GT(other_threads.load(), 0) << "the workers took part";
+}
+
+// The workers help: two pieces that each wait for the other to start can only both finish
+// when a worker runs one while the caller runs the other. Who runs which is not asked; the
+// wait is bounded so a pool that never helps fails instead of hanging.
+TEST(WorkerPool, AWorkerTakesAPieceWhileTheCallerIsBusyWithAnother) {
+  WorkerPool pool(2);
+  for (int job = 0; job < 20; job++) {
+    std::mutex m;
+    std::condition_variable arrived;
+    int inside = 0;
+    std::vector<std::thread::id> ran_on(2);
+    bool met[2] = {false, false};
+    pool.Run(2, [&](size_t i) {
+      std::unique_lock<std::mutex> lock(m);
+      ran_on[i] = std::this_thread::get_id();
+      inside++;
+      arrived.notify_all();
+      met[i] = arrived.wait_for(lock, std::chrono::seconds(60), [&] { return inside == 2; });
+    });
+    ASSERT_TRUE(met[0] && met[1]) << "job " << job << ": the second piece never started beside the first";
+    EXPECT_NE(ran_on[0], ran_on[1]);
+  }
 }
 
 TEST(WorkerPool, CallersOnSeveralThreadsEachGetTheirWholeJob) {

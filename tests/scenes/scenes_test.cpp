@@ -47,7 +47,7 @@ TEST_F(Scenes, EveryShippedSceneLoads) {
 
 // Every built-in key the code names literally is in the generated manifest, with its kind.
 TEST_F(Scenes, EveryKeyTheCodeNamesIsInTheManifest) {
-  std::ifstream manifest(fs::path(BRIVO_BINARY_DIR) / "content/resources/manifest.txt");
+  std::ifstream manifest(fs::path(BRIVO_CONTENT_DIR) / "resources/manifest.txt");
   ASSERT_TRUE(manifest) << "no generated content";
   std::set<std::string> keys;
   std::string key, kind;

@@ -49,7 +49,7 @@ class SlowRequest : public DownloadRequest {
   std::string Error() const override { return error; }
   std::shared_ptr<WeekPack> Pack() const override { return error.empty() ? SamplePack() : nullptr; }
   static std::shared_ptr<WeekPack> SamplePack() {
-    static auto pack = WeekPack::Open(std::string(BRIVO_BINARY_DIR) + "/content/server/Android/01", nullptr);
+    static auto pack = WeekPack::Open(std::string(BRIVO_CONTENT_DIR) + "/server/Android/01", nullptr);
     return pack;
   }
   int frames_left = 3;

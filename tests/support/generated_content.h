@@ -11,7 +11,7 @@
 namespace brivo::test {
 
 inline std::filesystem::path GeneratedResources() {
-  return std::filesystem::path(BRIVO_BINARY_DIR) / "content/resources";
+  return std::filesystem::path(BRIVO_CONTENT_DIR) / "resources";
 }
 
 class ContentTest : public EngineFixture {

@@ -218,7 +218,7 @@ TEST_F(ReadersTest, MazeSpeakerRepeatsTheDescriptionButNeverDuringJudging) {
 // The route of week 7 from its solution file, traced with a held finger.
 TEST_F(ReadersTest, MazeExitShowsACrossThenATickWhileJudged) {
   Screen::SetSize(1920, 1080);
-  std::ifstream in(fs::path(BRIVO_BINARY_DIR) / "content/resources/WeekPacks/07/solution.json");
+  std::ifstream in(fs::path(BRIVO_CONTENT_DIR) / "resources/WeekPacks/07/solution.json");
   std::stringstream text;
   text << in.rdbuf();
   std::string err;

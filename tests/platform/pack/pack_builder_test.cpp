@@ -190,7 +190,7 @@ TEST(PackBuilder, ToolRefusesAWeekTheValidatorFaultsUnlessForced) {
   EXPECT_TRUE(fs::exists(dir / "forced/07"));
 
   // A generated sample week passes the checks and packs without --force.
-  const fs::path sample = fs::path(BRIVO_BINARY_DIR) / "content/resources/WeekPacks/07";
+  const fs::path sample = fs::path(BRIVO_CONTENT_DIR) / "resources/WeekPacks/07";
   if (!fs::is_directory(sample)) GTEST_SKIP() << "no generated sample content in this build";
   std::string out;
   EXPECT_EQ(testing::RunCommand(tool + " " + sample.string() + " " + (dir / "sample/07"), &out), 0) << out;
