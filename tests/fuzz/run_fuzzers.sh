@@ -9,6 +9,7 @@
 #   FUZZ_TARGETS   subset, e.g. "records script"
 #   FUZZ_ARGS      extra libFuzzer flags
 #   CXX_FUZZ, CC_FUZZ   the compilers (default clang++, clang)
+#   FUZZ_JOBS      build jobs (default: every core)
 # Fails on any crash, leak, timeout or out-of-memory, and names the reproducer; replay one
 # with: $BUILD_DIR/tests/fuzz/fuzz_<target> <file>
 set -uo pipefail
@@ -30,7 +31,7 @@ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_C_COMPILER="$CC_FUZZ" -DCMAKE_CXX_CO
 echo "fuzz: building"
 bins=()
 for t in $TARGETS; do bins+=("fuzz_$t"); done
-cmake --build "$BUILD_DIR" -j "$(nproc)" --target "${bins[@]}" || exit 1
+cmake --build "$BUILD_DIR" -j "${FUZZ_JOBS:-$(nproc)}" --target "${bins[@]}" || exit 1
 built=$(date +%s)
 
 # Generated content to seed from (records, packs); without it only committed files seed.

@@ -13,7 +13,8 @@ ROOT=$PWD
 SITE=${SITE:-build/web/app/site}
 PORT=${PORT:-8090}
 OUT=${OUT:-build/web/tests}
-NODE_DIR=${NODE_DIR:-build/web/node}
+# puppeteer-core, once per machine (scripts/web.sh --deps-only puts it there)
+NODE_DIR=${NODE_DIR:-${BRIVO_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/brivo}/node}
 DESKTOP_BUILD_DIR=${DESKTOP_BUILD_DIR:-build/release}
 [ -f "$SITE/brivo.wasm" ] || { echo "web tests: no site in $SITE (bash scripts/web.sh --build-only)" >&2; exit 1; }
 [ -e "$SITE/Android" ] || { echo "web tests: no week packs at $SITE/Android" >&2; exit 1; }
