@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 APP=${WEB_APP_DIR:-build/web/app}
 PORT=${PORT:-8090}
-NODE_DIR=${NODE_DIR:-build/web/node}
+NODE_DIR=${NODE_DIR:-${BRIVO_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/brivo}/node}
 [ -f "$APP/site/brivo.wasm" ] || { echo "web bench: no browser build in $APP (bash scripts/web.sh --build-only)" >&2; exit 1; }
 export NODE_PATH=/usr/share/nodejs
 cmake --build "$APP" --target empty_sdl >"$APP/empty_sdl.build.log" 2>&1 || { tail -20 "$APP/empty_sdl.build.log"; exit 1; }

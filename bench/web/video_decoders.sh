@@ -24,7 +24,8 @@ SRC=$BUILD_DIR/deps-src
 export NODE_PATH=/usr/share/nodejs
 mkdir -p "$OUT" "$SRC"
 
-[ -d "$BUILD_DIR/node/node_modules/puppeteer-core" ] || { echo "bench: run scripts/web.sh --smoke once (puppeteer-core)" >&2; exit 1; }
+NODE_DIR=${NODE_DIR:-${BRIVO_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/brivo}/node}
+[ -d "$NODE_DIR/node_modules/puppeteer-core" ] || { echo "bench: run scripts/web.sh --deps-only once (puppeteer-core)" >&2; exit 1; }
 CLIPS=$DESKTOP_BUILD_DIR/content/resources
 [ -f "$CLIPS/WeekPacks/07/Memory/pergunta.mp4" ] || { echo "bench: no sample content in $DESKTOP_BUILD_DIR (scripts/web.sh builds it)" >&2; exit 1; }
 
@@ -105,6 +106,6 @@ PY
 SERVER_PID=$!
 trap 'kill $SERVER_PID 2>/dev/null || true' EXIT
 sleep 0.5
-NODE_PATH=$BUILD_DIR/node/node_modules node bench/web/video_bench.cjs "http://127.0.0.1:$PORT/" "$OUT/results.json" \
+NODE_PATH=$NODE_DIR/node_modules node bench/web/video_bench.cjs "http://127.0.0.1:$PORT/" "$OUT/results.json" \
   sample.mp4 congratulations.mp4 hd.mp4
 echo "bench: figures in $OUT/results.json"
