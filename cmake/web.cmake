@@ -124,6 +124,8 @@ set_target_properties(brivo PROPERTIES SUFFIX ".js")
 # Our own page (emcc's HTML step is not used).
 configure_file(${src}/platform/web/index.html ${CMAKE_BINARY_DIR}/site/index.html COPYONLY)
 configure_file(${src}/platform/web/tablet.js ${CMAKE_BINARY_DIR}/site/tablet.js COPYONLY)
+configure_file(${src}/platform/web/boot.js ${CMAKE_BINARY_DIR}/site/boot.js COPYONLY)
+configure_file(${src}/platform/web/site.css ${CMAKE_BINARY_DIR}/site/site.css COPYONLY)
 set_target_properties(brivo PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site)
 
 # Installable and playable offline: the manifest, its icons (drawn by a script) and the

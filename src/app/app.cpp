@@ -163,8 +163,10 @@ int RunApp(const AppOptions& o, EngineContext& engine) {
 #ifdef __EMSCRIPTEN__
   auto downloads = std::make_unique<web::FetchDownloadService>(o.cache_dir, PackTrustForApp());
 #else
+  TransferSettings transfers;
+  transfers.ca_file = o.ca_file;
   auto downloads = std::make_unique<CurlDownloadService>(
-      o.cache_dir.empty() ? DefaultCacheFolder() : o.cache_dir, TransferSettings{}, PackTrustForApp());
+      o.cache_dir.empty() ? DefaultCacheFolder() : o.cache_dir, transfers, PackTrustForApp());
 #endif
   settings.download_service = downloads.get();
   CachePackStore pack_store(downloads->Cache());

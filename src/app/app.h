@@ -27,6 +27,7 @@ struct AppOptions {
   int screen_width = 1920, screen_height = 1080;
   std::string log_file;
   std::string partner_url;
+  std::string ca_file;  // extra trust anchors (PEM) for a private content server
   double virtual_download_seconds = 1.0;  // headless: how long a transfer takes on the virtual clock
 };
 
