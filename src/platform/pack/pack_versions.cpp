@@ -97,6 +97,17 @@ std::string PackVersions::Admit(int week, const std::string& sha256) {
          "or another week's pack) and was refused.";
 }
 
+bool PackVersions::NoteInstalled(int week, const std::string& sha256) {
+  std::lock_guard lock(mu_);
+  auto it = weeks_.find(week);
+  if (it == weeks_.end() || sha256.empty() || sha256 != it->second.sha256) return false;
+  if (it->second.installed != it->second.highest) {
+    it->second.installed = it->second.highest;
+    SaveLocked();
+  }
+  return true;
+}
+
 std::optional<PackVersions::Week> PackVersions::Of(int week) const {
   std::lock_guard lock(mu_);
   auto it = weeks_.find(week);

@@ -37,6 +37,10 @@ class PackVersions {
   // any pack, as before there was an index.
   std::string Admit(int week, const std::string& sha256);
 
+  // A pack already on the device: recorded as installed when its hash is the highest
+  // version's. False (nothing changes) otherwise.
+  bool NoteInstalled(int week, const std::string& sha256);
+
   std::optional<Week> Of(int week) const;
 
   // When the index was last asked for (calendar seconds, 0: never) and its ETag.
