@@ -52,7 +52,8 @@ target_link_libraries(brivo_content PUBLIC brivo_platform PRIVATE web_pugixml br
 
 add_library(brivo_pack STATIC
   ${src}/platform/pack/pack_names.cpp ${src}/platform/pack/pack_budgets.cpp
-  ${src}/platform/pack/pack_signature.cpp ${src}/platform/pack/week_pack.cpp)
+  ${src}/platform/pack/pack_signature.cpp ${src}/platform/pack/week_pack.cpp
+  ${src}/platform/pack/pack_index.cpp ${src}/platform/pack/pack_versions.cpp)
 target_link_libraries(brivo_pack PUBLIC brivo_platform PRIVATE web_zip web_sodium brivo_warnings)
 
 # The desktop's pack cache and checks; the transfer is the browser's fetch.

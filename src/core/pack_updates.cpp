@@ -30,7 +30,12 @@ void PackUpdates::WeekSelectionOpened(int64_t now) {
 void PackUpdates::Poll(int64_t now) {
   if (index_request_ && index_request_->IsDone()) {
     auto r = std::move(index_request_);
-    if (!r->Error().empty()) {
+    if (!r->Error().empty() && r->Answered()) {
+      // A server without an index: the packs are taken as they are, and asked about again
+      // a day later.
+      Log::Info("Pack index not published: ", r->Error());
+      versions_.SetChecked(now, versions_.IndexEtag());
+    } else if (!r->Error().empty()) {
       Log::Info("Pack index not checked: ", r->Error());
     } else if (r->NotModified()) {
       Log::Info("Pack index unchanged since the last check");

@@ -21,10 +21,11 @@ struct Answer : TextRequest {
   bool IsDone() const override { return true; }
   std::string Error() const override { return error; }
   bool NotModified() const override { return not_modified; }
+  bool Answered() const override { return error.empty() || missing; }
   std::string Text() const override { return text; }
   std::string Etag() const override { return etag; }
   std::string error, text, etag;
-  bool not_modified = false;
+  bool not_modified = false, missing = false;
 };
 
 struct Done : DownloadRequest {
@@ -52,6 +53,7 @@ class Server : public DownloadService {
     asked.push_back({url, etag});
     auto r = std::make_shared<Answer>();
     if (offline) r->error = "The content server could not be reached.";
+    else if (no_index) r->error = "The week pack was not found on the server (404).", r->missing = true;
     else if (url.ends_with(".sig")) r->text = signature;
     else if (!etag.empty() && etag == current_etag) r->not_modified = true;
     else r->text = index, r->etag = current_etag;
@@ -60,7 +62,7 @@ class Server : public DownloadService {
   std::vector<std::pair<std::string, std::string>> asked;  // url, etag sent
   std::vector<std::string> refreshed;
   std::string index, signature, current_etag = "\"one\"";
-  bool offline = false;
+  bool offline = false, no_index = false;
   std::function<std::shared_ptr<WeekPack>(const std::string&)> on_refresh;
 };
 
@@ -132,21 +134,24 @@ TEST_F(PackUpdatesTest, IndexIsAskedForAtMostOnceADayAndOnlyIfChanged) {
   struct Step {
     const char* label;
     int64_t after_seconds;
-    bool offline;
+    bool offline, no_index;
     size_t requests;  // index requests so far
     std::string etag_sent;
   } steps[] = {
-      {"first opening", 5, false, 1, ""},
-      {"an hour later", 3600, false, 1, ""},
-      {"just under a day after the check", 86400 - 3600 - 1, false, 1, ""},
-      {"a day after the check: only if changed", 1, false, 2, "\"one\""},
-      {"two days on, offline: nothing changes", 2 * 86400, true, 3, "\"one\""},
-      {"the next opening asks again", 60, false, 4, "\"one\""},
-      {"the same day again", 60, false, 4, "\"one\""},
+      {"first opening", 5, false, false, 1, ""},
+      {"an hour later", 3600, false, false, 1, ""},
+      {"just under a day after the check", 86400 - 3600 - 1, false, false, 1, ""},
+      {"a day after the check: only if changed", 1, false, false, 2, "\"one\""},
+      {"two days on, offline: nothing changes", 2 * 86400, true, false, 3, "\"one\""},
+      {"the next opening asks again", 60, false, false, 4, "\"one\""},
+      {"the same day again", 60, false, false, 4, "\"one\""},
+      {"a day on, the index is gone (404)", 86400, false, true, 5, "\"one\""},
+      {"not asked again that day", 60, false, false, 5, "\"one\""},
   };
   for (const auto& s : steps) {
     SCOPED_TRACE(s.label);
     server_.offline = s.offline;
+    server_.no_index = s.no_index;
     LogCapture log;
     OpenAfter(s.after_seconds);
     EXPECT_EQ(IndexRequests(), s.requests);

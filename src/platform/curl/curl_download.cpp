@@ -16,11 +16,13 @@ class CurlTextRequest : public TextRequest {
  public:
   bool IsDone() const override { return done_.load(std::memory_order_acquire); }
   std::string Error() const override { return IsDone() ? error_ : std::string(); }
+  bool Answered() const override { return IsDone() && answered_; }
   bool NotModified() const override { return IsDone() && not_modified_; }
   std::string Text() const override { return IsDone() ? text_ : std::string(); }
   std::string Etag() const override { return IsDone() ? etag_ : std::string(); }
-  void Finish(const TransferResult& r, std::string text) {
+  void Finish(const TransferResult& r, std::string text, bool local) {
     error_ = r.error;
+    answered_ = r.error.empty() || r.http_status >= 400 || (local && r.failure == TransferFailure::Other);
     not_modified_ = r.error.empty() && r.http_status == 304;
     etag_ = r.validators.etag;
     text_ = std::move(text);
@@ -32,6 +34,7 @@ class CurlTextRequest : public TextRequest {
   std::atomic<bool> done_{false};
   std::string error_, text_, etag_;
   bool not_modified_ = false;
+  bool answered_ = false;
 };
 
 class CurlRequest : public DownloadRequest {
@@ -258,7 +261,7 @@ std::shared_ptr<TextRequest> CurlDownloadService::FetchText(const std::string& u
       std::thread([request, url, max_bytes, etag, settings = impl_->settings] {
         std::string text;
         TransferResult r = TransferToMemory(url, &text, max_bytes, settings, request->cancel, etag);
-        request->Finish(r, std::move(text));
+        request->Finish(r, std::move(text), url.starts_with("file://"));
       }),
       request);
   return request;

@@ -36,6 +36,9 @@ class TextRequest {
   virtual bool IsDone() const = 0;
   // Empty on success; otherwise why not (no connection, not found...).
   virtual std::string Error() const = 0;
+  // The server answered, if only to say it has no such file (an error with an HTTP status,
+  // or a local folder without it): unlike no connection, there is no point asking again soon.
+  virtual bool Answered() const = 0;
   // Asked for with an ETag and unchanged since: success with no text.
   virtual bool NotModified() const = 0;
   virtual std::string Text() const = 0;

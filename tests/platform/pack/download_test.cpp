@@ -516,6 +516,7 @@ class DownloadThroughNginx : public Download {
  protected:
   static void SetUpTestSuite() {
     Download::SetUpTestSuite();
+    testing::WriteBytes(*content_ / "Android/index", "brivo-pack-index 1\n");
     run_ = new TempDir;
     nginx_ = new testing::NginxServer(content_->path(), run_->path());
   }
@@ -554,6 +555,39 @@ TEST_F(DownloadThroughNginx, FetchesWithTheGivenCaOnlyAndReusesTheCache) {
             "The week pack is not signed (its signature was not found) and was refused.");
   EXPECT_EQ(nginx_->Statuses("Android/09.sig"), (std::vector<int>{404}));
   EXPECT_EQ(ListFiles(cache_.path()), Cached(url));
+}
+
+// The pack index is asked for with the ETag of the last answer: nginx says 304 while it is
+// unchanged. A missing file is an answer; no connection is not.
+TEST_F(DownloadThroughNginx, SmallFilesAreAskedForOnlyWhenChanged) {
+  CurlDownloadService service(cache_.path(), Trusting(), Trust());
+  auto wait = [](const std::shared_ptr<TextRequest>& r) {
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!r->IsDone() && std::chrono::steady_clock::now() < give_up)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return r;
+  };
+  auto first = wait(service.FetchText(nginx_->Url("Android/index"), 4096, ""));
+  ASSERT_EQ(first->Error(), "");
+  EXPECT_EQ(first->Text(), "brivo-pack-index 1\n");
+  EXPECT_FALSE(first->NotModified());
+  ASSERT_FALSE(first->Etag().empty());
+  auto again = wait(service.FetchText(nginx_->Url("Android/index"), 4096, first->Etag()));
+  EXPECT_EQ(again->Error(), "");
+  EXPECT_TRUE(again->NotModified());
+  EXPECT_EQ(again->Text(), "");
+  auto stale = wait(service.FetchText(nginx_->Url("Android/index"), 4096, "\"older\""));
+  EXPECT_FALSE(stale->NotModified());
+  EXPECT_EQ(stale->Text(), "brivo-pack-index 1\n");
+  EXPECT_EQ(nginx_->Statuses("Android/index"), (std::vector<int>{200, 304, 200}));
+
+  auto missing = wait(service.FetchText(nginx_->Url("Android/none"), 4096, ""));
+  EXPECT_NE(missing->Error(), "");
+  EXPECT_TRUE(missing->Answered());
+  auto unreachable = wait(service.FetchText(
+      "https://127.0.0.1:" + std::to_string(testing::ClosedPort()) + "/Android/index", 4096, ""));
+  EXPECT_NE(unreachable->Error(), "");
+  EXPECT_FALSE(unreachable->Answered());
 }
 
 // A transfer cut off midway leaves the bytes so far with the server's validators; the
