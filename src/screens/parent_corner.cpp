@@ -78,7 +78,7 @@ std::string ParentCornerScript::VersionText(int recording) const {
   if (!updates) return {};
   PackUpdates::Status status = updates->StatusOf(recording);
   if (status.version == 0) return status.update_available ? "update available" : "";
-  return "v" + std::to_string(status.version) + (status.update_available ? "  update available" : "  up to date");
+  return "v" + std::to_string(status.version) + (status.update_available ? " update available" : " up to date");
 }
 
 std::vector<int> ParentCornerScript::DownloadedWeeks() const {
@@ -96,11 +96,11 @@ void ParentCornerScript::BuildTiles() {
     Vec2 pos{-420.0f + 210.0f * static_cast<float>(i % 5), 125.0f - 250.0f * static_cast<float>(i / 5)};
     SceneObject* tile = ui::Box(WeeksArea.get(), "Tile" + std::to_string(i + 1), pos, {196, 240});
     ui::AddImage(tile, "UI/tile_frame");
-    SceneObject* pic = ui::Box(tile, "Picture", {0, 36}, {172, 124});
+    SceneObject* pic = ui::Box(tile, "Picture", {0, 50}, {172, 112});
     ui::AddImage(pic, "")->preserveAspect = true;
-    ui::AddText(ui::Box(tile, "Number", {0, -44}, {180, 44}), "", 38);
-    ui::AddText(ui::Box(tile, "Size", {0, -78}, {180, 30}), "", 24, Color{0.3f, 0.3f, 0.35f, 1}, false);
-    ui::AddText(ui::Box(tile, "Version", {0, -104}, {188, 26}), "", 20, Color{0.3f, 0.3f, 0.35f, 1}, false);
+    ui::AddText(ui::Box(tile, "Number", {0, -28}, {180, 36}), "", 34);
+    ui::AddText(ui::Box(tile, "Size", {0, -58}, {180, 26}), "", 22, Color{0.3f, 0.3f, 0.35f, 1}, false);
+    ui::AddText(ui::Box(tile, "Version", {0, -86}, {184, 26}), "", 17, Color{0.3f, 0.3f, 0.35f, 1}, false);
     ui::IconButton(tile, "ButtonRemove", {78, 100}, 60, "UI/Buttons/close", [this, i] {
       if (tile_weeks_[static_cast<size_t>(i)] > 0) RemoveWeek(tile_weeks_[static_cast<size_t>(i)]);
     });

@@ -140,7 +140,7 @@ TEST_F(CornerTest, TilesShowEachWeeksVersionAndWhetherAnUpdateIsAvailable) {
   GameSettings::Current().pack_updates = &updates;
   Open("ParentCorner", "no_popup");
   Step();
-  EXPECT_EQ(TileText(1, "Version"), "v3  up to date");
+  EXPECT_EQ(TileText(1, "Version"), "v3 up to date");
   EXPECT_EQ(TileText(2, "Version"), "update available");
   EXPECT_EQ(TileText(3, "Version"), "");  // week 11: no index named it
   GameSettings::Current().pack_updates = nullptr;
