@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +34,7 @@
 #else
 #include "platform/curl/curl_download.h"
 #endif
+#include "platform/pack/pack_index.h"
 #include "platform/pack/pack_signature.h"
 #include "platform/pack/pack_versions.h"
 #include "validation/week_validator.h"
@@ -90,12 +92,43 @@ class StartFetch {
 
 // Packs must carry the signature of the key the app was built with and pass the
 // validator's checks before they are cached or played.
-PackTrust PackTrustForApp(PackVersions& versions) {
+#ifndef __EMSCRIPTEN__
+// On the download worker, when a pack offered is not the version last seen: the index may
+// have moved on since the last check (a week published today, fetched again after a
+// removal), so it is asked for once more before the pack is refused.
+std::function<void()> IndexRecheck(const std::string& base_url, const TransferSettings& settings,
+                                   PackVersions& versions) {
+  return [base_url, settings, &versions] {
+    std::atomic<bool> no{false};
+    std::string text, signature;
+    TransferResult r = TransferToMemory(base_url + "Android/index", &text, 64 * 1024, settings, no);
+    if (r.error.empty()) r = TransferToMemory(base_url + "Android/index.sig", &signature, 4096, settings, no);
+    if (!r.error.empty()) {
+      Log::Info("Pack index not checked again: ", r.error);
+      return;
+    }
+    auto key = ParsePackPublicKey(kPackPublicKeyHex);
+    std::string error = key ? VerifySignedBytes(text, signature, *key) : "no key";
+    auto index = error.empty() ? ParsePackIndex(text, &error) : std::nullopt;
+    if (!index) {
+      Log::Info("Pack index refused: ", error);
+      return;
+    }
+    Log::Info("Pack index checked again for a pack it did not name: ",
+              versions.Observe(*index).size(), " weeks at a newer version");
+  };
+}
+#endif
+
+PackTrust PackTrustForApp(PackVersions& versions, std::function<void()> recheck = {}) {
   PackTrust trust;
   // Only the pack the programme's index names for the highest version seen of its week.
-  trust.admit = [&versions](const std::string& file, const std::string& name) -> std::string {
+  trust.admit = [&versions, recheck](const std::string& file, const std::string& name) -> std::string {
     if (name.empty() || name.size() > 2 || name.find_first_not_of("0123456789") != std::string::npos) return {};
-    return versions.Admit(std::stoi(name), FileSha256(file));
+    const int week = std::stoi(name);
+    const std::string sha = FileSha256(file);
+    if (recheck && !versions.Admits(week, sha)) recheck();
+    return versions.Admit(week, sha);
   };
   if (auto key = ParsePackPublicKey(kPackPublicKeyHex))
     trust.public_key = *key;
@@ -176,7 +209,9 @@ int RunApp(const AppOptions& o, EngineContext& engine) {
   TransferSettings transfers;
   transfers.ca_file = o.ca_file;
   auto downloads = std::make_unique<CurlDownloadService>(
-      o.cache_dir.empty() ? DefaultCacheFolder() : o.cache_dir, transfers, PackTrustForApp(versions));
+      o.cache_dir.empty() ? DefaultCacheFolder() : o.cache_dir, transfers,
+      PackTrustForApp(versions, o.local_resources ? std::function<void()>()
+                                                  : IndexRecheck(settings.content_base_url, transfers, versions)));
 #endif
   settings.download_service = downloads.get();
   CachePackStore pack_store(downloads->Cache());

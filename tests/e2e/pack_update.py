@@ -4,7 +4,9 @@
   2. two days on, version 2 is published: the week selection asks for the index, version 2
      arrives in the background and takes over between games; the maze's star stays and the
      pictures game adds one;
-  3. two days on, a stale mirror serves version 1 with its old (signed) index, and the week
+  3. the same day, version 3 is published and the week removed: fetched again, it is
+     version 3 (the index is asked for once more for a pack it did not name);
+  4. two days on, a stale mirror serves version 1 with its old (signed) index, and the week
      was removed from the device: the index and the pack are refused, the stars stay.
   pack_update.py BRIVO BRIVO_PACK CONTENT_DIR SECRET_KEY WORKDIR"""
 import os
@@ -45,29 +47,34 @@ def main():
             shutil.copyfile(os.path.join(android, f), os.path.join(work, f"{name}.{f}"))
 
     v1 = os.path.join(content, "server", "Android", "01")
-    # Version 2: the same week with other bytes (a comment in its record).
-    src = os.path.join(work, "v2src", "01")
-    shutil.copytree(os.path.join(content, "resources", "WeekPacks", "01"), src)
-    with open(os.path.join(src, "week_01.xml"), "a") as f:
-        f.write("<!-- version 2 -->\n")
-    v2 = os.path.join(work, "v2", "01")
-    os.makedirs(os.path.dirname(v2))
-    subprocess.run([pack_tool, src, v2], check=True, capture_output=True)
-    subprocess.run([pack_tool, "sign", secret, v2], check=True, capture_output=True)
+
+    def version(n):  # the same week with other bytes (a comment in its record)
+        src = os.path.join(work, f"v{n}src", "01")
+        shutil.copytree(os.path.join(content, "resources", "WeekPacks", "01"), src)
+        with open(os.path.join(src, "week_01.xml"), "a") as f:
+            f.write(f"<!-- version {n} -->\n")
+        pack = os.path.join(work, f"v{n}", "01")
+        os.makedirs(os.path.dirname(pack))
+        subprocess.run([pack_tool, src, pack], check=True, capture_output=True)
+        subprocess.run([pack_tool, "sign", secret, pack], check=True, capture_output=True)
+        return pack
+
+    v2, v3 = version(2), version(3)
 
     with open(os.path.join(content, "resources", "WeekPacks", "01", "solution.json")) as f:
         import json
         sol = json.load(f)
 
-    def run(day, lines, *extra):
-        script = os.path.join(work, f"day{day}.txt")
+    def run(day, lines, *extra, hours=0):
+        name = f"day{day}" + (f"+{hours}h" if hours else "")
+        script = os.path.join(work, f"{name}.txt")
         with open(script, "w") as f:
             f.write("\n".join(["10.5 tap 960 270", "+0 wait-scene WeekSelection", "+1.0 tap 470 690"] + lines) + "\n")
         r = subprocess.run([brivo, "--headless", "--content-url", "file://" + os.path.join(work, "server") + "/",
                             "--script", script, "--data-dir", data, "--cache-dir", cache,
-                            "--calendar-start", str(START + day * DAY), "--until-time", "600", *extra],
+                            "--calendar-start", str(START + day * DAY + hours * 3600), "--until-time", "600", *extra],
                            capture_output=True, text=True, timeout=600)
-        with open(os.path.join(work, f"day{day}.log"), "w") as f:
+        with open(os.path.join(work, f"{name}.log"), "w") as f:
             f.write(r.stderr)
         expect(r.returncode == 0, f"day {day}: brivo exited with {r.returncode}", r.stderr)
         return r.stderr
@@ -102,19 +109,28 @@ def main():
     expect(stars() == [False, True, True], f"day 2: stars kept and added ({stars()})", log)
     expect(cached() == [open(v2, "rb").read()], "day 2: version 2 cached", log)
 
+    publish(v3)
+    log = run(2, ["+0 wait-scene GameSelection", "+1.0 quit"], "--clear-cache", hours=2)
+    expect("Pack index checked:" not in log, "day 2, later: the index is not asked for twice a day", log)
+    expect("Pack index checked again for a pack it did not name: 1 weeks at a newer version" in log,
+           "day 2, later: the index asked for again for version 3", log)
+    expect("Download finished Sucessefully" in log, "day 2, later: version 3 installed", log)
+    expect(cached() == [open(v3, "rb").read()], "day 2, later: version 3 cached", log)
+    expect(stars() == [False, True, True], f"day 2, later: stars kept ({stars()})", log)
+
     # The stale mirror: version 1 and the index that named it, both signed.
     shutil.copyfile(v1, os.path.join(android, "01"))
     shutil.copyfile(v1 + ".sig", os.path.join(android, "01.sig"))
     for f in ("index", "index.sig"):
         shutil.copyfile(os.path.join(work, f"v1.{f}"), os.path.join(android, f))
     log = run(4, ["+8.0 quit"], "--clear-cache")
-    for line in ("Week pack downgrade refused: week 01 version 1 offered, version 2 already seen",
-                 "Week pack downgrade refused: week 01 offered a pack that is not version 2"):
+    for line in ("Week pack downgrade refused: week 01 version 1 offered, version 3 already seen",
+                 "Week pack downgrade refused: week 01 offered a pack that is not version 3"):
         expect(line in log, f"day 4: {line}", log)
     expect("Download finished Sucessefully" not in log, "day 4: nothing installed", log)
     expect(cached() == [], "day 4: no pack cached", log)
     expect(stars() == [False, True, True], f"day 4: stars kept ({stars()})", log)
-    print("week 01: version 1, then 2 between games, and never 1 again")
+    print("week 01: version 1, then 2 between games, 3 after a removal, and never 1 again")
     return 0
 
 

@@ -97,6 +97,12 @@ std::string PackVersions::Admit(int week, const std::string& sha256) {
          "or another week's pack) and was refused.";
 }
 
+bool PackVersions::Admits(int week, const std::string& sha256) const {
+  std::lock_guard lock(mu_);
+  auto it = weeks_.find(week);
+  return it == weeks_.end() || it->second.sha256 == sha256;
+}
+
 bool PackVersions::NoteInstalled(int week, const std::string& sha256) {
   std::lock_guard lock(mu_);
   auto it = weeks_.find(week);

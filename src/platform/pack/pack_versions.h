@@ -37,6 +37,9 @@ class PackVersions {
   // any pack, as before there was an index.
   std::string Admit(int week, const std::string& sha256);
 
+  // Whether Admit would take it (nothing logged, nothing recorded).
+  bool Admits(int week, const std::string& sha256) const;
+
   // A pack already on the device: recorded as installed when its hash is the highest
   // version's. False (nothing changes) otherwise.
   bool NoteInstalled(int week, const std::string& sha256);
