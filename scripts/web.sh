@@ -224,4 +224,8 @@ echo "web: its certificate comes from a CA made for this run ($CA); open it with
 echo "       chromium --user-data-dir=\$(mktemp -d) --ignore-certificate-errors-spki-list=$SPKI https://127.0.0.1:$PORT/"
 echo "     and point the desktop app at it with"
 echo "       --content-url https://127.0.0.1:$PORT/ --ca-file $CA"
-while :; do sleep 3600; done
+# Waits in the background so that a signal stops nginx at once (the EXIT trap).
+sleep infinity &
+SLEEPER=$!
+trap 'kill $SLEEPER 2>/dev/null; bash deploy/nginx/local.sh stop "$BUILD_DIR/nginx"' EXIT
+wait $SLEEPER
