@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
 #include <map>
 
 #include "support/engine_fixture.h"
@@ -163,7 +164,9 @@ TEST_F(PackUpdatesTest, IndexIsAskedForAtMostOnceADayAndOnlyIfChanged) {
 
 TEST_F(PackUpdatesTest, NewerVersionOfACachedWeekArrivesInTheBackgroundAndIsHandedOverOnce) {
   store_.sha[kBase + "Android/07"] = kV1;  // on the device since before any index
-  auto pack = WeekPack::Open(std::string(BRIVO_BINARY_DIR) + "/content/server/Android/07", nullptr);
+  const std::string sample = std::string(BRIVO_BINARY_DIR) + "/content/server/Android/07";
+  if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no generated sample content: " << sample;
+  auto pack = WeekPack::Open(sample, nullptr);
   ASSERT_TRUE(pack);
   server_.on_refresh = [&](const std::string& url) {
     // What the cache's last check does once the new pack passed the others.
