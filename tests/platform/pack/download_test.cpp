@@ -91,11 +91,24 @@ class Download : public ::testing::Test {
     other.push_back({"Path/image_2.png", "\x89PNG two"});
     testing::WriteZip(*content_ / "Android/10", other);
     Sign(*content_ / "Android/07", *content_ / "Android/10.sig");  // another pack's signature
+    testing::WriteBytes(*content_ / "Android/index", "brivo-pack-index 1\n");
+    // Packs as the programme serves them: the repo's nginx config over HTTPS, with the CA
+    // made for the run given to the client and to nothing else. The Python server stands
+    // in for servers that misbehave (cuts, stalls, trickles, odd answers).
     server_ = new PackServer(content_->path());
+    nginx_run_ = new TempDir;
+    nginx_ = new testing::NginxServer(content_->path(), nginx_run_->path());
   }
   static void TearDownTestSuite() {
+    delete nginx_;
+    delete nginx_run_;
     delete server_;
     delete content_;
+  }
+  static TransferSettings Trusting() {
+    TransferSettings s = Quick();
+    s.ca_file = nginx_->ca_file();
+    return s;
   }
 
   // Short windows so that the slow-server cases take about a second each.
@@ -116,16 +129,20 @@ class Download : public ::testing::Test {
 
   static TempDir* content_;
   static PackServer* server_;
+  static TempDir* nginx_run_;
+  static testing::NginxServer* nginx_;
   TempDir cache_;
 };
 TempDir* Download::content_ = nullptr;
 PackServer* Download::server_ = nullptr;
+TempDir* Download::nginx_run_ = nullptr;
+testing::NginxServer* Download::nginx_ = nullptr;
 
-TEST_F(Download, FetchesOverHttpAndReusesTheCachedPackWithoutTransfer) {
-  const std::string url = server_->Url("Android/07");
-  const int hits = server_->Hits("Android/07");
+TEST_F(Download, FetchesAndReusesTheCachedPackWithoutTransfer) {
+  const std::string url = nginx_->Url("Android/07");
+  const int hits = nginx_->Hits("Android/07");
   {
-    CurlDownloadService service(cache_.path(), Quick(), Trust());
+    CurlDownloadService service(cache_.path(), Trusting(), Trust());
     service.SetCacheCompression(false);
     auto request = Get(service, url);
     EXPECT_EQ(request->Error(), "");
@@ -136,25 +153,25 @@ TEST_F(Download, FetchesOverHttpAndReusesTheCachedPackWithoutTransfer) {
     ASSERT_TRUE(pack->Find("background", AssetKind::Picture));
     EXPECT_EQ(ListFiles(cache_.path()), Cached(url));
   }
-  EXPECT_EQ(server_->Hits("Android/07"), hits + 1);
+  EXPECT_EQ(nginx_->Hits("Android/07"), hits + 1);
 
-  CurlDownloadService again(cache_.path(), Quick(), Trust());  // a later run of the app
+  CurlDownloadService again(cache_.path(), Trusting(), Trust());  // a later run of the app
   auto cached = Get(again, url);
   ASSERT_TRUE(cached->Pack()) << cached->Error();
   EXPECT_TRUE(cached->Pack()->Find("pergunta", AssetKind::Video));
-  EXPECT_EQ(server_->Hits("Android/07"), hits + 1);
+  EXPECT_EQ(nginx_->Hits("Android/07"), hits + 1);
 
   auto newer = Get(again, url, 1);  // another version is another cache entry
   ASSERT_TRUE(newer->Pack()) << newer->Error();
-  EXPECT_EQ(server_->Hits("Android/07"), hits + 2);
+  EXPECT_EQ(nginx_->Hits("Android/07"), hits + 2);
   EXPECT_EQ(ListFiles(cache_.path()).size(), 4u);
 }
 
 TEST_F(Download, DamagedCachedPackIsDroppedAndFetchedAgain) {
-  const std::string url = server_->Url("Android/08");
-  CurlDownloadService service(cache_.path(), Quick(), Trust());
+  const std::string url = nginx_->Url("Android/08");
+  CurlDownloadService service(cache_.path(), Trusting(), Trust());
   ASSERT_TRUE(Get(service, url)->Pack());
-  const int hits = server_->Hits("Android/08");
+  const int hits = nginx_->Hits("Android/08");
 
   std::string cached = cache_ / (CacheKey(url, 0) + ".pack");
   std::string bytes = testing::ReadBytes(cached);
@@ -165,7 +182,7 @@ TEST_F(Download, DamagedCachedPackIsDroppedAndFetchedAgain) {
   auto request = Get(service, url);
   ASSERT_TRUE(request->Pack()) << request->Error();
   EXPECT_TRUE(request->Pack()->Find("certo", AssetKind::Video));
-  EXPECT_EQ(server_->Hits("Android/08"), hits + 1);
+  EXPECT_EQ(nginx_->Hits("Android/08"), hits + 1);
   EXPECT_TRUE(log.Contains("Cached week pack dropped, fetching it again: The week pack's "
                            "signature does not match"));
   EXPECT_EQ(testing::ReadBytes(cached), testing::ReadBytes(*content_ / "Android/08"));
@@ -466,24 +483,24 @@ TEST_F(Download, OnlySignedPacksThatPassTheChecksAreCached) {
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.label);
-    CurlDownloadService service(cache_.path(), Quick(), c.trust);
-    auto request = Get(service, server_->Url(c.path));
+    CurlDownloadService service(cache_.path(), Trusting(), c.trust);
+    auto request = Get(service, nginx_->Url(c.path));
     EXPECT_EQ(request->Error(), c.error);
     EXPECT_FALSE(request->Pack());
     EXPECT_TRUE(ListFiles(cache_.path()).empty());
   }
   // A pack cached by a build with laxer checks is dropped and fetched again.
-  const std::string url = server_->Url("Android/13");
+  const std::string url = nginx_->Url("Android/13");
   {
-    CurlDownloadService lax(cache_.path(), Quick(), Trust());
+    CurlDownloadService lax(cache_.path(), Trusting(), Trust());
     ASSERT_TRUE(Get(lax, url)->Pack());
   }
-  CurlDownloadService strict(cache_.path(), Quick(), Trust(picky));
-  const int hits = server_->Hits("Android/13");
+  CurlDownloadService strict(cache_.path(), Trusting(), Trust(picky));
+  const int hits = nginx_->Hits("Android/13");
   LogCapture log;
   EXPECT_EQ(Get(strict, url)->Error(), "week_13 is missing");
   EXPECT_TRUE(log.Contains("Cached week pack dropped, fetching it again: week_13 is missing"));
-  EXPECT_EQ(server_->Hits("Android/13"), hits + 1);
+  EXPECT_EQ(nginx_->Hits("Android/13"), hits + 1);
   EXPECT_TRUE(ListFiles(cache_.path()).empty());
 }
 
@@ -510,33 +527,7 @@ TEST_F(Download, CancelStopsAtOnceDropsThePartialFileAndFreesTheWorker) {
   EXPECT_EQ(ListFiles(cache_.path()), Cached(server_->Url("Android/14")));
 }
 
-// The packs as the programme serves them: the repo's nginx config over HTTPS, with the CA
-// made for the run given to the client and to nothing else.
-class DownloadThroughNginx : public Download {
- protected:
-  static void SetUpTestSuite() {
-    Download::SetUpTestSuite();
-    testing::WriteBytes(*content_ / "Android/index", "brivo-pack-index 1\n");
-    run_ = new TempDir;
-    nginx_ = new testing::NginxServer(content_->path(), run_->path());
-  }
-  static void TearDownTestSuite() {
-    delete nginx_;
-    delete run_;
-    Download::TearDownTestSuite();
-  }
-  static TransferSettings Trusting() {
-    TransferSettings s = Quick();
-    s.ca_file = nginx_->ca_file();
-    return s;
-  }
-  static TempDir* run_;
-  static testing::NginxServer* nginx_;
-};
-TempDir* DownloadThroughNginx::run_ = nullptr;
-testing::NginxServer* DownloadThroughNginx::nginx_ = nullptr;
-
-TEST_F(DownloadThroughNginx, FetchesWithTheGivenCaOnlyAndReusesTheCache) {
+TEST_F(Download, FetchesWithTheGivenCaOnlyAndReusesTheCache) {
   const std::string url = nginx_->Url("Android/08");
   {
     CurlDownloadService strict(cache_.path(), Quick(), Trust());
@@ -549,17 +540,17 @@ TEST_F(DownloadThroughNginx, FetchesWithTheGivenCaOnlyAndReusesTheCache) {
   ASSERT_TRUE(fetched->Pack()) << fetched->Error();
   EXPECT_EQ(ListFiles(cache_.path()), Cached(url));
   EXPECT_TRUE(Get(service, url)->FromCache());
-  EXPECT_EQ(nginx_->Statuses("Android/08"), (std::vector<int>{200}));
+  EXPECT_EQ(nginx_->Statuses("Android/08").back(), 200);
   // An unsigned pack: its signature is not there (404), and nothing is cached.
   EXPECT_EQ(Get(service, nginx_->Url("Android/09"))->Error(),
             "The week pack is not signed (its signature was not found) and was refused.");
-  EXPECT_EQ(nginx_->Statuses("Android/09.sig"), (std::vector<int>{404}));
+  EXPECT_EQ(nginx_->Statuses("Android/09.sig").back(), 404);
   EXPECT_EQ(ListFiles(cache_.path()), Cached(url));
 }
 
 // The pack index is asked for with the ETag of the last answer: nginx says 304 while it is
 // unchanged. A missing file is an answer; no connection is not.
-TEST_F(DownloadThroughNginx, SmallFilesAreAskedForOnlyWhenChanged) {
+TEST_F(Download, SmallFilesAreAskedForOnlyWhenChanged) {
   CurlDownloadService service(cache_.path(), Trusting(), Trust());
   auto wait = [](const std::shared_ptr<TextRequest>& r) {
     auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
@@ -593,7 +584,7 @@ TEST_F(DownloadThroughNginx, SmallFilesAreAskedForOnlyWhenChanged) {
 // A transfer cut off midway leaves the bytes so far with the server's validators; the
 // next try asks nginx for the rest of that version and gets it (206), or the whole pack
 // (200) when the pack there is another version now.
-TEST_F(DownloadThroughNginx, CutTransferResumesWithARangeOfTheSameVersion) {
+TEST_F(Download, NginxSendsTheRestOfTheSameVersionOnly) {
   const std::string url = nginx_->Url("Android/15");
   const std::string whole = testing::ReadBytes(*content_ / "Android/15");
   std::string probe;

@@ -1,10 +1,14 @@
 #include "nginx_server.h"
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <regex>
 #include <stdexcept>
+#include <thread>
 
 #include "pack_server.h"
+#include "platform/curl/curl_transfer.h"
 
 namespace brivo::testing {
 namespace {
@@ -35,17 +39,30 @@ std::string NginxServer::Url(const std::string& path) const {
 }
 
 std::vector<int> NginxServer::Statuses(const std::string& path) const {
-  // Lines of the combined format: ... "GET /path HTTP/1.1" 206 ...
-  std::vector<int> out;
-  std::ifstream log(run_ + "/access.log");
-  const std::string request = "\"GET /" + path + " ";
-  for (std::string line; std::getline(log, line);) {
-    auto at = line.find(request);
-    if (at == std::string::npos) continue;
-    auto close = line.find("\" ", at + 1);
-    if (close != std::string::npos) out.push_back(std::atoi(line.c_str() + close + 2));
+  const std::string mark = "mark-" + std::to_string(++marks_);
+  TransferSettings settings;
+  settings.ca_file = ca_;
+  std::string ignored;
+  std::atomic<bool> no{false};
+  TransferToMemory(Url(mark), &ignored, 4096, settings, no);  // a 404, logged like any other
+  auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  for (;;) {
+    // Lines of the combined format: ... "GET /path HTTP/1.1" 206 ...
+    std::vector<int> out;
+    bool marked = false;
+    std::ifstream log(run_ + "/access.log");
+    const std::string request = "\"GET /" + path + " ";
+    for (std::string line; std::getline(log, line);) {
+      marked = marked || line.find("\"GET /" + mark + " ") != std::string::npos;
+      auto at = line.find(request);
+      if (at == std::string::npos) continue;
+      auto close = line.find("\" ", at + 1);
+      if (close != std::string::npos) out.push_back(std::atoi(line.c_str() + close + 2));
+    }
+    if (marked) return out;
+    if (std::chrono::steady_clock::now() > give_up) throw std::runtime_error("nginx never logged " + mark);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  return out;
 }
 
 }  // namespace brivo::testing
