@@ -52,7 +52,8 @@ target_link_libraries(brivo_content PUBLIC brivo_platform PRIVATE web_pugixml br
 
 add_library(brivo_pack STATIC
   ${src}/platform/pack/pack_names.cpp ${src}/platform/pack/pack_budgets.cpp
-  ${src}/platform/pack/pack_signature.cpp ${src}/platform/pack/week_pack.cpp)
+  ${src}/platform/pack/pack_signature.cpp ${src}/platform/pack/week_pack.cpp
+  ${src}/platform/pack/pack_index.cpp ${src}/platform/pack/pack_versions.cpp)
 target_link_libraries(brivo_pack PUBLIC brivo_platform PRIVATE web_zip web_sodium brivo_warnings)
 
 # The desktop's pack cache and checks; the transfer is the browser's fetch.
@@ -124,6 +125,8 @@ set_target_properties(brivo PROPERTIES SUFFIX ".js")
 # Our own page (emcc's HTML step is not used).
 configure_file(${src}/platform/web/index.html ${CMAKE_BINARY_DIR}/site/index.html COPYONLY)
 configure_file(${src}/platform/web/tablet.js ${CMAKE_BINARY_DIR}/site/tablet.js COPYONLY)
+configure_file(${src}/platform/web/boot.js ${CMAKE_BINARY_DIR}/site/boot.js COPYONLY)
+configure_file(${src}/platform/web/site.css ${CMAKE_BINARY_DIR}/site/site.css COPYONLY)
 set_target_properties(brivo PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site)
 
 # Installable and playable offline: the manifest, its icons (drawn by a script) and the

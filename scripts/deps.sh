@@ -14,6 +14,9 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth openssl
   # trying the TCP client tool by hand against a listening nc
   netcat-openbsd
+  # the reference web server for the site and the packs (tests run it on loopback), and
+  # the brotli tool that precompresses what it serves
+  nginx libnginx-mod-http-brotli-static libnginx-mod-http-brotli-filter brotli
   # sample content: font, narration, sounds, clips, pictures
   fonts-comic-neue espeak-ng sox libsox-fmt-all ffmpeg librsvg2-bin
 )

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the app for web browsers (WebAssembly, Debian's emscripten) and serves it with the
-# week packs on http://127.0.0.1:8080/ (the packs at Android/NN beside the app).
+# week packs on https://127.0.0.1:8080/ through the repo's nginx config (deploy/nginx), laid
+# out as a host holds them (scripts/publish.sh: the packs at Android/NN beside the app).
 #
 #   bash scripts/web.sh               install, build, serve
 #   bash scripts/web.sh --build-only  install and build, then stop
@@ -36,7 +37,9 @@ export NODE_PATH=/usr/share/nodejs
 
 # --- Debian packages: the toolchain, the browser for the smoke test, header-only libraries
 PACKAGES=(emscripten node-acorn dpkg-dev autoconf automake libtool cmake ninja-build pkg-config python3
-          nlohmann-json3-dev chromium)
+          nlohmann-json3-dev chromium
+          # publishing and serving the site as its host does (scripts/publish.sh, deploy/nginx)
+          nginx libnginx-mod-http-brotli-static brotli openssl)
 # npm comes with some node packages; Debian has it apart.
 command -v npm >/dev/null || PACKAGES+=(npm)
 missing=()
@@ -94,21 +97,15 @@ ln -sfn "$DESKTOP/content/server/Android" "$SITE/Android"
 echo "web: built $(du -sh --apparent-size "$SITE/brivo.wasm" | cut -f1) of wasm, $(du -sh --apparent-size "$SITE/brivo.data" | cut -f1) of preloaded resources"
 [ "$MODE" = build ] && exit 0
 
-# --- Serving on loopback: the app, and the packs at Android/NN beside it
+# --- Serving on loopback as the programme's host serves: published (scripts/publish.sh)
+# and served by the repo's nginx config over HTTPS, with a CA made for this run.
 serve() {
-  python3 - "$SITE" "$PORT" <<'PY' &
-import functools, http.server, sys
-class Handler(http.server.SimpleHTTPRequestHandler):
-    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
-                      ".wasm": "application/wasm", ".js": "text/javascript", ".data": "application/octet-stream",
-                      ".webmanifest": "application/manifest+json", "": "application/octet-stream"}
-    def log_message(self, *a): pass
-handler = functools.partial(Handler, directory=sys.argv[1])
-http.server.ThreadingHTTPServer(("127.0.0.1", int(sys.argv[2])), handler).serve_forever()
-PY
-  SERVER_PID=$!
-  trap 'kill $SERVER_PID 2>/dev/null || true' EXIT
-  sleep 0.5
+  SITE=$SITE DESKTOP_BUILD_DIR=$DESKTOP bash scripts/publish.sh "$BUILD_DIR/published" >/dev/null
+  local started
+  started=$(PORT=$PORT bash deploy/nginx/local.sh start "$BUILD_DIR/published" "$BUILD_DIR/nginx")
+  trap 'bash deploy/nginx/local.sh stop "$BUILD_DIR/nginx"' EXIT
+  SPKI=$(echo "$started" | sed -n 's/^SPKI //p')
+  CA=$(echo "$started" | sed -n 's/^CA //p')
 }
 
 if [ "$MODE" = smoke ]; then
@@ -117,6 +114,14 @@ if [ "$MODE" = smoke ]; then
   exit $?
 fi
 
-echo "web: serving the app and the week packs on http://127.0.0.1:$PORT/ (Ctrl-C stops)"
 serve
-wait "$SERVER_PID"
+echo "web: serving the app and the week packs on https://127.0.0.1:$PORT/ with nginx (Ctrl-C stops)"
+echo "web: its certificate comes from a CA made for this run ($CA); open it with"
+echo "       chromium --user-data-dir=\$(mktemp -d) --ignore-certificate-errors-spki-list=$SPKI https://127.0.0.1:$PORT/"
+echo "     and point the desktop app at it with"
+echo "       --content-url https://127.0.0.1:$PORT/ --ca-file $CA"
+# Waits in the background so that a signal stops nginx at once (the EXIT trap).
+sleep infinity &
+SLEEPER=$!
+trap 'kill $SLEEPER 2>/dev/null; bash deploy/nginx/local.sh stop "$BUILD_DIR/nginx"' EXIT
+wait $SLEEPER

@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "app/register_game.h"
 #include "core/game_settings.h"
 #include "core/home_game_manager.h"
+#include "core/pack_updates.h"
 #include "core/register.h"
 #include "platform/clock.h"
 #include "platform/draw.h"
@@ -32,7 +34,9 @@
 #else
 #include "platform/curl/curl_download.h"
 #endif
+#include "platform/pack/pack_index.h"
 #include "platform/pack/pack_signature.h"
+#include "platform/pack/pack_versions.h"
 #include "validation/week_validator.h"
 
 namespace brivo {
@@ -88,8 +92,44 @@ class StartFetch {
 
 // Packs must carry the signature of the key the app was built with and pass the
 // validator's checks before they are cached or played.
-PackTrust PackTrustForApp() {
+#ifndef __EMSCRIPTEN__
+// On the download worker, when a pack offered is not the version last seen: the index may
+// have moved on since the last check (a week published today, fetched again after a
+// removal), so it is asked for once more before the pack is refused.
+std::function<void()> IndexRecheck(const std::string& base_url, const TransferSettings& settings,
+                                   PackVersions& versions) {
+  return [base_url, settings, &versions] {
+    std::atomic<bool> no{false};
+    std::string text, signature;
+    TransferResult r = TransferToMemory(base_url + "Android/index", &text, 64 * 1024, settings, no);
+    if (r.error.empty()) r = TransferToMemory(base_url + "Android/index.sig", &signature, 4096, settings, no);
+    if (!r.error.empty()) {
+      Log::Info("Pack index not checked again: ", r.error);
+      return;
+    }
+    auto key = ParsePackPublicKey(kPackPublicKeyHex);
+    std::string error = key ? VerifySignedBytes(text, signature, *key) : "no key";
+    auto index = error.empty() ? ParsePackIndex(text, &error) : std::nullopt;
+    if (!index) {
+      Log::Info("Pack index refused: ", error);
+      return;
+    }
+    Log::Info("Pack index checked again for a pack it did not name: ",
+              versions.Observe(*index).size(), " weeks at a newer version");
+  };
+}
+#endif
+
+PackTrust PackTrustForApp(PackVersions& versions, std::function<void()> recheck = {}) {
   PackTrust trust;
+  // Only the pack the programme's index names for the highest version seen of its week.
+  trust.admit = [&versions, recheck](const std::string& file, const std::string& name) -> std::string {
+    if (name.empty() || name.size() > 2 || name.find_first_not_of("0123456789") != std::string::npos) return {};
+    const int week = std::stoi(name);
+    const std::string sha = FileSha256(file);
+    if (recheck && !versions.Admits(week, sha)) recheck();
+    return versions.Admit(week, sha);
+  };
   if (auto key = ParsePackPublicKey(kPackPublicKeyHex))
     trust.public_key = *key;
   else
@@ -160,11 +200,18 @@ int RunApp(const AppOptions& o, EngineContext& engine) {
   InstallRecordSource();
   SaveWriterScope save_writer;
 
+  // What the app has seen of the programme's pack index: kept apart from the cache, so that
+  // removing a week or clearing the cache never lets an older version back in.
+  PackVersions versions(data + "/pack-versions.txt");
 #ifdef __EMSCRIPTEN__
-  auto downloads = std::make_unique<web::FetchDownloadService>(o.cache_dir, PackTrustForApp());
+  auto downloads = std::make_unique<web::FetchDownloadService>(o.cache_dir, PackTrustForApp(versions));
 #else
+  TransferSettings transfers;
+  transfers.ca_file = o.ca_file;
   auto downloads = std::make_unique<CurlDownloadService>(
-      o.cache_dir.empty() ? DefaultCacheFolder() : o.cache_dir, TransferSettings{}, PackTrustForApp());
+      o.cache_dir.empty() ? DefaultCacheFolder() : o.cache_dir, transfers,
+      PackTrustForApp(versions, o.local_resources ? std::function<void()>()
+                                                  : IndexRecheck(settings.content_base_url, transfers, versions)));
 #endif
   settings.download_service = downloads.get();
   CachePackStore pack_store(downloads->Cache());
@@ -182,6 +229,12 @@ int RunApp(const AppOptions& o, EngineContext& engine) {
     paced = std::make_unique<PacedDownloadService>(*downloads, o.virtual_download_seconds);
     settings.download_service = paced.get();
   }
+
+  PackPublicKey key{};
+  if (auto parsed = ParsePackPublicKey(kPackPublicKeyHex)) key = *parsed;
+  PackUpdates updates(*settings.download_service, pack_store, versions, settings.content_base_url, key);
+  const bool keep_packs_fresh = !o.local_resources;
+  settings.pack_updates = &updates;
 
   std::unique_ptr<ScriptRunner> script;
   if (!o.script.empty()) {
@@ -203,6 +256,7 @@ int RunApp(const AppOptions& o, EngineContext& engine) {
 
   auto& loop = engine.frame_loop;
   engine.clock.SetVirtual(headless, 60);
+  if (o.calendar_start > 0) engine.clock.SetCalendarStart(o.calendar_start);
   // Headless runs keep the fixed seed so scripts find the same shuffles every run.
   if (!headless) RandomSource::Engine().Seed((static_cast<uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}());
   if (headless) Screen::SetSize(o.screen_width, o.screen_height);
@@ -223,12 +277,23 @@ int RunApp(const AppOptions& o, EngineContext& engine) {
   int scene_handler = SceneManager::Get().sceneLoaded.Add([&](Scene& s) {
     if (!o.until_scene.empty() && s.name() == o.until_scene) reached_scene = true;
     if (script) script->NotifySceneLoaded(s.name());
+    if (!keep_packs_fresh) return;
+    if (s.name() == "WeekSelection") updates.WeekSelectionOpened(EngineClock().CalendarSeconds());
+    // Between games: a newer pack of the week being played takes over; the stars are the
+    // progress file's and stay as they are.
+    if (s.name() == "GameSelection" && HomeGameManager::instance())
+      if (auto pack = updates.TakeUpdate(HomeGameManager::ActiveWeek())) {
+        HomeGameManager::instance()->SetBrivoBundle(pack);
+        Log::Info("Week pack updated between games: week ", PadWeek(HomeGameManager::ActiveWeek()),
+                  " version ", updates.StatusOf(HomeGameManager::ActiveWeek()).version);
+      }
   });
 
   loop.before_frame = [&] {
     backend->PumpEvents();
     if (script) script->BeginFrame(EngineClock().NowSeconds());
     start.Poll();
+    if (keep_packs_fresh) updates.Poll(EngineClock().CalendarSeconds());
   };
   loop.draw = [&] {
     backend->Draw();
@@ -283,6 +348,7 @@ int RunApp(const AppOptions& o, EngineContext& engine) {
   // The engine may outlive this run; the services above do not.
   settings.download_service = nullptr;
   settings.pack_store = nullptr;
+  settings.pack_updates = nullptr;
   int errors = Log::ErrorCount();
   if (errors > 0) {
     std::fprintf(stderr, "brivo: %d unexpected error(s) logged; see the log\n", errors);

@@ -1,5 +1,6 @@
 #pragma once
 // Wiring of the app: settings from the command line, backends, the first scene.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ struct AppOptions {
   int screen_width = 1920, screen_height = 1080;
   std::string log_file;
   std::string partner_url;
+  std::string ca_file;
+  int64_t calendar_start = 0;  // headless: the virtual clock's calendar starts here (seconds since 1970)  // extra trust anchors (PEM) for a private content server
   double virtual_download_seconds = 1.0;  // headless: how long a transfer takes on the virtual clock
 };
 

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/pack/pack_signature.h"
+
 #ifdef __EMSCRIPTEN__
 #include "platform/web/idb_file_store.h"
 #endif
@@ -18,6 +20,10 @@ std::optional<uint64_t> CachePackStore::CachedSize(const std::string& url, uint3
   uintmax_t size = fs::file_size(path, ec);
   if (ec) return std::nullopt;
   return static_cast<uint64_t>(size);
+}
+
+std::string CachePackStore::CachedSha256(const std::string& url, uint32_t version) const {
+  return FileSha256(cache_.PathFor(url, version));
 }
 
 bool CachePackStore::Remove(const std::string& url, uint32_t version) { return cache_.Remove(url, version); }

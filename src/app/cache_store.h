@@ -14,6 +14,7 @@ class CachePackStore : public PackStore {
   explicit CachePackStore(PackCache& cache) : cache_(cache) {}
   std::optional<uint64_t> CachedSize(const std::string& url, uint32_t version) const override;
   bool Remove(const std::string& url, uint32_t version) override;
+  std::string CachedSha256(const std::string& url, uint32_t version) const override;
   uint64_t FreeSpace() const override;
 
  private:

@@ -30,6 +30,11 @@ int main(int argc, char** argv) {
   cli.add_option("--screen-width", o.screen_width, "Headless: screen width in pixels")->check(CLI::Range(64, 8192));
   cli.add_option("--screen-height", o.screen_height, "Headless: screen height in pixels")->check(CLI::Range(64, 8192));
   cli.add_option("--log-file", o.log_file, "Log file (default: brivo.log in the data folder)");
+  cli.add_option("--ca-file", o.ca_file,
+                 "Also trust the certificate authorities in this PEM file for HTTPS content addresses")
+      ->check(CLI::ExistingFile);
+  cli.add_option("--calendar-start", o.calendar_start,
+                 "Headless: the calendar day the virtual clock starts on, in seconds since 1970");
   cli.add_option("--partner-url", o.partner_url, "Address of the partner web page");
   cli.add_option("--virtual-download-seconds", o.virtual_download_seconds,
                  "Headless: virtual time a week-pack transfer takes (a cached pack takes none)");

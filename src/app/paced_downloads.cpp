@@ -51,14 +51,38 @@ class PacedRequest : public DownloadRequest {
 PacedDownloadService::PacedDownloadService(DownloadService& inner, double virtual_seconds)
     : inner_(inner), virtual_seconds_(virtual_seconds) {}
 
-std::shared_ptr<DownloadRequest> PacedDownloadService::Fetch(const std::string& url, uint32_t version) {
-  auto r = inner_.Fetch(url, version);
-  // Real time, bounded: the transfer itself has its own stall limit.
+namespace {
+
+// Real time, bounded: the transfer itself has its own stall limit.
+template <typename Request>
+void WaitFor(const Request& r, const std::string& url) {
   auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(5);
   while (!r->IsDone() && std::chrono::steady_clock::now() < limit)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  if (!r->IsDone()) Log::Info("Week pack transfer did not finish in 5 minutes: ", url);
+  if (!r->IsDone()) Log::Info("Transfer did not finish in 5 minutes: ", url);
+}
+
+}  // namespace
+
+std::shared_ptr<DownloadRequest> PacedDownloadService::Fetch(const std::string& url, uint32_t version) {
+  auto r = inner_.Fetch(url, version);
+  WaitFor(r, url);
   return std::make_shared<PacedRequest>(std::move(r), EngineClock().NowSeconds(), virtual_seconds_);
+}
+
+std::shared_ptr<DownloadRequest> PacedDownloadService::Refresh(const std::string& url, uint32_t version) {
+  auto r = inner_.Refresh(url, version);
+  if (!r) return nullptr;
+  WaitFor(r, url);
+  return std::make_shared<PacedRequest>(std::move(r), EngineClock().NowSeconds(), virtual_seconds_);
+}
+
+// A small file is there on the frame that asked for it.
+std::shared_ptr<TextRequest> PacedDownloadService::FetchText(const std::string& url, uint64_t max_bytes,
+                                                            const std::string& etag) {
+  auto r = inner_.FetchText(url, max_bytes, etag);
+  if (r) WaitFor(r, url);
+  return r;
 }
 
 }  // namespace brivo

@@ -14,6 +14,9 @@ class PacedDownloadService : public DownloadService {
  public:
   PacedDownloadService(DownloadService& inner, double virtual_seconds);
   std::shared_ptr<DownloadRequest> Fetch(const std::string& url, uint32_t version) override;
+  std::shared_ptr<DownloadRequest> Refresh(const std::string& url, uint32_t version) override;
+  std::shared_ptr<TextRequest> FetchText(const std::string& url, uint64_t max_bytes,
+                                         const std::string& etag) override;
   void SetCacheCompression(bool on) override { inner_.SetCacheCompression(on); }
   void ClearCache() override { inner_.ClearCache(); }
 

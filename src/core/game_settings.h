@@ -12,6 +12,7 @@ class DownloadService;
 class EngineContext;
 class HomeGameManager;
 class PackStore;
+class PackUpdates;
 
 // Where the device lets a grown-up take the progress file out and bring one back (the
 // browser: a download, and a file chooser whose answer comes some frames later). Unset,
@@ -33,6 +34,7 @@ struct GameSettings {
   DownloadService* download_service = nullptr;
   std::string content_base_url;
   PackStore* pack_store = nullptr;  // the cache as the parents' corner sees it
+  PackUpdates* pack_updates = nullptr;  // versions of the weeks on the device, for the corner
 
   std::string start_scene;
   int start_week = 0;

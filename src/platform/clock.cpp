@@ -40,6 +40,14 @@ void Clock::BeginFrame() {
   if (!virtual_ && delta_ > 0.1) delta_ = 0.1;  // a stall (debugger, drag of the window) is not a time step
 }
 
+int64_t Clock::CalendarSeconds() const {
+  if (!virtual_)
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+  return calendar_start_ + now_ / kTicksPerSecond;
+}
+
 void Clock::AdvanceTo(int64_t ticks) {
   if (ticks > now_) now_ = ticks;
 }

@@ -26,6 +26,13 @@ class Clock {
 
   static int64_t SecondsToTicks(double s);
 
+  // The calendar, in whole seconds since 1970, for what happens at most once a day. A real
+  // clock reads the system's; a virtual one counts from a fixed day (or the one set here)
+  // by its own time, so a test steps through days exactly.
+  int64_t CalendarSeconds() const;
+  void SetCalendarStart(int64_t seconds) { calendar_start_ = seconds; }
+  static constexpr int64_t kVirtualCalendarStart = 1'767'225'600;  // 2026-01-01 00:00 UTC
+
  private:
   bool virtual_ = true;
   int fps_ = 60;
@@ -33,6 +40,7 @@ class Clock {
   int64_t frame_ = -1;
   double delta_ = 0;
   int64_t real_origin_ = -1;
+  int64_t calendar_start_ = kVirtualCalendarStart;
 };
 
 Clock& EngineClock();

@@ -6,6 +6,7 @@
 #include "components/ui_build.h"
 #include "core/completed_games_data.h"
 #include "core/home_game_manager.h"
+#include "core/pack_updates.h"
 #include "core/progress_aside.h"
 #include "core/progress_transfer.h"
 #include "content/record_xml.h"
@@ -71,6 +72,15 @@ void ParentCornerScript::Update() {
   if (ButtonPlayMode) ButtonPlayMode->color = HomeGameManager::EDITING_MODE() ? kUnlit : kLit;
 }
 
+// The version on the device as the programme's index knows it; nothing before any index.
+std::string ParentCornerScript::VersionText(int recording) const {
+  PackUpdates* updates = GameSettings::Current().pack_updates;
+  if (!updates) return {};
+  PackUpdates::Status status = updates->StatusOf(recording);
+  if (status.version == 0) return status.update_available ? "update available" : "";
+  return "v" + std::to_string(status.version) + (status.update_available ? " update available" : " up to date");
+}
+
 std::vector<int> ParentCornerScript::DownloadedWeeks() const {
   std::vector<int> out;
   if (!pack_store()) return out;
@@ -86,10 +96,11 @@ void ParentCornerScript::BuildTiles() {
     Vec2 pos{-420.0f + 210.0f * static_cast<float>(i % 5), 125.0f - 250.0f * static_cast<float>(i / 5)};
     SceneObject* tile = ui::Box(WeeksArea.get(), "Tile" + std::to_string(i + 1), pos, {196, 240});
     ui::AddImage(tile, "UI/tile_frame");
-    SceneObject* pic = ui::Box(tile, "Picture", {0, 36}, {172, 124});
+    SceneObject* pic = ui::Box(tile, "Picture", {0, 50}, {172, 112});
     ui::AddImage(pic, "")->preserveAspect = true;
-    ui::AddText(ui::Box(tile, "Number", {0, -52}, {180, 50}), "", 40);
-    ui::AddText(ui::Box(tile, "Size", {0, -92}, {180, 36}), "", 26, Color{0.3f, 0.3f, 0.35f, 1}, false);
+    ui::AddText(ui::Box(tile, "Number", {0, -28}, {180, 36}), "", 34);
+    ui::AddText(ui::Box(tile, "Size", {0, -58}, {180, 26}), "", 22, Color{0.3f, 0.3f, 0.35f, 1}, false);
+    ui::AddText(ui::Box(tile, "Version", {0, -86}, {184, 26}), "", 17, Color{0.3f, 0.3f, 0.35f, 1}, false);
     ui::IconButton(tile, "ButtonRemove", {78, 100}, 60, "UI/Buttons/close", [this, i] {
       if (tile_weeks_[static_cast<size_t>(i)] > 0) RemoveWeek(tile_weeks_[static_cast<size_t>(i)]);
     });
@@ -127,6 +138,7 @@ void ParentCornerScript::RefreshStorage() {
       img->sprite = Resources::LoadSprite("WeekSelection/Images/" + PadWeek(HomeGameManager::RecordingOf(e)));
     tile->Find("Number")->GetComponent<Text>()->text = std::to_string(e);
     tile->Find("Size")->GetComponent<Text>()->text = FormatBytes(pack_store()->CachedSize(PackUrl(e), 0).value_or(0));
+    tile->Find("Version")->GetComponent<Text>()->text = VersionText(HomeGameManager::RecordingOf(e));
   }
   if (StorageText) {
     std::string free = pack_store() ? FormatBytes(pack_store()->FreeSpace()) : "?";

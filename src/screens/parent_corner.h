@@ -79,6 +79,7 @@ class ParentCornerScript : public ComponentOf<ParentCornerScript, SpriteGame> {
 
   // Emission numbers of the weeks whose pack is on the device, in emission order.
   std::vector<int> DownloadedWeeks() const;
+  std::string VersionText(int recording) const;
   static std::string PackUrl(int emission);
 
   void NextWeeks();

@@ -7,6 +7,7 @@
 #include "components/parent_gate.h"
 #include "content/record_xml.h"
 #include "core/caption_settings.h"
+#include "core/pack_updates.h"
 #include "platform/input.h"
 #include "platform/pack/download.h"
 #include "platform/pack/week_pack.h"
@@ -123,6 +124,26 @@ TEST_F(CornerTest, ShowsDownloadedWeeksInEmissionOrderWithSizesAndTotals) {
   EXPECT_EQ(TileText(3, "Number"), "(hidden)");
   auto* totals = SceneManager::Get().Find("Canvas/Storage/Totals")->GetComponent<Text>();
   EXPECT_EQ(totals->text, "2 SEMANAS   TOTAL 2,0 MB   LIVRE 5,4 GB");
+}
+
+// Each week's version as the programme's signed index gives it, and whether a newer one is
+// published; nothing before any index was seen.
+TEST_F(CornerTest, TilesShowEachWeeksVersionAndWhetherAnUpdateIsAvailable) {
+  for (int e : {2, 9, 11}) Cache(e, 1000);
+  PackVersions versions("");
+  const std::string a(64, 'a'), b(64, 'b');
+  const int two = HomeGameManager::RecordingOf(2), nine = HomeGameManager::RecordingOf(9);
+  versions.Observe({{two, {two, 3, a, 1000}}, {nine, {nine, 2, b, 1000}}});
+  ASSERT_TRUE(versions.NoteInstalled(two, a));         // the device has version 3
+  EXPECT_FALSE(versions.NoteInstalled(nine, a));       // an older pack than version 2
+  PackUpdates updates(service_, store_, versions, HomeGameManager::content_base_url(), PackPublicKey{});
+  GameSettings::Current().pack_updates = &updates;
+  Open("ParentCorner", "no_popup");
+  Step();
+  EXPECT_EQ(TileText(1, "Version"), "v3 up to date");
+  EXPECT_EQ(TileText(2, "Version"), "update available");
+  EXPECT_EQ(TileText(3, "Version"), "");  // week 11: no index named it
+  GameSettings::Current().pack_updates = nullptr;
 }
 
 TEST_F(CornerTest, RemovingAWeekOrAllKeepsEveryStar) {

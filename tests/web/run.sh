@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Runs the browser tests: serves the built site on loopback (the week packs at Android/NN
-# beside it) and runs every tests/web/*.test.cjs (or the ones named) in headless Chromium.
+# Runs the browser tests: publishes the built site with the week packs (scripts/publish.sh),
+# serves it with the repo's nginx config over HTTPS on loopback (deploy/nginx/local.sh, a
+# CA made for the run that only the tests' Chromium trusts) and runs every
+# tests/web/*.test.cjs (or the ones named) in headless Chromium.
 #   bash tests/web/run.sh [NAME...]      e.g. bash tests/web/run.sh week7
 #   SITE       the built site (default build/web/app/site, made by scripts/web.sh --build-only)
 #   PORT       loopback port of the server (default 8090)
-#   OUT        screenshots and page logs (default build/web/tests)
+#   OUT        screenshots and page logs (default build/web/tests; the published site and
+#              nginx's run folder, logs included, in OUT/published and OUT/nginx)
 #   DESKTOP_BUILD_DIR  the desktop build whose app and content the tests compare with
 #                      (default build/release, the one scripts/web.sh makes)
 set -euo pipefail
@@ -36,16 +39,15 @@ else
   tests=(tests/web/*.test.cjs)
 fi
 
-python3 tests/web/lib/serve.py "$SITE" "$PORT" &
-SERVER_PID=$!
-trap 'kill $SERVER_PID 2>/dev/null || true' EXIT
-for _ in $(seq 50); do
-  python3 -c "import socket,sys; socket.create_connection(('127.0.0.1', $PORT), 1)" 2>/dev/null && break
-  sleep 0.1
-done
-
 mkdir -p "$OUT"
 OUT=$(cd "$OUT" && pwd)
+# What the programme's host would hold, served as it would serve it.
+rm -rf "$OUT/published"
+SITE=$SITE DESKTOP_BUILD_DIR=$DESKTOP_BUILD_DIR bash scripts/publish.sh "$OUT/published" >/dev/null
+started=$(PORT=$PORT bash deploy/nginx/local.sh start "$OUT/published" "$OUT/nginx")
+trap 'bash deploy/nginx/local.sh stop "$OUT/nginx"' EXIT
+export BRIVO_WEB_SPKI=$(echo "$started" | sed -n 's/^SPKI //p')
+echo "web tests: nginx on https://127.0.0.1:$PORT/ (logs: $OUT/nginx)"
 failed=()
 results=()
 for t in "${tests[@]}"; do
@@ -54,7 +56,7 @@ for t in "${tests[@]}"; do
   echo "web tests: $name"
   t0=$(date +%s)
   # Each test its own folder: a fresh browser profile and its screenshots.
-  if node "$t" "http://127.0.0.1:$PORT/" "$OUT/$name" 2>&1 | tee "$OUT/$name.log"; then
+  if node "$t" "https://127.0.0.1:$PORT/" "$OUT/$name" 2>&1 | tee "$OUT/$name.log"; then
     results+=("pass  $name ($(( $(date +%s) - t0 )) s)")
   else
     results+=("FAIL  $name ($(( $(date +%s) - t0 )) s, log: $OUT/$name.log)")

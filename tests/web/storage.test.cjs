@@ -35,6 +35,8 @@ async function main() {
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
     '--no-first-run', '--no-default-browser-check', '--autoplay-policy=no-user-gesture-required'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  // The server's certificate comes from the run's own CA (tests/web/run.sh).
+  if (process.env.BRIVO_WEB_SPKI) args.push('--ignore-certificate-errors-spki-list=' + process.env.BRIVO_WEB_SPKI);
   // One profile for the whole test: what a reload keeps is what a tablet keeps.
   const browser = await puppeteer.launch({ executablePath: '/usr/bin/chromium', headless: 'new', args, userDataDir: profile });
   let log = [];

@@ -112,6 +112,8 @@ run('week7', async ({ open, out, step, skip }) => {
   await step(`week ${WEEK}'s three games`, async () => {
     await playWeek(tab, p, shot);
     expect(tab.has('Download finished Sucessefully'), 'the week pack did not come');
+    // The week selection asked for the programme's signed index (published beside the packs).
+    expect(tab.has('Pack index checked: 52 weeks'), 'the signed pack index was not taken in');
   });
   const region = (a, b, r) => png.compare(path.join(shots, a + '.png'), path.join(shots, b + '.png'), { region: r });
   await step('three stars lit', async () => {

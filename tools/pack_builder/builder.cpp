@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "platform/log.h"
+#include "platform/pack/pack_index.h"
 #include "platform/pack/pack_signature.h"
 #include "platform/pack/week_pack.h"
 
@@ -207,6 +208,75 @@ std::vector<fs::path> WeekFolders(const fs::path& resources_root) {
     if (it->is_directory(e)) weeks.push_back(it->path());
   }
   std::sort(weeks.begin(), weeks.end());
+  return weeks;
+}
+
+std::vector<IndexedWeek> WriteIndex(const std::filesystem::path& packs_dir,
+                                    const std::string& secret_hex, std::string* error) {
+  namespace fs = std::filesystem;
+  PackIndex index;
+  const fs::path index_file = packs_dir / "index";
+  std::error_code ec;
+  if (fs::exists(index_file, ec)) {
+    std::ifstream in(index_file, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    std::string why;
+    auto old = ParsePackIndex(text, &why);
+    if (!old) {
+      *error = index_file.string() + ": " + why + " (remove it to start the versions again)";
+      return {};
+    }
+    index = std::move(*old);
+  }
+  std::vector<IndexedWeek> weeks;
+  std::vector<fs::path> packs;
+  for (fs::directory_iterator it(packs_dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string n = it->path().filename().string();
+    if (n.size() == 2 && n.find_first_not_of("0123456789") == std::string::npos && n != "00" &&
+        std::stoi(n) <= 52 && it->is_regular_file())
+      packs.push_back(it->path());
+  }
+  if (ec || packs.empty()) {
+    *error = "no week packs (NN) in " + packs_dir.string();
+    return {};
+  }
+  std::sort(packs.begin(), packs.end());
+  for (const fs::path& pack : packs) {
+    const int week = std::stoi(pack.filename().string());
+    PackIndexEntry e{week, 1, FileSha256(pack.string()), fs::file_size(pack, ec)};
+    if (e.sha256.empty() || ec) {
+      *error = "cannot read " + pack.string();
+      return {};
+    }
+    auto old = index.find(week);
+    bool changed = old == index.end() || old->second.sha256 != e.sha256;
+    if (old != index.end()) e.version = old->second.version + (changed ? 1 : 0);
+    index[week] = e;
+    weeks.push_back({week, e.version, changed});
+  }
+  const std::string text = FormatPackIndex(index);
+  std::string signature = SignBytes(text, secret_hex, error);
+  if (signature.empty()) return {};
+  // The signature first: a client that finds the new index with the old signature refuses
+  // it for now and asks again later, never the other way round.
+  for (const auto& [file, bytes] : {std::pair{packs_dir / "index.sig", signature},
+                                    std::pair{index_file, text}}) {
+    fs::path temp = file;
+    temp += ".new";
+    {
+      std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      if (!out.flush()) {
+        *error = "cannot write " + temp.string();
+        return {};
+      }
+    }
+    fs::rename(temp, file, ec);
+    if (ec) {
+      *error = "cannot write " + file.string() + ": " + ec.message();
+      return {};
+    }
+  }
   return weeks;
 }
 

@@ -42,6 +42,20 @@ bool SignPack(const std::filesystem::path& pack, const std::string& secret_hex, 
 // changed, or signed with another key (another build folder's), is signed again.
 bool NeedsSignature(const std::filesystem::path& pack, const std::string& secret_hex);
 
+// One week in a newly written index: its version, and whether the pack changed.
+struct IndexedWeek {
+  int week;
+  uint32_t version;
+  bool changed;
+};
+
+// Writes packs_dir/index for the packs packs_dir/NN there, signed into index.sig: a week
+// keeps the version the index there already gives it while its bytes stay the same, and
+// goes one up when they change (a new week starts at 1). A week listed before whose pack
+// is gone stays listed, so its version never goes back. Empty with error on failure.
+std::vector<IndexedWeek> WriteIndex(const std::filesystem::path& packs_dir,
+                                    const std::string& secret_hex, std::string* error);
+
 // The week folders under resources_root/WeekPacks, sorted by name.
 std::vector<std::filesystem::path> WeekFolders(const std::filesystem::path& resources_root);
 

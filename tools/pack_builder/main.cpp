@@ -7,6 +7,9 @@
 //                                        keeps an existing pair
 // brivo-pack sign SECRET_KEY_FILE PACK...            writes PACK.sig for each
 // brivo-pack verify PUBLIC_KEY PACK...               checks PACK.sig (key as hex or a file)
+// brivo-pack index SECRET_KEY_FILE PACKS_DIR         the signed index of PACKS_DIR/NN
+//                                        (PACKS_DIR/index, index.sig): a changed pack's
+//                                        version goes one up
 // A week is checked as the validator checks it before it is packed; one with errors is
 // refused with them, unless --force packs it anyway.
 #include <CLI/CLI.hpp>
@@ -202,6 +205,28 @@ int VerifyAll(const std::string& key_arg, const std::vector<std::string>& packs)
   return failed ? 1 : 0;
 }
 
+int IndexAll(const fs::path& key_file, const fs::path& dir) {
+  std::string error;
+  std::string secret = packer::ReadKeyFile(key_file, &error);
+  if (secret.empty()) {
+    std::fprintf(stderr, "brivo-pack: %s\n", error.c_str());
+    return 1;
+  }
+  auto weeks = packer::WriteIndex(dir, secret, &error);
+  if (weeks.empty()) {
+    std::fprintf(stderr, "brivo-pack: %s\n", error.c_str());
+    return 1;
+  }
+  int changed = 0;
+  for (const auto& w : weeks) {
+    if (w.changed) std::printf("week %02d: version %u (new bytes)\n", w.week, w.version);
+    changed += w.changed;
+  }
+  std::printf("%s: %zu weeks, %d at a new version, signed into index.sig\n",
+              (dir / "index").string().c_str(), weeks.size(), changed);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -224,6 +249,10 @@ int main(int argc, char** argv) {
   CLI::App* sign = cli.add_subcommand("sign", "Writes PACK.sig for each pack");
   sign->add_option("SECRET_KEY_FILE", secret_file)->required();
   sign->add_option("PACK", packs)->required();
+  std::string packs_dir;
+  CLI::App* index = cli.add_subcommand("index", "Writes the signed index of the packs in PACKS_DIR");
+  index->add_option("SECRET_KEY_FILE", secret_file)->required();
+  index->add_option("PACKS_DIR", packs_dir)->required();
   CLI::App* verify = cli.add_subcommand("verify", "Checks PACK.sig for each pack");
   verify->add_option("PUBLIC_KEY", key, "Public key as 64 hex digits, or a file of one")->required();
   verify->add_option("PACK", packs)->required();
@@ -232,6 +261,7 @@ int main(int argc, char** argv) {
   if (*keygen) return KeyGen(secret_file, public_file);
   if (*sign) return SignAll(secret_file, packs);
   if (*verify) return VerifyAll(key, packs);
+  if (*index) return IndexAll(secret_file, packs_dir);
   if (source.empty() || out.empty()) {
     std::fprintf(stderr, "%s", cli.help().c_str());
     return 2;

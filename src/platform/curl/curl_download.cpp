@@ -5,15 +5,43 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/log.h"
 
 namespace brivo {
 namespace {
 
+class CurlTextRequest : public TextRequest {
+ public:
+  bool IsDone() const override { return done_.load(std::memory_order_acquire); }
+  std::string Error() const override { return IsDone() ? error_ : std::string(); }
+  bool Answered() const override { return IsDone() && answered_; }
+  bool NotModified() const override { return IsDone() && not_modified_; }
+  std::string Text() const override { return IsDone() ? text_ : std::string(); }
+  std::string Etag() const override { return IsDone() ? etag_ : std::string(); }
+  void Finish(const TransferResult& r, std::string text, bool local) {
+    error_ = r.error;
+    answered_ = r.error.empty() || r.http_status >= 400 || (local && r.failure == TransferFailure::Other);
+    not_modified_ = r.error.empty() && r.http_status == 304;
+    etag_ = r.validators.etag;
+    text_ = std::move(text);
+    done_.store(true, std::memory_order_release);
+  }
+  std::atomic<bool> cancel{false};
+
+ private:
+  std::atomic<bool> done_{false};
+  std::string error_, text_, etag_;
+  bool not_modified_ = false;
+  bool answered_ = false;
+};
+
 class CurlRequest : public DownloadRequest {
  public:
-  CurlRequest(std::string url, uint32_t version) : url_(std::move(url)), version_(version) {}
+  CurlRequest(std::string url, uint32_t version, bool refresh = false)
+      : url_(std::move(url)), version_(version), refresh_(refresh) {}
+  bool refresh() const { return refresh_; }
 
   bool IsDone() const override { return done_.load(std::memory_order_acquire); }
   float Progress() const override { return progress_.load(); }
@@ -49,6 +77,7 @@ class CurlRequest : public DownloadRequest {
  private:
   const std::string url_;
   const uint32_t version_;
+  const bool refresh_;
   std::atomic<bool> done_{false};
   std::atomic<float> progress_{0.0f};
   std::atomic<bool> from_cache_{false};
@@ -95,6 +124,8 @@ struct CurlDownloadService::Impl {
   std::deque<std::shared_ptr<CurlRequest>> queue;
   std::shared_ptr<CurlRequest> running;
   std::thread worker;
+  // Small files go on threads of their own, so that they never wait behind a pack.
+  std::vector<std::pair<std::thread, std::shared_ptr<CurlTextRequest>>> texts;
 };
 
 void CurlDownloadService::Impl::Loop() {
@@ -131,7 +162,9 @@ void CurlDownloadService::Impl::Run(CurlRequest& request) {
     return;
   }
   std::string dropped;
-  if (auto pack = cache.OpenCached(url, version, name, &dropped)) {
+  if (request.refresh()) {
+    // The cached pack stays in use until the new one has passed every check.
+  } else if (auto pack = cache.OpenCached(url, version, name, &dropped)) {
     request.MarkFromCache();
     request.Finish(std::move(pack), {});
     return;
@@ -196,6 +229,42 @@ CurlDownloadService::~CurlDownloadService() {
   }
   impl_->wake.notify_all();
   impl_->worker.join();
+  for (auto& [thread, request] : impl_->texts) {
+    request->cancel.store(true);
+    thread.join();
+  }
+}
+
+std::shared_ptr<DownloadRequest> CurlDownloadService::Refresh(const std::string& url,
+                                                              uint32_t version) {
+  auto request = std::make_shared<CurlRequest>(url, version, true);
+  {
+    std::lock_guard lock(impl_->mu);
+    impl_->queue.push_back(request);
+  }
+  impl_->wake.notify_one();
+  return request;
+}
+
+std::shared_ptr<TextRequest> CurlDownloadService::FetchText(const std::string& url,
+                                                            uint64_t max_bytes,
+                                                            const std::string& etag) {
+  auto request = std::make_shared<CurlTextRequest>();
+  std::lock_guard lock(impl_->mu);
+  // Threads of answers already taken in are joined here, so they do not pile up.
+  std::erase_if(impl_->texts, [](auto& t) {
+    if (!t.second->IsDone()) return false;
+    t.first.join();
+    return true;
+  });
+  impl_->texts.emplace_back(
+      std::thread([request, url, max_bytes, etag, settings = impl_->settings] {
+        std::string text;
+        TransferResult r = TransferToMemory(url, &text, max_bytes, settings, request->cancel, etag);
+        request->Finish(r, std::move(text), url.starts_with("file://"));
+      }),
+      request);
+  return request;
 }
 
 std::shared_ptr<DownloadRequest> CurlDownloadService::Fetch(const std::string& url,

@@ -22,6 +22,9 @@ class CurlDownloadService : public DownloadService {
   CurlDownloadService& operator=(const CurlDownloadService&) = delete;
 
   std::shared_ptr<DownloadRequest> Fetch(const std::string& url, uint32_t version) override;
+  std::shared_ptr<DownloadRequest> Refresh(const std::string& url, uint32_t version) override;
+  std::shared_ptr<TextRequest> FetchText(const std::string& url, uint64_t max_bytes,
+                                         const std::string& etag) override;
   // Packs are built with stored (uncompressed) entries, so the cache keeps them as they
   // arrive either way; the switch is kept for callers that set it.
   void SetCacheCompression(bool on) override;

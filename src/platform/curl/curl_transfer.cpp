@@ -82,6 +82,7 @@ struct Sink {
   uint64_t max_bytes = 0;
   uint64_t offset = 0;  // bytes kept from before this answer
   Validators have;
+  std::string if_none_match;  // a small file asked for only when it changed
   const TransferSettings* settings = nullptr;
   const std::function<void(float)>* progress = nullptr;
   CURL* curl = nullptr;
@@ -489,6 +490,10 @@ TransferResult Run(const std::string& start_url, Sink& sink, const TransferSetti
       headers.reset(curl_slist_append(nullptr, ("If-Range: " + tag).c_str()));
       curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
     }
+    if (!sink.if_none_match.empty() && !is_file) {
+      headers.reset(curl_slist_append(nullptr, ("If-None-Match: " + sink.if_none_match).c_str()));
+      curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+    }
 
     Stop stop = Stop::None;
     CURLcode code = Perform(c, sink, settings, cancel, started, &stop);
@@ -559,6 +564,7 @@ TransferResult Run(const std::string& start_url, Sink& sink, const TransferSetti
       }
       return r;
     }
+    if (sink.answer.status == 304 && !sink.if_none_match.empty()) return r;  // unchanged
     if (sink.answer.status >= 300 && sink.answer.status < 400) {
       char* next = nullptr;
       curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &next);
@@ -616,8 +622,9 @@ TransferResult TransferToFile(const std::string& url, int fd, uint64_t offset,
 
 TransferResult TransferToMemory(const std::string& url, std::string* out, uint64_t max_bytes,
                                 const TransferSettings& settings,
-                                const std::atomic<bool>& cancel) {
+                                const std::atomic<bool>& cancel, const std::string& if_none_match) {
   Sink sink;
+  sink.if_none_match = if_none_match;
   sink.memory = out;
   sink.max_bytes = max_bytes;
   sink.settings = &settings;

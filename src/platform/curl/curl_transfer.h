@@ -68,10 +68,13 @@ TransferResult TransferToFile(const std::string& url, int fd, uint64_t offset,
                               const std::atomic<bool>& cancel,
                               const std::function<void(float)>& progress);
 
-// A small file (a signature) into memory, at most max_bytes; same rules as above.
+// A small file (a signature, the pack index) into memory, at most max_bytes; same rules as
+// above. With if_none_match (an ETag from before) an unchanged file answers 304: success,
+// http_status 304 and nothing in out.
 TransferResult TransferToMemory(const std::string& url, std::string* out, uint64_t max_bytes,
                                 const TransferSettings& settings,
-                                const std::atomic<bool>& cancel);
+                                const std::atomic<bool>& cancel,
+                                const std::string& if_none_match = {});
 
 // Whether url starts with a scheme the service fetches from.
 bool IsFetchableAddress(const std::string& url);

@@ -270,6 +270,14 @@ std::shared_ptr<WeekPack> PackCache::Commit(Partial* partial, const std::string&
     return nullptr;
   }
   auto pack = Check(partial->path, name, signature, error);
+  if (pack && trust_.admit) {
+    // Refused here, the pack already cached under this name stays as it is.
+    *error = trust_.admit(partial->path, name);
+    if (!error->empty()) {
+      pack->Unload();
+      pack.reset();
+    }
+  }
   if (!pack) {
     DropPartial(partial);
     return nullptr;

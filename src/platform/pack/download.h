@@ -29,6 +29,22 @@ class DownloadRequest {
   virtual uint64_t BytesToFree() const { return 0; }
 };
 
+// A small file fetched whole into memory (the signed pack index and its signature).
+class TextRequest {
+ public:
+  virtual ~TextRequest() = default;
+  virtual bool IsDone() const = 0;
+  // Empty on success; otherwise why not (no connection, not found...).
+  virtual std::string Error() const = 0;
+  // The server answered, if only to say it has no such file (an error with an HTTP status,
+  // or a local folder without it): unlike no connection, there is no point asking again soon.
+  virtual bool Answered() const = 0;
+  // Asked for with an ETag and unchanged since: success with no text.
+  virtual bool NotModified() const = 0;
+  virtual std::string Text() const = 0;
+  virtual std::string Etag() const = 0;
+};
+
 class DownloadService {
  public:
   virtual ~DownloadService() = default;
@@ -37,6 +53,18 @@ class DownloadService {
   virtual void SetCacheCompression(bool on) = 0;
   // Deletes the cached packs (only files the cache made).
   virtual void ClearCache() = 0;
+  // Fetches a newer pack for (url, version) in place of the cached one: the cached pack is
+  // never used for it, and stays as it is unless the new one passes every check. Null when
+  // the service cannot (then packs are only ever fetched once).
+  virtual std::shared_ptr<DownloadRequest> Refresh(const std::string& /*url*/, uint32_t /*version*/) {
+    return nullptr;
+  }
+  // A small file, asked for only when its ETag is no longer etag (empty: always). Null when
+  // the service cannot fetch small files.
+  virtual std::shared_ptr<TextRequest> FetchText(const std::string& /*url*/, uint64_t /*max_bytes*/,
+                                                 const std::string& /*etag*/) {
+    return nullptr;
+  }
 };
 
 }  // namespace brivo

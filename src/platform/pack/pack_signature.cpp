@@ -90,6 +90,43 @@ std::string VerifyPackSignature(const std::string& file, std::string_view signat
   return {};
 }
 
+std::string VerifySignedBytes(std::string_view bytes, std::string_view signature,
+                              const PackPublicKey& key) {
+  if (!Ready()) return "The signature could not be checked on this device.";
+  if (signature.size() != kPackSignatureBytes ||
+      crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.data()),
+                                  reinterpret_cast<const unsigned char*>(bytes.data()),
+                                  bytes.size(), key.data()) != 0)
+    return "The signature does not match (changed, or not from the programme).";
+  return {};
+}
+
+std::string SignBytes(std::string_view bytes, std::string_view secret_hex, std::string* error) {
+  if (!Ready()) {
+    *error = "libsodium did not start";
+    return {};
+  }
+  std::vector<unsigned char> sk(crypto_sign_SECRETKEYBYTES);
+  if (!FromHex(secret_hex, sk.data(), sk.size())) {
+    *error = "the secret key is not 128 hex digits";
+    return {};
+  }
+  unsigned char sig[crypto_sign_BYTES];
+  crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(bytes.data()),
+                       bytes.size(), sk.data());
+  sodium_memzero(sk.data(), sk.size());
+  return std::string(reinterpret_cast<const char*>(sig), sizeof sig);
+}
+
+std::string FileSha256(const std::string& file) {
+  if (!Ready()) return {};
+  Mapped m(file);
+  if (!m.ok()) return {};
+  unsigned char h[crypto_hash_sha256_BYTES];
+  crypto_hash_sha256(h, m.data(), m.size());
+  return ToHex(h, sizeof h);
+}
+
 bool MakePackKeyPair(std::string* secret_hex, std::string* public_hex) {
   if (!Ready()) return false;
   unsigned char pk[crypto_sign_PUBLICKEYBYTES], sk[crypto_sign_SECRETKEYBYTES];

@@ -22,6 +22,14 @@ std::string PackPublicKeyHex(const PackPublicKey& key);
 std::string VerifyPackSignature(const std::string& file, std::string_view signature,
                                 const PackPublicKey& key);
 
+// The same for bytes in memory (the signed index of the packs).
+std::string VerifySignedBytes(std::string_view bytes, std::string_view signature,
+                              const PackPublicKey& key);
+std::string SignBytes(std::string_view bytes, std::string_view secret_hex, std::string* error);
+
+// SHA-256 of a whole file as 64 lower-case hex digits; empty when it cannot be read.
+std::string FileSha256(const std::string& file);
+
 // A new key pair as hex: secret (128 digits, libsodium's seed + public half) and public.
 bool MakePackKeyPair(std::string* secret_hex, std::string* public_hex);
 

@@ -3,6 +3,7 @@
 #include <emscripten/fetch.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstring>
 
 #include "platform/log.h"
@@ -25,9 +26,9 @@ std::string PackNameFromAddress(const std::string& url) {
 // fetches have called back, even when the game drops it earlier.
 class FetchRequest : public DownloadRequest, public std::enable_shared_from_this<FetchRequest> {
  public:
-  FetchRequest(std::shared_ptr<PackCache> cache, std::string url, uint32_t version)
+  FetchRequest(std::shared_ptr<PackCache> cache, std::string url, uint32_t version, bool refresh)
       : cache_(std::move(cache)), url_(std::move(url)), version_(version),
-        name_(PackNameFromAddress(url_)) {}
+        name_(PackNameFromAddress(url_)), refresh_(refresh) {}
 
   bool IsDone() const override { return done_; }
   float Progress() const override { return done_ ? 1.0f : progress_; }
@@ -49,7 +50,9 @@ class FetchRequest : public DownloadRequest, public std::enable_shared_from_this
 
   void Start() {
     std::string dropped;
-    if (auto pack = cache_->OpenCached(url_, version_, name_, &dropped)) {
+    // A refresh never takes the cached pack: it stays in use until the new one passed.
+    if (refresh_) {
+    } else if (auto pack = cache_->OpenCached(url_, version_, name_, &dropped)) {
       from_cache_ = true;
       Finish(std::move(pack), {});
       return;
@@ -145,6 +148,7 @@ class FetchRequest : public DownloadRequest, public std::enable_shared_from_this
   const std::string url_;
   const uint32_t version_;
   const std::string name_;
+  const bool refresh_;
   PackCache::Partial partial_;
   emscripten_fetch_t* running_ = nullptr;
   std::shared_ptr<FetchRequest> self_;
@@ -157,6 +161,82 @@ class FetchRequest : public DownloadRequest, public std::enable_shared_from_this
   std::shared_ptr<WeekPack> pack_;
 };
 
+// A small file (the pack index, its signature), asked for only when its ETag changed.
+class FetchTextRequest : public TextRequest, public std::enable_shared_from_this<FetchTextRequest> {
+ public:
+  bool IsDone() const override { return done_; }
+  std::string Error() const override { return error_; }
+  bool Answered() const override { return answered_; }
+  bool NotModified() const override { return not_modified_; }
+  std::string Text() const override { return text_; }
+  std::string Etag() const override { return etag_; }
+
+  void Start(const std::string& url, uint64_t max_bytes, const std::string& etag) {
+    max_bytes_ = max_bytes;
+    etag_sent_ = etag;
+    emscripten_fetch_attr_t attr;
+    emscripten_fetch_attr_init(&attr);
+    std::strcpy(attr.requestMethod, "GET");
+    attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
+    // The browser's own cache would answer 200 from its copy; the ETag decides here.
+    const char* headers[] = {"If-None-Match", etag_sent_.c_str(), "Cache-Control", "no-cache", nullptr};
+    const char* plain[] = {"Cache-Control", "no-cache", nullptr};
+    attr.requestHeaders = etag_sent_.empty() ? plain : headers;
+    attr.userData = this;
+    attr.onsuccess = &FetchTextRequest::Ended;
+    attr.onerror = &FetchTextRequest::Ended;
+    self_ = shared_from_this();  // until the callback
+    emscripten_fetch(&attr, url.c_str());
+  }
+
+ private:
+  static void Ended(emscripten_fetch_t* f) {
+    auto* r = static_cast<FetchTextRequest*>(f->userData);
+    auto keep = std::move(r->self_);
+    r->answered_ = f->status != 0;
+    if (f->status == 304 && !r->etag_sent_.empty()) {
+      r->not_modified_ = true;
+      r->etag_ = r->etag_sent_;
+    } else if (f->status == 200 && f->numBytes <= r->max_bytes_) {
+      r->text_.assign(f->data, static_cast<size_t>(f->numBytes));
+      size_t size = emscripten_fetch_get_response_headers_length(f);
+      std::string headers(size + 1, '\0');
+      emscripten_fetch_get_response_headers(f, headers.data(), headers.size());
+      r->etag_ = HeaderValue(headers, "etag");
+    } else {
+      r->error_ = f->status == 0 ? "The content server could not be reached."
+                                 : "The content server answered HTTP " + std::to_string(f->status) + ".";
+    }
+    r->done_ = true;
+    emscripten_fetch_close(f);
+  }
+  // The value of one header in "Name: value\r\n" lines, names in any case.
+  static std::string HeaderValue(const std::string& headers, const std::string& lower_name) {
+    size_t start = 0;
+    while (start < headers.size()) {
+      size_t end = headers.find('\n', start);
+      if (end == std::string::npos) end = headers.size();
+      std::string line = headers.substr(start, end - start);
+      start = end + 1;
+      size_t colon = line.find(':');
+      if (colon == std::string::npos) continue;
+      std::string name = line.substr(0, colon);
+      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (name != lower_name) continue;
+      std::string value = line.substr(colon + 1);
+      while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.erase(0, 1);
+      while (!value.empty() && (value.back() == '\r' || value.back() == ' ')) value.pop_back();
+      return value;
+    }
+    return {};
+  }
+
+  std::shared_ptr<FetchTextRequest> self_;
+  uint64_t max_bytes_ = 0;
+  std::string etag_sent_, error_, text_, etag_;
+  bool done_ = false, answered_ = false, not_modified_ = false;
+};
+
 }  // namespace
 
 FetchDownloadService::FetchDownloadService(std::string cache_folder, PackTrust trust)
@@ -165,8 +245,21 @@ FetchDownloadService::FetchDownloadService(std::string cache_folder, PackTrust t
 FetchDownloadService::~FetchDownloadService() = default;
 
 std::shared_ptr<DownloadRequest> FetchDownloadService::Fetch(const std::string& url, uint32_t version) {
-  auto r = std::make_shared<FetchRequest>(cache_, url, version);
+  auto r = std::make_shared<FetchRequest>(cache_, url, version, false);
   r->Start();
+  return r;
+}
+
+std::shared_ptr<DownloadRequest> FetchDownloadService::Refresh(const std::string& url, uint32_t version) {
+  auto r = std::make_shared<FetchRequest>(cache_, url, version, true);
+  r->Start();
+  return r;
+}
+
+std::shared_ptr<TextRequest> FetchDownloadService::FetchText(const std::string& url, uint64_t max_bytes,
+                                                            const std::string& etag) {
+  auto r = std::make_shared<FetchTextRequest>();
+  r->Start(url, max_bytes, etag);
   return r;
 }
 

@@ -20,6 +20,9 @@ class FetchDownloadService : public DownloadService {
   FetchDownloadService& operator=(const FetchDownloadService&) = delete;
 
   std::shared_ptr<DownloadRequest> Fetch(const std::string& url, uint32_t version) override;
+  std::shared_ptr<DownloadRequest> Refresh(const std::string& url, uint32_t version) override;
+  std::shared_ptr<TextRequest> FetchText(const std::string& url, uint64_t max_bytes,
+                                         const std::string& etag) override;
   void SetCacheCompression(bool) override {}
   void ClearCache() override;
   const std::string& CacheFolder() const;

@@ -7,7 +7,10 @@
 #include <filesystem>
 #include <thread>
 
+#include "nginx_server.h"
 #include "pack_server.h"
+#include "platform/pack/pack_index.h"
+#include "platform/pack/pack_versions.h"
 #include "platform/log.h"
 #include "platform/pack/pack_signature.h"
 #include "zip_fixtures.h"
@@ -88,11 +91,24 @@ class Download : public ::testing::Test {
     other.push_back({"Path/image_2.png", "\x89PNG two"});
     testing::WriteZip(*content_ / "Android/10", other);
     Sign(*content_ / "Android/07", *content_ / "Android/10.sig");  // another pack's signature
+    testing::WriteBytes(*content_ / "Android/index", "brivo-pack-index 1\n");
+    // Packs as the programme serves them: the repo's nginx config over HTTPS, with the CA
+    // made for the run given to the client and to nothing else. The Python server stands
+    // in for servers that misbehave (cuts, stalls, trickles, odd answers).
     server_ = new PackServer(content_->path());
+    nginx_run_ = new TempDir;
+    nginx_ = new testing::NginxServer(content_->path(), nginx_run_->path());
   }
   static void TearDownTestSuite() {
+    delete nginx_;
+    delete nginx_run_;
     delete server_;
     delete content_;
+  }
+  static TransferSettings Trusting() {
+    TransferSettings s = Quick();
+    s.ca_file = nginx_->ca_file();
+    return s;
   }
 
   // Short windows so that the slow-server cases take about a second each.
@@ -113,16 +129,20 @@ class Download : public ::testing::Test {
 
   static TempDir* content_;
   static PackServer* server_;
+  static TempDir* nginx_run_;
+  static testing::NginxServer* nginx_;
   TempDir cache_;
 };
 TempDir* Download::content_ = nullptr;
 PackServer* Download::server_ = nullptr;
+TempDir* Download::nginx_run_ = nullptr;
+testing::NginxServer* Download::nginx_ = nullptr;
 
-TEST_F(Download, FetchesOverHttpAndReusesTheCachedPackWithoutTransfer) {
-  const std::string url = server_->Url("Android/07");
-  const int hits = server_->Hits("Android/07");
+TEST_F(Download, FetchesAndReusesTheCachedPackWithoutTransfer) {
+  const std::string url = nginx_->Url("Android/07");
+  const int hits = nginx_->Hits("Android/07");
   {
-    CurlDownloadService service(cache_.path(), Quick(), Trust());
+    CurlDownloadService service(cache_.path(), Trusting(), Trust());
     service.SetCacheCompression(false);
     auto request = Get(service, url);
     EXPECT_EQ(request->Error(), "");
@@ -133,25 +153,25 @@ TEST_F(Download, FetchesOverHttpAndReusesTheCachedPackWithoutTransfer) {
     ASSERT_TRUE(pack->Find("background", AssetKind::Picture));
     EXPECT_EQ(ListFiles(cache_.path()), Cached(url));
   }
-  EXPECT_EQ(server_->Hits("Android/07"), hits + 1);
+  EXPECT_EQ(nginx_->Hits("Android/07"), hits + 1);
 
-  CurlDownloadService again(cache_.path(), Quick(), Trust());  // a later run of the app
+  CurlDownloadService again(cache_.path(), Trusting(), Trust());  // a later run of the app
   auto cached = Get(again, url);
   ASSERT_TRUE(cached->Pack()) << cached->Error();
   EXPECT_TRUE(cached->Pack()->Find("pergunta", AssetKind::Video));
-  EXPECT_EQ(server_->Hits("Android/07"), hits + 1);
+  EXPECT_EQ(nginx_->Hits("Android/07"), hits + 1);
 
   auto newer = Get(again, url, 1);  // another version is another cache entry
   ASSERT_TRUE(newer->Pack()) << newer->Error();
-  EXPECT_EQ(server_->Hits("Android/07"), hits + 2);
+  EXPECT_EQ(nginx_->Hits("Android/07"), hits + 2);
   EXPECT_EQ(ListFiles(cache_.path()).size(), 4u);
 }
 
 TEST_F(Download, DamagedCachedPackIsDroppedAndFetchedAgain) {
-  const std::string url = server_->Url("Android/08");
-  CurlDownloadService service(cache_.path(), Quick(), Trust());
+  const std::string url = nginx_->Url("Android/08");
+  CurlDownloadService service(cache_.path(), Trusting(), Trust());
   ASSERT_TRUE(Get(service, url)->Pack());
-  const int hits = server_->Hits("Android/08");
+  const int hits = nginx_->Hits("Android/08");
 
   std::string cached = cache_ / (CacheKey(url, 0) + ".pack");
   std::string bytes = testing::ReadBytes(cached);
@@ -162,7 +182,7 @@ TEST_F(Download, DamagedCachedPackIsDroppedAndFetchedAgain) {
   auto request = Get(service, url);
   ASSERT_TRUE(request->Pack()) << request->Error();
   EXPECT_TRUE(request->Pack()->Find("certo", AssetKind::Video));
-  EXPECT_EQ(server_->Hits("Android/08"), hits + 1);
+  EXPECT_EQ(nginx_->Hits("Android/08"), hits + 1);
   EXPECT_TRUE(log.Contains("Cached week pack dropped, fetching it again: The week pack's "
                            "signature does not match"));
   EXPECT_EQ(testing::ReadBytes(cached), testing::ReadBytes(*content_ / "Android/08"));
@@ -463,24 +483,24 @@ TEST_F(Download, OnlySignedPacksThatPassTheChecksAreCached) {
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.label);
-    CurlDownloadService service(cache_.path(), Quick(), c.trust);
-    auto request = Get(service, server_->Url(c.path));
+    CurlDownloadService service(cache_.path(), Trusting(), c.trust);
+    auto request = Get(service, nginx_->Url(c.path));
     EXPECT_EQ(request->Error(), c.error);
     EXPECT_FALSE(request->Pack());
     EXPECT_TRUE(ListFiles(cache_.path()).empty());
   }
   // A pack cached by a build with laxer checks is dropped and fetched again.
-  const std::string url = server_->Url("Android/13");
+  const std::string url = nginx_->Url("Android/13");
   {
-    CurlDownloadService lax(cache_.path(), Quick(), Trust());
+    CurlDownloadService lax(cache_.path(), Trusting(), Trust());
     ASSERT_TRUE(Get(lax, url)->Pack());
   }
-  CurlDownloadService strict(cache_.path(), Quick(), Trust(picky));
-  const int hits = server_->Hits("Android/13");
+  CurlDownloadService strict(cache_.path(), Trusting(), Trust(picky));
+  const int hits = nginx_->Hits("Android/13");
   LogCapture log;
   EXPECT_EQ(Get(strict, url)->Error(), "week_13 is missing");
   EXPECT_TRUE(log.Contains("Cached week pack dropped, fetching it again: week_13 is missing"));
-  EXPECT_EQ(server_->Hits("Android/13"), hits + 1);
+  EXPECT_EQ(nginx_->Hits("Android/13"), hits + 1);
   EXPECT_TRUE(ListFiles(cache_.path()).empty());
 }
 
@@ -505,6 +525,220 @@ TEST_F(Download, CancelStopsAtOnceDropsThePartialFileAndFreesTheWorker) {
   WaitDone(next);
   ASSERT_TRUE(next->Pack()) << next->Error();
   EXPECT_EQ(ListFiles(cache_.path()), Cached(server_->Url("Android/14")));
+}
+
+TEST_F(Download, FetchesWithTheGivenCaOnlyAndReusesTheCache) {
+  const std::string url = nginx_->Url("Android/08");
+  {
+    CurlDownloadService strict(cache_.path(), Quick(), Trust());
+    EXPECT_EQ(Get(strict, url)->Error(),
+              "The secure connection to the content server failed (its certificate could not be "
+              "verified).");
+  }
+  CurlDownloadService service(cache_.path(), Trusting(), Trust());
+  auto fetched = Get(service, url);
+  ASSERT_TRUE(fetched->Pack()) << fetched->Error();
+  EXPECT_EQ(ListFiles(cache_.path()), Cached(url));
+  EXPECT_TRUE(Get(service, url)->FromCache());
+  EXPECT_EQ(nginx_->Statuses("Android/08").back(), 200);
+  // An unsigned pack: its signature is not there (404), and nothing is cached.
+  EXPECT_EQ(Get(service, nginx_->Url("Android/09"))->Error(),
+            "The week pack is not signed (its signature was not found) and was refused.");
+  EXPECT_EQ(nginx_->Statuses("Android/09.sig").back(), 404);
+  EXPECT_EQ(ListFiles(cache_.path()), Cached(url));
+}
+
+// The pack index is asked for with the ETag of the last answer: nginx says 304 while it is
+// unchanged. A missing file is an answer; no connection is not.
+TEST_F(Download, SmallFilesAreAskedForOnlyWhenChanged) {
+  CurlDownloadService service(cache_.path(), Trusting(), Trust());
+  auto wait = [](const std::shared_ptr<TextRequest>& r) {
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!r->IsDone() && std::chrono::steady_clock::now() < give_up)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return r;
+  };
+  auto first = wait(service.FetchText(nginx_->Url("Android/index"), 4096, ""));
+  ASSERT_EQ(first->Error(), "");
+  EXPECT_EQ(first->Text(), "brivo-pack-index 1\n");
+  EXPECT_FALSE(first->NotModified());
+  ASSERT_FALSE(first->Etag().empty());
+  auto again = wait(service.FetchText(nginx_->Url("Android/index"), 4096, first->Etag()));
+  EXPECT_EQ(again->Error(), "");
+  EXPECT_TRUE(again->NotModified());
+  EXPECT_EQ(again->Text(), "");
+  auto stale = wait(service.FetchText(nginx_->Url("Android/index"), 4096, "\"older\""));
+  EXPECT_FALSE(stale->NotModified());
+  EXPECT_EQ(stale->Text(), "brivo-pack-index 1\n");
+  EXPECT_EQ(nginx_->Statuses("Android/index"), (std::vector<int>{200, 304, 200}));
+
+  auto missing = wait(service.FetchText(nginx_->Url("Android/none"), 4096, ""));
+  EXPECT_NE(missing->Error(), "");
+  EXPECT_TRUE(missing->Answered());
+  auto unreachable = wait(service.FetchText(
+      "https://127.0.0.1:" + std::to_string(testing::ClosedPort()) + "/Android/index", 4096, ""));
+  EXPECT_NE(unreachable->Error(), "");
+  EXPECT_FALSE(unreachable->Answered());
+}
+
+// A transfer cut off midway leaves the bytes so far with the server's validators; the
+// next try asks nginx for the rest of that version and gets it (206), or the whole pack
+// (200) when the pack there is another version now.
+TEST_F(Download, NginxSendsTheRestOfTheSameVersionOnly) {
+  const std::string url = nginx_->Url("Android/15");
+  const std::string whole = testing::ReadBytes(*content_ / "Android/15");
+  std::string probe;
+  std::atomic<bool> no{false};
+  TransferResult head = TransferToMemory(url, &probe, uint64_t{1} << 30, Trusting(), no);
+  ASSERT_EQ(head.error, "");
+  ASSERT_FALSE(head.validators.etag.empty());
+  Validators other = head.validators;
+  other.etag = "\"another-version\"";
+  struct Case {
+    const char* label;
+    Validators have;
+    int status;
+  } cases[] = {{"same version", head.validators, 206}, {"another version", other, 200}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir cache;
+    {
+      PackCache partial_cache(cache.path(), Trust());
+      PackCache::Partial partial;
+      std::string error;
+      ASSERT_TRUE(partial_cache.OpenPartial(url, 0, &partial, &error)) << error;
+      const std::string half = whole.substr(0, whole.size() / 2);
+      ASSERT_EQ(::write(partial.fd, half.data(), half.size()), static_cast<ssize_t>(half.size()));
+      partial_cache.KeepPartial(&partial, c.have);
+    }
+    const size_t before = nginx_->Statuses("Android/15").size();
+    LogCapture log;
+    CurlDownloadService service(cache.path(), Trusting(), Trust());
+    auto resumed = Get(service, url);
+    ASSERT_TRUE(resumed->Pack()) << resumed->Error();
+    EXPECT_TRUE(log.Contains("Resuming the week pack at byte " + std::to_string(whole.size() / 2)));
+    auto statuses = nginx_->Statuses("Android/15");
+    ASSERT_EQ(statuses.size(), before + 1);
+    EXPECT_EQ(statuses.back(), c.status);
+    EXPECT_EQ(testing::ReadBytes(cache / (CacheKey(url, 0) + ".pack")), whole);
+  }
+}
+
+// The programme's signed index names each week's version and pack hash; what the app has
+// seen of it is kept in a file of its own. A pack is installed only as the week and the
+// highest version seen for it: an older one, or another week's, is refused and the cached
+// pack kept, also once the week was removed and the cache cleared.
+class PackVersionsTest : public Download {
+ protected:
+  PackIndexEntry Entry(int week, uint32_t version, const std::string& pack) {
+    return {week, version, FileSha256(pack), fs::file_size(pack)};
+  }
+  PackTrust Guarded(PackVersions& versions) {
+    PackTrust trust = Trust();
+    trust.admit = [&versions](const std::string& file, const std::string& name) {
+      return versions.Admit(std::stoi(name), FileSha256(file));
+    };
+    return trust;
+  }
+  TempDir data_;
+};
+
+TEST_F(PackVersionsTest, OnlyTheHighestVersionSeenIsEverInstalled) {
+  // The server's week 07 goes from version 1 to 2; a stale mirror still has version 1.
+  TempDir site;
+  fs::create_directories(site / "Android");
+  const std::string v1 = site / "v1", v2 = site / "v2", pack = site / "Android/07";
+  WriteSignedPack(v1);
+  auto entries = testing::WeekEntries();
+  entries.push_back({"Shuffle/pear.png", "\x89PNG pear"});
+  WriteSignedPack(v2, entries);
+  auto serve = [&](const std::string& which) {
+    fs::copy_file(which, pack, fs::copy_options::overwrite_existing);
+    fs::copy_file(which + ".sig", pack + ".sig", fs::copy_options::overwrite_existing);
+  };
+  const std::string url = "file://" + pack;
+  const std::string state = data_ / "pack-versions.txt";
+  const std::string refused =
+      "The week pack is not the programme's current one for this week (an older version, or "
+      "another week's pack) and was refused.";
+  {
+    PackVersions versions(state);
+    EXPECT_EQ(versions.Observe({{7, Entry(7, 1, v1)}}), (std::vector<int>{7}));
+    CurlDownloadService service(cache_.path(), Quick(), Guarded(versions));
+    serve(v1);
+    ASSERT_TRUE(Get(service, url)->Pack());
+    EXPECT_EQ(versions.Of(7)->installed, 1u);
+    EXPECT_EQ(versions.Observe({{7, Entry(7, 2, v2)}}), (std::vector<int>{7}));
+  }
+  // A later run: the version seen is still known. The parent removes the week, and the
+  // stale mirror offers version 1, with an index of its own.
+  PackVersions versions(state);
+  ASSERT_TRUE(versions.Of(7));
+  EXPECT_EQ(versions.Of(7)->highest, 2u);
+  LogCapture log;
+  EXPECT_TRUE(versions.Observe({{7, Entry(7, 1, v1)}}).empty());
+  EXPECT_TRUE(log.Contains("Week pack downgrade refused: week 07 version 1 offered, version 2 already seen"));
+  EXPECT_EQ(versions.Of(7)->highest, 2u);
+  CurlDownloadService service(cache_.path(), Quick(), Guarded(versions));
+  service.ClearCache();
+  auto old = Get(service, url);
+  EXPECT_EQ(old->Error(), refused);
+  EXPECT_TRUE(NothingCached(cache_.path()));
+  // Week 08's pack (signed, and passing every check) offered as week 07.
+  fs::copy_file(*content_ / "Android/08", pack, fs::copy_options::overwrite_existing);
+  fs::copy_file(*content_ / "Android/08.sig", pack + ".sig", fs::copy_options::overwrite_existing);
+  EXPECT_EQ(Get(service, url)->Error(), refused);
+  // Version 2 itself is installed, and then a downgrade leaves it in the cache.
+  serve(v2);
+  auto current = Get(service, url);
+  ASSERT_TRUE(current->Pack()) << current->Error();
+  EXPECT_EQ(versions.Of(7)->installed, 2u);
+  const std::string cached = testing::ReadBytes(cache_ / (CacheKey(url, 0) + ".pack"));
+  EXPECT_EQ(cached, testing::ReadBytes(v2));
+  serve(v1);
+  // Fetching again (no cache hit for another version key) keeps the cached version 2.
+  EXPECT_EQ(Get(service, url, 1)->Error(), refused);
+  EXPECT_EQ(testing::ReadBytes(cache_ / (CacheKey(url, 0) + ".pack")), cached);
+  EXPECT_TRUE(log.Contains("Week pack downgrade refused: week 07 offered a pack that is not version 2"));
+}
+
+TEST(PackIndex, ReadsWhatItWritesAndRefusesAnythingElse) {
+  const std::string sha(64, 'a');
+  PackIndex index = {{7, {7, 3, sha, 100}}, {12, {12, 1, std::string(64, 'b'), 5}}};
+  std::string text = FormatPackIndex(index);
+  EXPECT_EQ(text, "brivo-pack-index 1\n07 3 " + sha + " 100\n12 1 " + std::string(64, 'b') + " 5\n");
+  std::string error;
+  EXPECT_EQ(ParsePackIndex(text, &error), index) << error;
+  const std::string line = " " + sha + " 100\n";
+  struct Case {
+    const char* label;
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {"empty", "", "the pack index is empty"},
+      {"another header", "brivo-pack-index 2\n", "not a pack index (first line is not \"brivo-pack-index 1\")"},
+      {"week 0", "brivo-pack-index 1\n00 1" + line, "line 2 is not \"NN version sha256 size\""},
+      {"week 53", "brivo-pack-index 1\n53 1" + line, "line 2 is not \"NN version sha256 size\""},
+      {"version 0", "brivo-pack-index 1\n07 0" + line, "line 2 is not \"NN version sha256 size\""},
+      {"short hash", "brivo-pack-index 1\n07 1 abc 100\n", "line 2 is not \"NN version sha256 size\""},
+      {"extra field", "brivo-pack-index 1\n07 1 " + sha + " 100 x\n", "line 2 is not \"NN version sha256 size\""},
+      {"week twice", "brivo-pack-index 1\n07 1" + line + "07 2" + line, "week 07 is listed twice"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::string why;
+    EXPECT_FALSE(ParsePackIndex(c.text, &why));
+    EXPECT_EQ(why, c.error);
+  }
+  // The signature covers every byte: a version changed after signing does not verify.
+  std::string secret, pub;
+  ASSERT_TRUE(MakePackKeyPair(&secret, &pub));
+  std::string sig = SignBytes(text, secret, &error);
+  auto key = *ParsePackPublicKey(pub);
+  EXPECT_EQ(VerifySignedBytes(text, sig, key), "");
+  std::string altered = text;
+  altered[altered.find("07 3") + 3] = '4';
+  EXPECT_NE(VerifySignedBytes(altered, sig, key), "");
 }
 
 TEST(CacheFolder, FollowsXdgThenHome) {

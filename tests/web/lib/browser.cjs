@@ -26,6 +26,9 @@ function chromiumArgs() {
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
     '--no-first-run', '--no-default-browser-check', '--autoplay-policy=no-user-gesture-required'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  // The test server's certificate comes from a CA made for the run (tests/web/run.sh): this
+  // browser alone trusts it, by its key's hash.
+  if (process.env.BRIVO_WEB_SPKI) args.push('--ignore-certificate-errors-spki-list=' + process.env.BRIVO_WEB_SPKI);
   return args;
 }
 
@@ -196,6 +199,9 @@ async function open(url, out, options = {}) {
                        userAgent: await browser.userAgent() });
   const tab = new Tab(browser, page, out, options.name || 'web', size);
   page.on('console', (m) => tab.log.push(m.text()));
+  // Whatever the server's content security policy blocks is a fault of the page.
+  await page.evaluateOnNewDocument(() => document.addEventListener('securitypolicyviolation',
+    (e) => console.log(`CSP VIOLATION ${e.violatedDirective} ${e.blockedURI}`)));
   page.on('pageerror', (e) => tab.log.push('PAGE ERROR ' + e.message));
   page.on('response', (r) => { if (r.status() >= 400) tab.log.push(`HTTP ${r.status()} ${r.url()}`); });
   page.on('requestfailed', (r) => tab.log.push(`REQUEST FAILED ${r.url()} ${r.failure() ? r.failure().errorText : ''}`));
@@ -240,6 +246,11 @@ async function run(name, body) {
     if (process.env.BRIVO_WEB_DEBUG) console.log(e.stack);
   } finally {
     for (const t of tabs) await t.close().catch(() => {});
+  }
+  const violations = tabs.flatMap((t) => t.log.filter((l) => l.startsWith('CSP VIOLATION')));
+  if (violations.length) {
+    failed = true;
+    console.log(`${name}: FAILED: the page broke its content security policy: ${[...new Set(violations)].join('; ')}`);
   }
   if (skipped.length) console.log(`${name}: ${skipped.length} step(s) skipped: ${skipped.join('; ')}`);
   process.exit(failed ? 1 : 0);

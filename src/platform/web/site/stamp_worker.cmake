@@ -1,6 +1,8 @@
 # Writes the service worker for the site as built: the list of every file it serves (all of
 # the site but the worker itself and the packs), and the build's name, a hash of those files,
 # so a change to any of them makes a new cache. Rewrites sw.js only when that changes.
+# A published site (scripts/publish.sh) runs it again over its own copy: there the big
+# files carry a hash in their names, and NAME.br / NAME.gz are the server's copies of NAME.
 #   cmake -DSITE=dir -DIN=sw.js -P stamp_worker.cmake
 cmake_minimum_required(VERSION 3.20)
 file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE ${SITE} ${SITE}/*)
@@ -9,7 +11,7 @@ set(names "")
 set(plain "")
 set(all "")
 foreach(f ${found})
-  if(f MATCHES "^(Android(/|$)|sw\\.js)")
+  if(f MATCHES "^(Android(/|$)|sw\\.js)" OR f MATCHES "\\.(br|gz)$")
     continue()
   endif()
   file(SHA256 ${SITE}/${f} h)
@@ -18,7 +20,10 @@ foreach(f ${found})
   list(APPEND plain "${f}")
 endforeach()
 foreach(needed index.html brivo.js brivo.wasm brivo.data)
-  if(NOT needed IN_LIST plain)
+  string(REGEX REPLACE "^([a-z]+)\\.([a-z]+)$" "^\\1(\\\\.[0-9a-f]+)?\\\\.\\2$" pattern ${needed})
+  set(named ${plain})
+  list(FILTER named INCLUDE REGEX "${pattern}")
+  if(NOT named)
     message(FATAL_ERROR "The service worker would serve no ${needed}: the build did not make it")
   endif()
 endforeach()
