@@ -102,9 +102,7 @@ class CornerTest : public test::ScreenTest {
   void PassGate() {
     ParentGate* g = ParentGate::Current(engine_);
     ASSERT_NE(g, nullptr);
-    g->TouchSlot(g->task.SlotOf(g->task.Asked(0)));
-    g->TouchSlot(g->task.SlotOf(g->task.Asked(1)));
-    g->TouchSlot(g->task.SlotOf(g->task.Asked(2)));
+    for (int i = 0; i < ParentGateTask::kAsked; i++) g->TouchSlot(ParentGateTask::SlotOf(g->task.Asked(i)));
   }
   FakeStore store_;
   ClearingService service_{store_};
