@@ -9,10 +9,13 @@
 #include "core/progress_aside.h"
 #include "core/progress_transfer.h"
 #include "content/record_xml.h"
+#include "platform/engine_context.h"
 #include "platform/files.h"
 #include "platform/log.h"
+#include "platform/scene_manager.h"
 #include "platform/pack/download.h"
 #include "platform/resources.h"
+#include "screens/corner_confirm.h"
 #include "screens/home_screen.h"
 #include "screens/profile_chooser.h"
 
@@ -172,6 +175,39 @@ void ParentCornerScript::RemoveAllWeeks() {
   Log::Info("Week packs removed: all");
   first_ = 0;
   RefreshStorage();
+}
+
+namespace {
+
+// A small likeness of a game's configuration panel, as author mode shows it.
+void DrawConfigurationPanel(SceneObject* box) {
+  ui::AddImage(box, "", Color{0.55f, 0.75f, 0.95f, 1});
+  SceneObject* panel = ui::Box(box, "Configuration", {170, 0}, {190, 280});
+  ui::AddImage(panel, "UI/panel");
+  ui::AddText(ui::Box(panel, "Title", {0, 110}, {180, 40}), "MODO AUTOR", 20);
+  SceneObject* week = ui::Box(panel, "Week", {0, 62}, {150, 44});
+  ui::AddImage(week, "", Color{0.93f, 0.95f, 0.98f, 1});
+  ui::AddText(ui::Box(week, "Number", {0, 0}, {150, 44}), "07", 26);
+  const char* labels[] = {"CARREGAR", "GUARDAR", "REPOR PONTOS"};
+  for (int i = 0; i < 3; i++) {
+    SceneObject* b = ui::Box(panel, std::string("Button") + std::to_string(i + 1), {0, 10 - 50.0f * i}, {160, 40});
+    ui::AddImage(b, "", Color{0.2f, 0.5f, 0.85f, 1});
+    ui::AddText(ui::Box(b, "Label", {0, 0}, {160, 40}), labels[i], 16, Color{1, 1, 1, 1});
+  }
+  // The maze being edited beside it.
+  for (int i = 0; i < 12; i++) {
+    SceneObject* cell = ui::Box(box, "Cell" + std::to_string(i + 1), {-200 + 60.0f * (i % 4), 70 - 60.0f * (i / 4)}, {52, 52});
+    ui::AddImage(cell, "", i % 3 == 1 ? Color{0.2f, 0.3f, 0.45f, 1} : Color{0.97f, 0.9f, 0.75f, 1});
+  }
+}
+
+}  // namespace
+
+void ParentCornerScript::AskSetupMode() {
+  if (HomeGameManager::EDITING_MODE() || engine().scenes.Find("AuthorModeConfirmation")) return;
+  corner_confirm::Ask(engine(), "AuthorModeConfirmation",
+                      "NO MODO AUTOR CADA JOGO MOSTRA ESTE PAINEL E UM TOQUE EDITA O JOGO EM VEZ DE O JOGAR.",
+                      "LIGAR", [this] { SetSetupMode(); }, DrawConfigurationPanel);
 }
 
 void ParentCornerScript::AskResetProgress() {

@@ -37,6 +37,7 @@ class ParentCornerScript : public ComponentOf<ParentCornerScript, SpriteGame> {
         .Op("ConfirmResetProgress", &ParentCornerScript::ConfirmResetProgress)
         .Op("CancelResetProgress", &ParentCornerScript::CancelResetProgress)
         .Op("OpenBrivoWebpage", &ParentCornerScript::OpenBrivoWebpage)
+        .Op("AskSetupMode", &ParentCornerScript::AskSetupMode)
         .Field("DownloadProgressBar", &ParentCornerScript::DownloadProgressBar)
         .Field("DownloadSummary", &ParentCornerScript::DownloadSummary)
         .Field("ButtonDownloadAll", &ParentCornerScript::ButtonDownloadAll)
@@ -89,6 +90,8 @@ class ParentCornerScript : public ComponentOf<ParentCornerScript, SpriteGame> {
   void ConfirmResetProgress();
   void CancelResetProgress();
   void OpenBrivoWebpage();
+  // Author mode is switched on only once the grown-up has read what it does.
+  void AskSetupMode();
 
   // Downloading many weeks for a trip: one after the other, through the same service and
   // cache as a child's touch, with one progress bar, a cancel and what failed at the end.

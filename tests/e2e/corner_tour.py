@@ -48,7 +48,9 @@ def main():
 +1.5 screenshot download-cancelled
 +0.3 tap 218 800                 # remove the first week shown
 +0.5 screenshot week-removed
-+0.3 tap 1010 990                # author mode on
++0.3 tap 1010 990                # author mode: it asks first
++0.5 screenshot author-mode-asks
++0.2 tap 1220 260                # switch it on
 +0.3 tap 330 105                 # add a second child
 +0.3 tap 330 191                 # its name, optional
 +0.1 type Rita
@@ -62,10 +64,13 @@ def main():
 +0.5 tap 130 960                 # home
 +0 wait-scene HomeScreen
 +1.0 screenshot home-two-children-badge
-+0.3 tap 960 1035                # the badge: through the gate back to the corner
++0.3 tap 378 1016                # its end button: off at once, no gate
++0.5 screenshot home-author-mode-ended
++0.3 tap 1790 130                # the programme page
++0 wait-scene ProgramScreen
++0.5 tap 1610 960                # the gate again
 {gate}
 +0 wait-scene ParentCorner
-+0.5 tap 1330 990                # author mode off
 +0.5 screenshot corner-play-mode
 +0.3 quit
 """
@@ -95,19 +100,21 @@ def main():
     expect("Parent gate failed: corner" in log, "the child's guess is refused", log)
     expect(log.count("Parent gate passed: corner") == 2, "the grown-up gets through twice", log)
     scenes = [l.split(":", 1)[1] for l in log.splitlines() if l.startswith("Finished loading scene:")]
-    expect(scenes == ["HomeScreen", "ProgramScreen", "ParentCorner", "ProgramScreen", "HomeScreen", "ParentCorner"],
+    expect(scenes == ["HomeScreen", "ProgramScreen", "ParentCorner", "ProgramScreen", "HomeScreen", "ProgramScreen",
+                      "ParentCorner"],
            f"scenes {scenes}", log)
     expect("Download of weeks ended: CANCELADO" in log, "the trip download was cancelled", log)
     got = int(re.findall(r"Downloaded weeks: (\d+)", log)[-1])
     expect(got >= 2, f"weeks left on the device: {got}", log)
     expect("Week pack removed: " in log, "one week removed", log)
+    expect("Author mode on" in log and "Author mode off: end button" in log, "author mode on, then ended", log)
     expect("Profile added: 2" in log and "Profile chosen: 2" in log and "Profile chosen: 1" in log, "two children", log)
     # The first child's file is exactly as before: nothing was earned in the corner.
     expect(open(os.path.join(data, "completed.xml")).read() == first_child, "first child's progress untouched")
     expect(os.path.exists(os.path.join(data, "profiles", "2", "completed.xml")), "second child's own file")
     expect("<Name>Rita</Name>" in open(os.path.join(data, "profiles.xml")).read(), "the second child's name")
     shots = sorted(os.listdir(os.path.join(work, "shots")))
-    expect(len(shots) == 12, f"screenshots {shots}")
+    expect(len(shots) == 14, f"screenshots {shots}")
     print("corner tour: ok;", len(shots), "screenshots in", os.path.join(work, "shots"))
 
 

@@ -264,37 +264,60 @@ TEST_F(CornerTest, ThePartnerPageOpensOnlyThroughTheGate) {
   ProgramMenuScript::open_url() = saved;
 }
 
-TEST_F(CornerTest, SetupModeBadgeShowsOnOtherScreensAndLeadsBackToTheCorner) {
-  // The badge lives beside the manager, as in the first scene.
+// Author mode: switched on only after its confirmation; then every screen has the frame
+// and the end button, which ends it at one touch, no gate.
+TEST_F(CornerTest, AuthorModeAsksFirstThenEveryScreenShowsItsFrameAndEndsAtOneTouch) {
+  // The frame lives beside the manager, as in the first scene.
+  manager_->object().AddComponent<AuthorModeBadge>();
+  SceneManager::Get().Awaken(&manager_->object());
+  Open("ParentCorner", "no_popup");
+  Step();
+  auto setup_button = SceneManager::Get().Find("Canvas/ButtonSetupMode")->position().xy();
+  Tap(setup_button);
+  SceneObject* ask = SceneManager::Get().Find("AuthorModeConfirmation");
+  ASSERT_NE(ask, nullptr);
+  EXPECT_FALSE(HomeGameManager::EDITING_MODE());
+  EXPECT_NE(ask->Find("Sentence")->GetComponent<Text>()->text.find("MODO AUTOR"), std::string::npos);
+  EXPECT_NE(ask->Find("Picture/Configuration"), nullptr);  // what the games will show
+  Tap(ask->Find("ButtonNo")->position().xy());
+  EXPECT_EQ(SceneManager::Get().Find("AuthorModeConfirmation"), nullptr);
+  EXPECT_FALSE(HomeGameManager::EDITING_MODE());
+  Tap(setup_button);
+  Tap(SceneManager::Get().Find("AuthorModeConfirmation/ButtonYes")->position().xy());
+  EXPECT_TRUE(HomeGameManager::EDITING_MODE());
+  Step();
+  EXPECT_NE(SceneManager::Get().Find("AuthorModeBadge/Frame/Top"), nullptr);  // in the corner too
+
+  for (const char* scene : {"WeekSelection", "GameSelection"}) {
+    HomeGameManager::EDITING_MODE() = true;
+    Open(scene, "no_sound");
+    Step();
+    SceneObject* end = SceneManager::Get().Find("AuthorModeBadge/ButtonEnd");
+    ASSERT_NE(end, nullptr) << scene;
+    EXPECT_TRUE(end->activeInHierarchy()) << scene;
+    EXPECT_EQ(end->Find("Label")->GetComponent<Text>()->text, "TERMINAR MODO AUTOR");
+    EXPECT_GE(end->size.y, 88);
+    Tap(end->position().xy());
+    EXPECT_FALSE(HomeGameManager::EDITING_MODE()) << scene;
+    EXPECT_EQ(ParentGate::Current(engine_), nullptr) << scene;  // no gate to end it
+    Step();
+    EXPECT_EQ(SceneManager::Get().Find("AuthorModeBadge/ButtonEnd"), nullptr) << scene;  // gone with the mode
+  }
+}
+
+TEST_F(CornerTest, AuthorModeEndsItselfAfterTenMinutesWithoutATouch) {
   manager_->object().AddComponent<AuthorModeBadge>();
   SceneManager::Get().Awaken(&manager_->object());
   Open("ParentCorner", "no_popup");
   Step();
   Corner()->SetSetupMode();
-  Step();
-  EXPECT_EQ(SceneManager::Get().Find("AuthorModeBadge"), nullptr);  // not in the corner itself
-
-  Open("WeekSelection", "no_sound");
-  Step();
-  SceneObject* badge = SceneManager::Get().Find("AuthorModeBadge/Button");
-  ASSERT_NE(badge, nullptr);
-  EXPECT_EQ(badge->Find("Label")->GetComponent<Text>()->text, "MODO AUTOR");
-  Tap(badge->position().xy());
-  // The screen underneath holds still while the gate is up (the maze reads the raw
-  // pointer), and carries on when the gate is given up.
-  ASSERT_NE(ParentGate::Current(engine_), nullptr);
-  EXPECT_FALSE(manager_->active_game->enabled);
-  Tap({60, 60});
-  EXPECT_EQ(ParentGate::Current(engine_), nullptr);
-  EXPECT_TRUE(manager_->active_game->enabled);
-  Tap(badge->position().xy());
-  PassGate();
-  Step();
-  EXPECT_EQ(SceneManager::Get().ActiveScene()->name(), "ParentCorner");
-  Corner()->SetPlayMode();
-  Open("WeekSelection", "no_sound");
-  Step();
-  EXPECT_EQ(SceneManager::Get().Find("AuthorModeBadge"), nullptr);
+  auto minutes = [this](double m) { RunFor(m * 60); };
+  minutes(6);
+  Tap({1500, 600});  // a touch: the ten minutes start again
+  minutes(9);
+  EXPECT_TRUE(HomeGameManager::EDITING_MODE());
+  minutes(1.05);
+  EXPECT_FALSE(HomeGameManager::EDITING_MODE());
 }
 
 TEST_F(CornerTest, DownloadingARangeSurvivesARefusedWeekAndReportsIt) {
