@@ -16,6 +16,7 @@
 #include "platform/pack/download.h"
 #include "platform/resources.h"
 #include "screens/corner_confirm.h"
+#include "screens/corner_words.h"
 #include "screens/home_screen.h"
 #include "screens/profile_chooser.h"
 
@@ -78,7 +79,7 @@ std::vector<int> ParentCornerScript::DownloadedWeeks() const {
   std::vector<int> out;
   if (!pack_store()) return out;
   for (int e = 1; e <= HomeGameManager::PROGRAM_TOTAL_WEEKS; e++)
-    if (pack_store()->CachedSize(PackUrl(e), 0)) out.push_back(e);
+    if (!pending_weeks_.count(e) && pack_store()->CachedSize(PackUrl(e), 0)) out.push_back(e);
   return out;
 }
 
@@ -94,7 +95,7 @@ void ParentCornerScript::BuildTiles() {
     ui::AddText(ui::Box(tile, "Number", {0, -52}, {180, 50}), "", 40);
     ui::AddText(ui::Box(tile, "Size", {0, -92}, {180, 36}), "", 26, Color{0.3f, 0.3f, 0.35f, 1}, false);
     ui::IconButton(tile, "ButtonRemove", {78, 100}, 60, "UI/Buttons/close", [this, i] {
-      if (tile_weeks_[static_cast<size_t>(i)] > 0) RemoveWeek(tile_weeks_[static_cast<size_t>(i)]);
+      if (tile_weeks_[static_cast<size_t>(i)] > 0) AskRemoveWeek(tile_weeks_[static_cast<size_t>(i)]);
     });
   }
 }
@@ -133,7 +134,8 @@ void ParentCornerScript::RefreshStorage() {
   }
   if (StorageText) {
     std::string free = pack_store() ? FormatBytes(pack_store()->FreeSpace()) : "?";
-    StorageText->text = std::to_string(weeks.size()) + " SEMANAS   TOTAL " + FormatBytes(total) + "   LIVRE " + free;
+    StorageText->text = CountOf(static_cast<long long>(weeks.size()), "SEMANA", "SEMANAS") + "   TOTAL " + FormatBytes(total) +
+                        "   LIVRE " + free;
   }
   Log::Info("Downloaded weeks: ", weeks.size(), "  bytes: ", total);
 }
@@ -208,6 +210,61 @@ void ParentCornerScript::AskSetupMode() {
   corner_confirm::Ask(engine(), "AuthorModeConfirmation",
                       "NO MODO AUTOR CADA JOGO MOSTRA ESTE PAINEL E UM TOQUE EDITA O JOGO EM VEZ DE O JOGAR.",
                       "LIGAR", [this] { SetSetupMode(); }, DrawConfigurationPanel);
+}
+
+void ParentCornerScript::AskRemoveWeek(int emission) {
+  if (downloading || !pack_store() || pending_weeks_.count(emission)) return;
+  std::string size = FormatBytes(pack_store()->CachedSize(PackUrl(emission), 0).value_or(0));
+  std::string what = "SEMANA " + std::to_string(emission) + ", " + size;
+  corner_confirm::Ask(engine(), "RemoveConfirmation", "APAGAR A " + what + " DESTE APARELHO? AS ESTRELAS FICAM.", "APAGAR",
+                      [this, emission, what] { RemoveLater({emission}, what, false); });
+}
+
+void ParentCornerScript::AskRemoveAllWeeks() {
+  std::vector<int> weeks = DownloadedWeeks();
+  if (downloading || weeks.empty()) return;
+  uint64_t total = 0;
+  for (int e : weeks) total += pack_store()->CachedSize(PackUrl(e), 0).value_or(0);
+  std::string what = CountOf(static_cast<long long>(weeks.size()), "SEMANA", "SEMANAS") + ", " + FormatBytes(total);
+  corner_confirm::Ask(engine(), "RemoveConfirmation", "APAGAR " + what + " DESTE APARELHO? AS ESTRELAS FICAM.", "APAGAR",
+                      [this, weeks, what] { RemoveLater(weeks, what, true); });
+}
+
+void ParentCornerScript::RemoveLater(std::vector<int> weeks, const std::string& what, bool all) {
+  for (int e : weeks) pending_weeks_.insert(e);
+  Log::Info("Week packs to remove: ", what);
+  RefreshStorage();
+  // The removal itself does not need the corner: it happens also when the grown-up has left.
+  auto alive = alive_;
+  corner_confirm::OfferUndo(
+      engine(), "APAGADO: " + what,
+      [this, weeks, alive] {
+        if (!*alive) return;
+        for (int e : weeks) pending_weeks_.erase(e);
+        Log::Info("Week pack removal undone: ", weeks.size());
+        RefreshStorage();
+      },
+      // Also when the corner goes first (the grown-up left, the app quits): the services
+      // are looked up then, and outlive the scenes.
+      [this, weeks, alive, all] {
+        DownloadService* service = all ? HomeGameManager::download_service() : nullptr;
+        if (service) {
+          service->ClearCache();
+          Log::Info("Week packs removed: all");
+        }
+        for (int e : service ? std::vector<int>{} : weeks) {
+          bool ok = pack_store() && pack_store()->Remove(PackUrl(e), 0);
+          Log::Info(ok ? "Week pack removed: " : "Week pack could not be removed: ", e);
+        }
+        if (!*alive) return;
+        for (int e : weeks) pending_weeks_.erase(e);
+        RefreshStorage();
+      });
+}
+
+void ParentCornerScript::OnDestroy() {
+  *alive_ = false;
+  SpriteGame::OnDestroy();
 }
 
 void ParentCornerScript::AskResetProgress() {
@@ -356,10 +413,10 @@ Routine ParentCornerScript::DownloadWeeks(int from, int to) {
   if (cancel_) {
     summary = "CANCELADO: " + std::to_string(done) + " DE " + std::to_string(count);
   } else {
-    summary = std::to_string(fetched) + " DE " + std::to_string(count) + " PRONTAS";
+    summary = std::to_string(fetched) + " DE " + std::to_string(count) + (fetched == 1 ? " PRONTA" : " PRONTAS");
   }
   if (!failed_weeks.empty()) {
-    summary += "   FALHARAM:";
+    summary += failed_weeks.size() == 1 ? "   FALHOU:" : "   FALHARAM:";
     for (size_t i = 0; i < failed_weeks.size(); i++) summary += (i ? ", " : " ") + std::to_string(failed_weeks[i]);
   }
   Log::Info("Download of weeks ended: ", summary);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ class ParentCornerScript : public ComponentOf<ParentCornerScript, SpriteGame> {
         .Op("PreviousWeeks", &ParentCornerScript::PreviousWeeks)
         .Op("RemoveAllWeeks", &ParentCornerScript::RemoveAllWeeks)
         .Op("RemoveWeek", &ParentCornerScript::RemoveWeek)
+        .Op("AskRemoveAllWeeks", &ParentCornerScript::AskRemoveAllWeeks)
         .Op("AskResetProgress", &ParentCornerScript::AskResetProgress)
         .Op("ConfirmResetProgress", &ParentCornerScript::ConfirmResetProgress)
         .Op("CancelResetProgress", &ParentCornerScript::CancelResetProgress)
@@ -86,6 +88,11 @@ class ParentCornerScript : public ComponentOf<ParentCornerScript, SpriteGame> {
   void PreviousWeeks();
   void RemoveWeek(int emission);  // its stars stay
   void RemoveAllWeeks();
+  // The buttons ask first, naming what goes; the weeks then leave the list at once but
+  // the device only when the undo has had its ten seconds.
+  void AskRemoveWeek(int emission);
+  void AskRemoveAllWeeks();
+  void OnDestroy() override;
   void AskResetProgress();
   void ConfirmResetProgress();
   void CancelResetProgress();
@@ -130,6 +137,9 @@ class ParentCornerScript : public ComponentOf<ParentCornerScript, SpriteGame> {
   std::vector<int> tile_weeks_;  // emission shown by each tile, 0 for none
   bool built_ = false;
   bool cancel_ = false;
+  std::set<int> pending_weeks_;  // removed from the list, still on the device until the undo ends
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  void RemoveLater(std::vector<int> weeks, const std::string& what, bool all);
   void RefreshDownloadControls();
 };
 

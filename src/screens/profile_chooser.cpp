@@ -2,6 +2,9 @@
 
 #include "components/ui_build.h"
 #include "core/child_profiles.h"
+#include "core/completed_games_data.h"
+#include "core/home_game_manager.h"
+#include "screens/corner_confirm.h"
 #include "platform/engine_context.h"
 
 namespace brivo {
@@ -39,7 +42,7 @@ void ProfileChooser::Rebuild() {
     auto* input = name->AddComponent<TextInput>();
     input->text = p.Name;
     input->fontSize = 26;
-    input->characterLimit = 12;
+    input->characterLimit = ChildProfiles::NAME_LENGTH;
     names_.emplace_back(n, Ref<TextInput>(input));
     ui::IconButton(slot, "ButtonPicture", {-PictureSize / 2 + 10, -PictureSize / 2 - 10}, 56, "UI/Buttons/arrow_right",
                    [this, n] {
@@ -48,11 +51,8 @@ void ProfileChooser::Rebuild() {
                      Rebuild();
                    });
     if (n > 1)
-      ui::IconButton(slot, "ButtonRemove", {PictureSize / 2 - 10, PictureSize / 2 - 10}, 56, "UI/Buttons/close", [this, n] {
-        ChildProfiles::Remove(n);
-        Rebuild();
-        if (on_change) on_change();
-      });
+      ui::IconButton(slot, "ButtonRemove", {PictureSize / 2 - 10, PictureSize / 2 - 10}, 88, "UI/Buttons/close",
+                     [this, n] { AskRemove(n); });
   }
   if (Editable && profiles.size() < static_cast<size_t>(ChildProfiles::MAX_PROFILES)) {
     float x = step * static_cast<float>(profiles.size());
@@ -75,6 +75,45 @@ void ProfileChooser::Rebuild() {
                     80);
   }
 }
+
+namespace {
+
+int StarsOf(int number) {
+  HomeGameManager* m = HomeGameManager::instance();
+  CompletedGamesData data = m && number == ChildProfiles::Active() ? m->CompletedGames : LoadProgress(ChildProfiles::ProgressPath(number));
+  int stars = 0;
+  for (int e = 1; e <= kProgramTotalWeeks; e++)
+    for (int g = 1; g <= kProgramGamesPerWeek; g++) stars += IsGameCompleted(data, e, g);
+  return stars;
+}
+
+}  // namespace
+
+void ProfileChooser::AskRemove(int number) {
+  const ChildProfile* c = ChildProfiles::Find(number);
+  if (!c || number <= 1) return;
+  std::string who = c->Name.empty() ? "A CRIANÇA " + std::to_string(number) : c->Name;
+  int stars = StarsOf(number);
+  std::string what = who + (stars == 1 ? " E A SUA 1 ESTRELA" : " E AS SUAS " + std::to_string(stars) + " ESTRELAS");
+  corner_confirm::Ask(engine(), "RemoveConfirmation", "APAGAR " + what + "?", "APAGAR", [this, number, who] {
+    std::optional<ChildProfiles::Removed> removed = ChildProfiles::RemoveKeeping(number);
+    if (!removed) return;
+    Rebuild();
+    if (on_change) on_change();
+    auto alive = alive_;
+    corner_confirm::OfferUndo(
+        engine(), "APAGADO: " + who,
+        [this, alive, r = *removed] {
+          ChildProfiles::Restore(r);
+          if (!*alive) return;
+          Rebuild();
+          if (on_change) on_change();
+        },
+        {});
+  });
+}
+
+void ProfileChooser::OnDestroy() { *alive_ = false; }
 
 void ProfileChooser::Update() {
   for (auto& [n, input] : names_)

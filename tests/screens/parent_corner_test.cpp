@@ -13,6 +13,7 @@
 #include "platform/widgets.h"
 #include "screen_fixture.h"
 #include "screens/grown_ups_door.h"
+#include "screens/corner_confirm.h"
 #include "screens/home_screen.h"
 #include "screens/parent_corner.h"
 
@@ -86,6 +87,13 @@ class CornerTest : public test::ScreenTest {
     ParentCornerScript::pack_store() = &store_;
     HomeGameManager::download_service() = &service_;
   }
+  void TearDown() override {
+    // Removals still waiting for their undo to end reach the store as the scenes go.
+    SceneManager::Get().Reset();
+    ParentCornerScript::pack_store() = nullptr;
+    HomeGameManager::download_service() = nullptr;
+    ScreenTest::TearDown();
+  }
   void Cache(int emission, uint64_t bytes) { store_.sizes[ParentCornerScript::PackUrl(emission)] = bytes; }
   ParentCornerScript* Corner() { return Screen<ParentCornerScript>("ParentCornerScript"); }
   std::string TileText(int tile, const char* child) {
@@ -130,8 +138,9 @@ TEST_F(CornerTest, RemovingAWeekOrAllKeepsEveryStar) {
   auto before = files::ReadAll(manager_->ProgressPath());
   Open("ParentCorner", "no_popup");
   Step();
-  // The remove button of the second tile (week 3).
+  // The remove button of the second tile (week 3), and yes to its question.
   Tap(SceneManager::Get().Find("Canvas/Storage/Weeks/Tile2/ButtonRemove")->position().xy());
+  Tap(SceneManager::Get().Find("RemoveConfirmation/ButtonYes")->position().xy());
   EXPECT_EQ(Corner()->DownloadedWeeks(), (std::vector<int>{1, 5}));
   Corner()->RemoveAllWeeks();
   EXPECT_TRUE(Corner()->DownloadedWeeks().empty());
@@ -140,6 +149,70 @@ TEST_F(CornerTest, RemovingAWeekOrAllKeepsEveryStar) {
   EXPECT_EQ(files::ReadAll(manager_->ProgressPath()), before);
   auto* star = SceneManager::Get().Find("Canvas/Progress/Grid/Week3/Star1")->GetComponent<Image>();
   EXPECT_EQ(star->sprite->key(), "Common/StarYellow");
+}
+
+// What goes is named before it goes, and can be had back for ten seconds: the week stays on
+// the device until then; afterwards it is gone.
+TEST_F(CornerTest, RemovingWeeksAsksNamingThemAndOffersAnUndo) {
+  Cache(7, 38'000'000);
+  Cache(9, 2'000'000);
+  Open("ParentCorner", "no_popup");
+  Step();
+  auto ask = [] { return SceneManager::Get().Find("RemoveConfirmation"); };
+  auto sentence = [&] { return ask()->Find("Sentence")->GetComponent<Text>()->text; };
+  Vec2 remove7 = SceneManager::Get().Find("Canvas/Storage/Weeks/Tile1/ButtonRemove")->position().xy();
+
+  Tap(remove7);
+  ASSERT_NE(ask(), nullptr);
+  EXPECT_NE(sentence().find("SEMANA 7, 38,0 MB"), std::string::npos) << sentence();
+  Tap(ask()->Find("ButtonNo")->position().xy());
+  EXPECT_EQ(ask(), nullptr);
+  EXPECT_EQ(Corner()->DownloadedWeeks(), (std::vector<int>{7, 9}));
+
+  Tap(remove7);
+  Tap(ask()->Find("ButtonYes")->position().xy());
+  EXPECT_EQ(Corner()->DownloadedWeeks(), (std::vector<int>{9}));
+  EXPECT_EQ(store_.sizes.count(ParentCornerScript::PackUrl(7)), 1u);  // not yet off the device
+  SceneObject* undo = SceneManager::Get().Find("UndoStrip");
+  ASSERT_NE(undo, nullptr);
+  EXPECT_NE(undo->Find("What")->GetComponent<Text>()->text.find("SEMANA 7, 38,0 MB"), std::string::npos);
+  RunFor(5);
+  Tap(undo->Find("ButtonUndo")->position().xy());
+  Step();
+  EXPECT_EQ(Corner()->DownloadedWeeks(), (std::vector<int>{7, 9}));
+  EXPECT_EQ(TileText(1, "Number"), "7");
+  RunFor(11);
+  EXPECT_EQ(store_.sizes.count(ParentCornerScript::PackUrl(7)), 1u);  // undone means kept
+
+  // All of them: named by count and size; once the ten seconds are up they are gone.
+  Corner()->AskRemoveAllWeeks();
+  EXPECT_NE(sentence().find("2 SEMANAS, 40,0 MB"), std::string::npos) << sentence();
+  Tap(ask()->Find("ButtonYes")->position().xy());
+  EXPECT_TRUE(Corner()->DownloadedWeeks().empty());
+  RunFor(corner_confirm::kUndoSeconds + 0.5);
+  EXPECT_EQ(SceneManager::Get().Find("UndoStrip"), nullptr);
+  EXPECT_TRUE(store_.sizes.empty());
+}
+
+// Every count in the corner agrees with its noun.
+TEST_F(CornerTest, CountsAgreeWithTheirNouns) {
+  struct Case {
+    std::vector<int> weeks;
+    const char* totals;
+  } cases[] = {{{}, "0 SEMANAS"}, {{4}, "1 SEMANA "}, {{4, 6}, "2 SEMANAS"}};
+  for (const Case& c : cases) {
+    store_.sizes.clear();
+    for (int e : c.weeks) Cache(e, 1000);
+    Open("ParentCorner", "no_popup");
+    Step();
+    auto* totals = SceneManager::Get().Find("Canvas/Storage/Totals")->GetComponent<Text>();
+    EXPECT_EQ(totals->text.rfind(c.totals, 0), 0u) << totals->text;
+    if (c.weeks.size() == 1) {
+      Corner()->AskRemoveAllWeeks();
+      auto* s = SceneManager::Get().Find("RemoveConfirmation/Sentence")->GetComponent<Text>();
+      EXPECT_NE(s->text.find("APAGAR 1 SEMANA,"), std::string::npos) << s->text;
+    }
+  }
 }
 
 // Where the device offers it (the browser), the progress file goes out as it is stored and
@@ -341,7 +414,7 @@ TEST_F(CornerTest, DownloadingARangeSurvivesARefusedWeekAndReportsIt) {
   EXPECT_EQ(trip.urls, want);
   EXPECT_EQ(c->failed_weeks, std::vector<int>{3});
   EXPECT_EQ(c->DownloadedWeeks(), (std::vector<int>{2, 4, 5}));
-  EXPECT_EQ(c->DownloadSummary->text, "3 DE 4 PRONTAS   FALHARAM: 3");
+  EXPECT_EQ(c->DownloadSummary->text, "3 DE 4 PRONTAS   FALHOU: 3");
   EXPECT_FLOAT_EQ(c->DownloadProgressBar->value, 1.0f);
   EXPECT_EQ(manager_->BrivoBundle, nullptr);  // the child's loaded week is not replaced
 }
