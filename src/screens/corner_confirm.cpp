@@ -61,7 +61,7 @@ SceneObject* Ask(EngineContext& engine, const std::string& name, const std::stri
   SceneObject* shade = ui::Box(self, "Shade", {960, 540}, {1920, 1080});
   ui::AddImage(shade, "", Color{0, 0, 0, 0.6f});
   ui::AddButton(shade, close);
-  float h = picture ? 740 : 480;
+  float h = picture ? 740 : 400;
   SceneObject* panel = ui::Box(self, "Panel", {960, 540}, {1200, h});
   ui::AddImage(panel, "UI/panel");
   float top = 540 + h / 2;

@@ -46,8 +46,11 @@ def main():
 +2.4 screenshot download-all-progress
 +1.2 tap 1750 160                # cancel
 +1.5 screenshot download-cancelled
-+0.3 tap 218 800                 # remove the first week shown
-+0.5 screenshot week-removed
++0.3 tap 218 800                 # remove the first week shown: it asks, naming it
++0.5 screenshot week-remove-asks
++0.2 tap 1220 430                # yes
++0.5 screenshot week-removed-undo-offered
++10.5 screenshot week-removed
 +0.3 tap 1010 990                # author mode: it asks first
 +0.5 screenshot author-mode-asks
 +0.2 tap 1220 260                # switch it on
@@ -114,7 +117,7 @@ def main():
     expect(os.path.exists(os.path.join(data, "profiles", "2", "completed.xml")), "second child's own file")
     expect("<Name>Rita</Name>" in open(os.path.join(data, "profiles.xml")).read(), "the second child's name")
     shots = sorted(os.listdir(os.path.join(work, "shots")))
-    expect(len(shots) == 14, f"screenshots {shots}")
+    expect(len(shots) == 16, f"screenshots {shots}")
     print("corner tour: ok;", len(shots), "screenshots in", os.path.join(work, "shots"))
 
 
