@@ -20,9 +20,10 @@ struct BadgeOwner {
 constexpr const char* kBadgeName = "AuthorModeBadge";
 
 // Top left, beside the back button, where the screens keep neither a control nor their
-// titles; in the corner, whose buttons are up there, bottom centre.
+// titles; in the corner, whose buttons are up there, at the bottom between the children
+// and the downloads.
 Vec2 EndButtonPlace(const std::string& scene) {
-  if (scene == GrownUpsDoor::CORNER_SCENE) return {960, 62};
+  if (scene == GrownUpsDoor::CORNER_SCENE) return {825, 62};
   return {378, 1016};
 }
 

@@ -87,14 +87,15 @@ void ParentCornerScript::BuildTiles() {
   if (!WeeksArea) return;
   tile_weeks_.assign(WEEKS_PER_PAGE, 0);
   for (int i = 0; i < WEEKS_PER_PAGE; i++) {
-    Vec2 pos{-420.0f + 210.0f * static_cast<float>(i % 5), 125.0f - 250.0f * static_cast<float>(i / 5)};
-    SceneObject* tile = ui::Box(WeeksArea.get(), "Tile" + std::to_string(i + 1), pos, {196, 240});
+    Vec2 pos{-420.0f + 210.0f * static_cast<float>(i % 5), 95.0f - 240.0f * static_cast<float>(i / 5)};
+    SceneObject* tile = ui::Box(WeeksArea.get(), "Tile" + std::to_string(i + 1), pos, {196, 230});
     ui::AddImage(tile, "UI/tile_frame");
     SceneObject* pic = ui::Box(tile, "Picture", {0, 36}, {172, 124});
     ui::AddImage(pic, "")->preserveAspect = true;
     ui::AddText(ui::Box(tile, "Number", {0, -52}, {180, 50}), "", 40);
     ui::AddText(ui::Box(tile, "Size", {0, -92}, {180, 36}), "", 26, Color{0.3f, 0.3f, 0.35f, 1}, false);
-    ui::IconButton(tile, "ButtonRemove", {78, 100}, 60, "UI/Buttons/close", [this, i] {
+    // Inside the tile's corner, finger-sized, clear of the page arrows.
+    ui::IconButton(tile, "ButtonRemove", {54, 71}, 88, "UI/Buttons/close", [this, i] {
       if (tile_weeks_[static_cast<size_t>(i)] > 0) AskRemoveWeek(tile_weeks_[static_cast<size_t>(i)]);
     });
   }

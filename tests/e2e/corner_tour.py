@@ -46,7 +46,7 @@ def main():
 +2.4 screenshot download-all-progress
 +1.2 tap 1750 160                # cancel
 +1.5 screenshot download-cancelled
-+0.3 tap 218 800                 # remove the first week shown: it asks, naming it
++0.3 tap 194 741                 # remove the first week shown: it asks, naming it
 +0.5 screenshot week-remove-asks
 +0.2 tap 1220 430                # yes
 +0.5 screenshot week-removed-undo-offered
@@ -54,13 +54,13 @@ def main():
 +0.3 tap 1010 990                # author mode: it asks first
 +0.5 screenshot author-mode-asks
 +0.2 tap 1220 260                # switch it on
-+0.3 tap 330 105                 # add a second child
-+0.3 tap 330 191                 # its name, optional
++0.3 tap 234 60                  # add a second child
++0.3 tap 234 60                  # choose it: its own, empty stars
++0.3 tap 300 170                 # its name, optional
 +0.1 type Rita
 +0.2 tap 1500 855                # the keyboard lets go
-+0.3 tap 330 105                 # choose it: its own, empty stars
 +0.5 screenshot second-child
-+0.3 tap 140 105                 # back to the first child
++0.3 tap 110 60                  # back to the first child
 +0.5 screenshot first-child-again
 +0.3 tap 110 990                 # back to the programme page
 +0 wait-scene ProgramScreen

@@ -1,10 +1,14 @@
 // The grown-ups' corner: the packs on the device and their removal (stars stay), a fresh
 // start that keeps the old progress file, and the way in through the gate.
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <utility>
 
 #include "components/parent_gate.h"
+#include "core/child_profiles.h"
+#include "platform/draw.h"
 #include "content/record_xml.h"
 #include "core/caption_settings.h"
 #include "platform/input.h"
@@ -443,6 +447,48 @@ TEST_F(CornerTest, CancelStopsBeforeTheNextWeek) {
   EXPECT_LT(asked, 52u);
   EXPECT_EQ(c->DownloadSummary->text.rfind("CANCELADO: ", 0), 0u) << c->DownloadSummary->text;
   EXPECT_TRUE(SceneManager::Get().Find("Canvas/DownloadAll/ButtonDownload"));  // can start again
+}
+
+}  // namespace
+}  // namespace brivo
+
+namespace brivo {
+namespace {
+
+// Every control of the corner is big enough for a finger on a 10-inch tablet (88 design
+// units on the 1920 x 1080 layout) and stands at least 16 apart from every other.
+TEST_F(CornerTest, ControlsAreFingerSizedAndApart) {
+  for (int e : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) Cache(e, 1000);
+  ChildProfiles::Add(2);
+  ChildProfiles::Add(3);
+  Open("ParentCorner", "no_popup");
+  Step();
+  struct Control {
+    std::string name;
+    float x0, y0, x1, y1;
+  };
+  std::vector<Control> controls;
+  std::function<void(SceneObject*, std::string)> walk = [&](SceneObject* o, std::string path) {
+    if (!o->activeSelf()) return;
+    path += "/" + o->name();
+    if (o->GetComponent<Button>() || o->GetComponent<TextInput>()) {
+      Vec2 c[4];
+      ObjectCorners(*o, c);
+      controls.push_back({path, std::min(c[0].x, c[2].x), std::min(c[0].y, c[2].y), std::max(c[0].x, c[2].x),
+                          std::max(c[0].y, c[2].y)});
+    }
+    for (auto& ch : o->children()) walk(ch.get(), path);
+  };
+  for (auto& r : SceneManager::Get().ActiveScene()->roots()) walk(r.get(), "");
+  ASSERT_GT(controls.size(), 20u);
+  for (const Control& a : controls) {
+    EXPECT_GE(std::min(a.x1 - a.x0, a.y1 - a.y0), 88) << a.name;
+    for (const Control& b : controls) {
+      if (&a >= &b) continue;
+      float gap = std::max({b.x0 - a.x1, a.x0 - b.x1, b.y0 - a.y1, a.y0 - b.y1});
+      EXPECT_GE(gap, 16) << a.name << " and " << b.name << " " << a.x0 << "," << a.y0 << "-" << a.x1 << "," << a.y1 << " / " << b.x0 << "," << b.y0 << "-" << b.x1 << "," << b.y1;
+    }
+  }
 }
 
 }  // namespace

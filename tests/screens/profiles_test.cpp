@@ -97,10 +97,13 @@ TEST_F(ProfilesTest, HomeShowsPicturesOnlyWithMoreThanOneChild) {
 
 TEST_F(ProfilesTest, TheCornerNamesAChildAndHomeShowsTheName) {
   ChildProfiles::Add(3);
+  ChildProfiles::SwitchTo(2);  // the corner edits the chosen child
   Open("ParentCorner", "no_popup");
   Step();
-  SceneObject* field = SceneManager::Get().Find("Canvas/Profiles/Row1/Child2/Name");
+  SceneObject* field = SceneManager::Get().Find("Canvas/Profiles/Row1/Details/Name");
   ASSERT_NE(field, nullptr);
+  // The field says what it is for, beside it.
+  EXPECT_EQ(SceneManager::Get().Find("Canvas/Profiles/Row1/Details/NameLabel")->GetComponent<Text>()->text, "NOME");
   auto* input = field->GetComponent<TextInput>();
   input->OnPointerDown({});
   input->Type("Rita");
@@ -125,7 +128,6 @@ TEST_F(ProfilesTest, RemovingAChildAsksNamingHerStarsAndTheUndoBringsThemBack) {
   EndGame(1, 1);
   EndGame(1, 2);
   std::string hers = Data("profiles/2/completed.xml");
-  ChildProfiles::SwitchTo(1);
   Step();  // the scene the ended games asked for
   Open("ParentCorner", "no_popup");
   Step();
@@ -136,17 +138,17 @@ TEST_F(ProfilesTest, RemovingAChildAsksNamingHerStarsAndTheUndoBringsThemBack) {
     return static_cast<SceneObject*>(nullptr);
   };
   auto tap = [this, row](const std::string& path) {
-    SceneObject* o = path.rfind("Child", 0) == 0 ? row()->Find(path) : SceneManager::Get().Find(path);
+    SceneObject* o = path.rfind("Details", 0) == 0 ? row()->Find(path) : SceneManager::Get().Find(path);
     if (!o) throw std::runtime_error("missing " + path);
     o->GetComponent<Button>()->Click();
     Step();
   };
-  tap("Child2/ButtonRemove");
+  tap("Details/ButtonRemove");
   auto* sentence = SceneManager::Get().Find("RemoveConfirmation/Sentence")->GetComponent<Text>();
   EXPECT_EQ(sentence->text, "APAGAR Ana E AS SUAS 2 ESTRELAS?");
   tap("RemoveConfirmation/ButtonNo");
   ASSERT_NE(ChildProfiles::Find(2), nullptr);
-  tap("Child2/ButtonRemove");
+  tap("Details/ButtonRemove");
   tap("RemoveConfirmation/ButtonYes");
   EXPECT_EQ(ChildProfiles::Find(2), nullptr);
   EXPECT_FALSE(files::Exists(dir_.string() + "/profiles/2/completed.xml"));  // kept aside, as before
@@ -154,7 +156,7 @@ TEST_F(ProfilesTest, RemovingAChildAsksNamingHerStarsAndTheUndoBringsThemBack) {
   ASSERT_NE(ChildProfiles::Find(2), nullptr);
   EXPECT_EQ(ChildProfiles::Find(2)->Name, "Ana");
   EXPECT_EQ(Data("profiles/2/completed.xml"), hers);
-  ChildProfiles::SwitchTo(2);
+  EXPECT_EQ(ChildProfiles::Active(), 2);  // chosen again, as she was
   EXPECT_TRUE(IsGameCompleted(manager_->CompletedGames, 1, 2));
   EXPECT_NE(row()->Find("Child2"), nullptr);  // shown again
 }
