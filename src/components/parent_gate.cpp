@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 
 #include "components/ui_build.h"
 #include "platform/audio.h"
@@ -131,7 +132,7 @@ void ParentGate::BuildLock() {
   SceneObject* face = ui::Box(content_, "LockClock", {960, 640}, {420, 420});
   ui::AddImage(face, "UI/ring", Color{0.95f, 0.6f, 0.15f, 1});
   for (int i = 0; i < kClockMarks; i++) {
-    double a = 2 * M_PI * i / kClockMarks;
+    double a = 2 * std::numbers::pi * i / kClockMarks;
     Vec2 at{static_cast<float>(150 * std::sin(a)), static_cast<float>(150 * std::cos(a))};
     ui::AddImage(ui::Box(face, "Mark" + std::to_string(i + 1), at, {52, 52}), "WeekSelection/progress_on");
   }
