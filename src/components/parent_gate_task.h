@@ -1,10 +1,12 @@
 #pragma once
-// The task of the parent gate, without any screen: nine numbers on a shuffled pad, three
-// of them asked for (shown and spoken), to be touched in that order. A wrong number fails
-// the task and a touch off the pad abandons it, so tapping about cannot get through by
-// chance, while a grown-up who hears or sees the numbers passes in a few seconds.
+// The task of the parent gate, without any screen: five different digits, asked for in
+// words ("TOQUE SETE, DOIS, NOVE, QUATRO E UM"), to be touched in that order on a pad of
+// the ten digits laid out as on a phone. Only someone who reads the words knows which keys
+// they are; nothing drawn or spoken shows them as digits. A wrong key fails the task, and
+// touching about cannot get through by chance: five keys in order out of ten.
 #include <array>
 #include <cstddef>
+#include <string>
 
 #include "platform/random.h"
 
@@ -12,24 +14,27 @@ namespace brivo {
 
 class ParentGateTask {
  public:
-  static constexpr int kPadSize = 9;
-  static constexpr int kAsked = 3;
+  static constexpr int kPadSize = 10;
+  static constexpr int kAsked = 5;
   enum class Outcome { Pending, Passed, Failed, Abandoned };
 
-  // A fresh task: a new pad layout and three different numbers from 1 to 9.
+  // A fresh task: five different digits from 0 to 9.
   void Begin(RandomSource& random);
-  // The number on pad slot 0 to 8.
-  int NumberAt(int slot) const { return pad_[static_cast<std::size_t>(slot)]; }
-  int SlotOf(int number) const;
+  // The pad: slots 0 to 8 hold 1 to 9 in reading order, slot 9 (below the 8) holds 0.
+  static int DigitAt(int slot) { return slot == 9 ? 0 : slot + 1; }
+  static int SlotOf(int digit) { return digit == 0 ? 9 : digit - 1; }
+  // The digit in words, in capitals as the gate writes it.
+  static const char* Word(int digit);
   int Asked(int i) const { return asked_[static_cast<std::size_t>(i)]; }
-  int Step() const { return step_; }  // numbers already touched in order
+  // The written instruction: the only place the asked digits appear.
+  std::string Instruction() const;
+  int Step() const { return step_; }  // digits already touched in order
   Outcome outcome() const { return outcome_; }
 
   Outcome TouchSlot(int slot);
   Outcome TouchOutside();
 
  private:
-  std::array<int, kPadSize> pad_{};
   std::array<int, kAsked> asked_{};
   int step_ = 0;
   Outcome outcome_ = Outcome::Abandoned;  // nothing begun yet

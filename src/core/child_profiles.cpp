@@ -30,6 +30,7 @@ void Tidy(ChildProfilesData& d) {
     if (std::any_of(kept.begin(), kept.end(), [&](const ChildProfile& k) { return k.Number == p.Number; })) continue;
     ChildProfile c = p;
     if (c.Picture < 1 || c.Picture > ChildProfiles::PICTURES) c.Picture = c.Number;
+    c.Name = ChildProfiles::ClampName(c.Name);
     kept.push_back(c);
   }
   if (std::none_of(kept.begin(), kept.end(), [](const ChildProfile& k) { return k.Number == 1; }))
@@ -42,7 +43,25 @@ void Tidy(ChildProfilesData& d) {
 
 }  // namespace
 
+std::string ChildProfiles::ClampName(const std::string& name) {
+  // Whole UTF-8 characters only; a control character ends the name.
+  size_t i = 0;
+  for (int chars = 0; i < name.size() && chars < NAME_LENGTH; chars++) {
+    auto b = static_cast<unsigned char>(name[i]);
+    if (b < 0x20 || b == 0x7f) break;
+    size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xe ? 3 : (b >> 3) == 0x1e ? 4 : 0;
+    if (len == 0 || i + len > name.size()) break;
+    bool whole = true;
+    for (size_t k = 1; k < len; k++) whole = whole && (static_cast<unsigned char>(name[i + k]) & 0xc0) == 0x80;
+    if (!whole) break;
+    i += len;
+  }
+  return name.substr(0, i);
+}
+
 void ChildProfiles::Load() {
+  // A save cut short by a crash leaves its temp file; it is of no use to anyone.
+  if (int n = files::RemoveLeftoverTemps(ListPath())) Log::Info("Profiles: leftover temp files removed: ", n);
   ChildProfilesData& data = Data();
   data = ChildProfilesData{};
   if (files::Exists(ListPath())) data = ChildProfilesData::loadXml(ListPath());
@@ -95,9 +114,14 @@ int ChildProfiles::Add(int picture) {
   return 0;
 }
 
-bool ChildProfiles::Remove(int number) {
-  if (number <= 1 || !Find(number)) return false;
+bool ChildProfiles::Remove(int number) { return RemoveKeeping(number).has_value(); }
+
+std::optional<ChildProfiles::Removed> ChildProfiles::RemoveKeeping(int number) {
+  const ChildProfile* found = number > 1 ? Find(number) : nullptr;
+  if (!found) return std::nullopt;
+  Removed removed{*found, "", false};
   std::string aside = MoveProgressAside(ProgressPath(number));
+  removed.aside = aside;
   ChildProfilesData& data = Data();
   data.Profiles.erase(std::remove_if(data.Profiles.begin(), data.Profiles.end(),
                                      [&](const ChildProfile& p) { return p.Number == number; }),
@@ -107,6 +131,25 @@ bool ChildProfiles::Remove(int number) {
   Save();
   Log::Info("Profile removed: ", number, "  progress kept as ", aside.empty() ? "(none)" : aside);
   if (was_active) SwitchTo(1);
+  removed.was_active = was_active;
+  return removed;
+}
+
+bool ChildProfiles::Restore(const Removed& removed) {
+  int n = removed.profile.Number;
+  if (n <= 1 || Find(n)) return false;
+  std::string path = ProgressPath(n);
+  if (!removed.aside.empty() && !files::Exists(path)) {
+    std::error_code ec;
+    std::filesystem::rename(removed.aside, path, ec);
+    if (ec) Log::Info("Profile ", n, ": progress not brought back: ", ec.message());
+  }
+  ChildProfilesData& data = Data();
+  data.Profiles.push_back(removed.profile);
+  Tidy(data);
+  Save();
+  Log::Info("Profile restored: ", n);
+  if (removed.was_active) SwitchTo(n);
   return true;
 }
 
@@ -123,8 +166,9 @@ bool ChildProfiles::SetPicture(int number, int picture) {
 bool ChildProfiles::SetName(int number, const std::string& name) {
   for (ChildProfile& p : Data().Profiles)
     if (p.Number == number) {
-      if (p.Name == name) return true;
-      p.Name = name;
+      std::string clamped = ClampName(name);
+      if (p.Name == clamped) return true;
+      p.Name = clamped;
       Save();
       return true;
     }

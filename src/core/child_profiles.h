@@ -4,6 +4,7 @@
 // "profiles/N/completed.xml" in the same layout. The list and the chosen child live in
 // "profiles.xml", which exists only once a grown-up has added a second child.
 #include <string>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -37,6 +38,10 @@ class ChildProfiles {
  public:
   static constexpr int MAX_PROFILES = 4;
   static constexpr int PICTURES = 8;
+  // Characters of a name: what the corner's name field takes, and what a name read from a
+  // file is cut to.
+  static constexpr int NAME_LENGTH = 12;
+  static std::string ClampName(const std::string& name);
 
   // Reads "profiles.xml" from the data folder; without one, the single first child.
   static void Load();
@@ -52,6 +57,15 @@ class ChildProfiles {
   static int Add(int picture);
   // Removes child 2 to 4; its progress file is kept aside. The first child always stays.
   static bool Remove(int number);
+  // What Remove took, to give it back: the child as it was and where its progress went.
+  struct Removed {
+    ChildProfile profile;
+    std::string aside;
+    bool was_active = false;
+  };
+  static std::optional<Removed> RemoveKeeping(int number);
+  // Puts a removed child back, with her progress, if her number is still free.
+  static bool Restore(const Removed& removed);
   static bool SetPicture(int number, int picture);
   static bool SetName(int number, const std::string& name);
   static bool Choose(int number);

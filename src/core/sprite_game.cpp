@@ -1,5 +1,7 @@
 #include "core/sprite_game.h"
 
+#include "core/author_mode.h"
+
 #include <stdexcept>
 
 #include "core/home_game_manager.h"
@@ -141,8 +143,8 @@ void SpriteGame::showImage(SceneObject* target_object) {
   if (auto* img = target_object->GetComponent<Image>()) img->color.a = 1;
 }
 
-void SpriteGame::SetSetupMode() { HomeGameManager::EDITING_MODE() = true; }
-void SpriteGame::SetPlayMode() { HomeGameManager::EDITING_MODE() = false; }
+void SpriteGame::SetSetupMode() { author_mode::SwitchOn(engine()); }
+void SpriteGame::SetPlayMode() { author_mode::SwitchOff(engine(), "play mode chosen"); }
 void SpriteGame::SetAudioEnabled(bool enabled) { AudioListener::SetPause(!enabled); }
 
 namespace {

@@ -104,6 +104,8 @@ class SpriteGame : public ComponentOf<SpriteGame> {
   // may be played again now, and playing it again (the speaker button, the idle repeat).
   virtual bool CanReplayInstruction() const { return false; }
   virtual void ReplayInstruction() {}
+  // Author mode has just ended on this screen: back to playing what the record holds.
+  virtual void OnAuthorModeEnded() {}
   // Where a win should burst into stars (the right answers, in world space); empty until
   // the game is won.
   virtual std::vector<Vec3> WinPoints() const { return {}; }

@@ -2,6 +2,7 @@
 
 #include "components/parent_gate.h"
 #include "components/ui_build.h"
+#include "core/author_mode.h"
 #include "core/home_game_manager.h"
 #include "platform/engine_context.h"
 #include "platform/log.h"
@@ -17,6 +18,14 @@ struct BadgeOwner {
   AuthorModeBadge* badge = nullptr;
 };
 constexpr const char* kBadgeName = "AuthorModeBadge";
+
+// Top left, beside the back button, where the screens keep neither a control nor their
+// titles; in the corner, whose buttons are up there, at the bottom between the children
+// and the downloads.
+Vec2 EndButtonPlace(const std::string& scene) {
+  if (scene == GrownUpsDoor::CORNER_SCENE) return {825, 62};
+  return {378, 1016};
+}
 
 // The screen underneath pauses its per-frame step while the gate is up: the maze reads the
 // raw pointer, and touches on the gate's keys must not trace or edit it.
@@ -73,7 +82,9 @@ void AuthorModeBadge::OnDestroy() {
 }
 
 void AuthorModeBadge::Update() {
-  if (owner_) Place();
+  if (!owner_) return;
+  author_mode::Watch(engine());
+  Place();
 }
 
 void AuthorModeBadge::Place() {
@@ -82,16 +93,29 @@ void AuthorModeBadge::Place() {
   SceneObject* badge = nullptr;
   for (auto& r : scene->roots())
     if (r->name() == kBadgeName && !r->destroy_pending()) badge = r.get();
-  bool want = HomeGameManager::EDITING_MODE() && scene->name() != GrownUpsDoor::CORNER_SCENE;
-  if (!want) {
+  if (!author_mode::On()) {
     if (badge) badge->SetActive(false);
     return;
   }
   if (!badge) {
     auto root = std::make_unique<SceneObject>(kBadgeName);
     root->pivot = {0, 0};
-    SceneObject* b = ui::LabelButton(root.get(), "Button", {960, 1035}, {300, 70}, "MODO AUTOR", [&engine = engine()] { GoToCorner(engine); }, 32);
-    b->GetComponent<Image>()->color = Color{1, 0.8f, 0.15f, 0.95f};
+    // The frame takes no touches: the screen underneath plays on up to its edges.
+    constexpr float kEdge = 14;
+    constexpr Color kFrame{1, 0.55f, 0.1f, 1};
+    SceneObject* frame = ui::Box(root.get(), "Frame", {0, 0}, {0, 0});
+    struct Bar {
+      const char* name;
+      Vec2 pos, size;
+    } bars[] = {{"Top", {960, 1080 - kEdge / 2}, {1920, kEdge}},
+                {"Bottom", {960, kEdge / 2}, {1920, kEdge}},
+                {"Left", {kEdge / 2, 540}, {kEdge, 1080}},
+                {"Right", {1920 - kEdge / 2, 540}, {kEdge, 1080}}};
+    for (const Bar& b : bars) ui::AddImage(ui::Box(frame, b.name, b.pos, b.size), "", kFrame)->raycastTarget = false;
+    SceneObject* end = ui::LabelButton(root.get(), "ButtonEnd", EndButtonPlace(scene->name()), {300, 96},
+                                       "TERMINAR MODO AUTOR",
+                                       [&engine = engine()] { author_mode::SwitchOff(engine, "end button"); }, 30);
+    end->GetComponent<Image>()->color = kFrame;
     badge = scene->AddRoot(std::move(root));
   }
   badge->SetActive(true);

@@ -19,9 +19,10 @@ class GrownUpsDoor : public ComponentOf<GrownUpsDoor> {
   void OpenWebpage();
 };
 
-// While setup mode is on, every screen but the corner shows a "MODO AUTOR" badge that
-// leads (through the gate) back to the corner, where it is switched off. Sits on the
-// manager's object, so it lives as long as the manager.
+// While author mode is on, every screen, the corner too, shows a coloured frame and a
+// labelled control that ends author mode at once (no gate: ending it is always safe). The
+// component also watches for ten minutes without a touch. Sits on the manager's object, so
+// it lives as long as the manager.
 class AuthorModeBadge : public ComponentOf<AuthorModeBadge> {
  public:
   static constexpr const char* kTypeName = "AuthorModeBadge";

@@ -10,10 +10,14 @@
 #include "core/progress_aside.h"
 #include "core/progress_transfer.h"
 #include "content/record_xml.h"
+#include "platform/engine_context.h"
 #include "platform/files.h"
 #include "platform/log.h"
+#include "platform/scene_manager.h"
 #include "platform/pack/download.h"
 #include "platform/resources.h"
+#include "screens/corner_confirm.h"
+#include "screens/corner_words.h"
 #include "screens/home_screen.h"
 #include "screens/profile_chooser.h"
 
@@ -85,7 +89,7 @@ std::vector<int> ParentCornerScript::DownloadedWeeks() const {
   std::vector<int> out;
   if (!pack_store()) return out;
   for (int e = 1; e <= HomeGameManager::PROGRAM_TOTAL_WEEKS; e++)
-    if (pack_store()->CachedSize(PackUrl(e), 0)) out.push_back(e);
+    if (!pending_weeks_.count(e) && pack_store()->CachedSize(PackUrl(e), 0)) out.push_back(e);
   return out;
 }
 
@@ -93,16 +97,17 @@ void ParentCornerScript::BuildTiles() {
   if (!WeeksArea) return;
   tile_weeks_.assign(WEEKS_PER_PAGE, 0);
   for (int i = 0; i < WEEKS_PER_PAGE; i++) {
-    Vec2 pos{-420.0f + 210.0f * static_cast<float>(i % 5), 125.0f - 250.0f * static_cast<float>(i / 5)};
-    SceneObject* tile = ui::Box(WeeksArea.get(), "Tile" + std::to_string(i + 1), pos, {196, 240});
+    Vec2 pos{-420.0f + 210.0f * static_cast<float>(i % 5), 95.0f - 240.0f * static_cast<float>(i / 5)};
+    SceneObject* tile = ui::Box(WeeksArea.get(), "Tile" + std::to_string(i + 1), pos, {196, 230});
     ui::AddImage(tile, "UI/tile_frame");
     SceneObject* pic = ui::Box(tile, "Picture", {0, 50}, {172, 112});
     ui::AddImage(pic, "")->preserveAspect = true;
-    ui::AddText(ui::Box(tile, "Number", {0, -28}, {180, 36}), "", 34);
-    ui::AddText(ui::Box(tile, "Size", {0, -58}, {180, 26}), "", 22, Color{0.3f, 0.3f, 0.35f, 1}, false);
-    ui::AddText(ui::Box(tile, "Version", {0, -86}, {184, 26}), "", 17, Color{0.3f, 0.3f, 0.35f, 1}, false);
-    ui::IconButton(tile, "ButtonRemove", {78, 100}, 60, "UI/Buttons/close", [this, i] {
-      if (tile_weeks_[static_cast<size_t>(i)] > 0) RemoveWeek(tile_weeks_[static_cast<size_t>(i)]);
+    ui::AddText(ui::Box(tile, "Number", {0, -28}, {180, 40}), "", 36);
+    ui::AddText(ui::Box(tile, "Size", {0, -62}, {180, 30}), "", 24, Color{0.3f, 0.3f, 0.35f, 1}, false);
+    ui::AddText(ui::Box(tile, "Version", {0, -92}, {184, 26}), "", 18, Color{0.3f, 0.3f, 0.35f, 1}, false);
+    // Inside the tile's corner, finger-sized, clear of the page arrows.
+    ui::IconButton(tile, "ButtonRemove", {54, 71}, 88, "UI/Buttons/close", [this, i] {
+      if (tile_weeks_[static_cast<size_t>(i)] > 0) AskRemoveWeek(tile_weeks_[static_cast<size_t>(i)]);
     });
   }
 }
@@ -142,7 +147,8 @@ void ParentCornerScript::RefreshStorage() {
   }
   if (StorageText) {
     std::string free = pack_store() ? FormatBytes(pack_store()->FreeSpace()) : "?";
-    StorageText->text = std::to_string(weeks.size()) + " SEMANAS   TOTAL " + FormatBytes(total) + "   LIVRE " + free;
+    StorageText->text = CountOf(static_cast<long long>(weeks.size()), "SEMANA", "SEMANAS") + "   TOTAL " + FormatBytes(total) +
+                        "   LIVRE " + free;
   }
   Log::Info("Downloaded weeks: ", weeks.size(), "  bytes: ", total);
 }
@@ -184,6 +190,94 @@ void ParentCornerScript::RemoveAllWeeks() {
   Log::Info("Week packs removed: all");
   first_ = 0;
   RefreshStorage();
+}
+
+namespace {
+
+// A small likeness of a game's configuration panel, as author mode shows it.
+void DrawConfigurationPanel(SceneObject* box) {
+  ui::AddImage(box, "", Color{0.55f, 0.75f, 0.95f, 1});
+  SceneObject* panel = ui::Box(box, "Configuration", {170, 0}, {190, 280});
+  ui::AddImage(panel, "UI/panel");
+  ui::AddText(ui::Box(panel, "Title", {0, 110}, {180, 40}), "MODO AUTOR", 20);
+  SceneObject* week = ui::Box(panel, "Week", {0, 62}, {150, 44});
+  ui::AddImage(week, "", Color{0.93f, 0.95f, 0.98f, 1});
+  ui::AddText(ui::Box(week, "Number", {0, 0}, {150, 44}), "07", 26);
+  const char* labels[] = {"CARREGAR", "GUARDAR", "REPOR PONTOS"};
+  for (int i = 0; i < 3; i++) {
+    SceneObject* b = ui::Box(panel, std::string("Button") + std::to_string(i + 1), {0, 10 - 50.0f * i}, {160, 40});
+    ui::AddImage(b, "", Color{0.2f, 0.5f, 0.85f, 1});
+    ui::AddText(ui::Box(b, "Label", {0, 0}, {160, 40}), labels[i], 16, Color{1, 1, 1, 1});
+  }
+  // The maze being edited beside it.
+  for (int i = 0; i < 12; i++) {
+    SceneObject* cell = ui::Box(box, "Cell" + std::to_string(i + 1), {-200 + 60.0f * (i % 4), 70 - 60.0f * (i / 4)}, {52, 52});
+    ui::AddImage(cell, "", i % 3 == 1 ? Color{0.2f, 0.3f, 0.45f, 1} : Color{0.97f, 0.9f, 0.75f, 1});
+  }
+}
+
+}  // namespace
+
+void ParentCornerScript::AskSetupMode() {
+  if (HomeGameManager::EDITING_MODE() || engine().scenes.Find("AuthorModeConfirmation")) return;
+  corner_confirm::Ask(engine(), "AuthorModeConfirmation",
+                      "NO MODO AUTOR CADA JOGO MOSTRA ESTE PAINEL E UM TOQUE EDITA O JOGO EM VEZ DE O JOGAR.",
+                      "LIGAR", [this] { SetSetupMode(); }, DrawConfigurationPanel);
+}
+
+void ParentCornerScript::AskRemoveWeek(int emission) {
+  if (downloading || !pack_store() || pending_weeks_.count(emission)) return;
+  std::string size = FormatBytes(pack_store()->CachedSize(PackUrl(emission), 0).value_or(0));
+  std::string what = "SEMANA " + std::to_string(emission) + ", " + size;
+  corner_confirm::Ask(engine(), "RemoveConfirmation", "APAGAR A " + what + " DESTE APARELHO? AS ESTRELAS FICAM.", "APAGAR",
+                      [this, emission, what] { RemoveLater({emission}, what, false); });
+}
+
+void ParentCornerScript::AskRemoveAllWeeks() {
+  std::vector<int> weeks = DownloadedWeeks();
+  if (downloading || weeks.empty()) return;
+  uint64_t total = 0;
+  for (int e : weeks) total += pack_store()->CachedSize(PackUrl(e), 0).value_or(0);
+  std::string what = CountOf(static_cast<long long>(weeks.size()), "SEMANA", "SEMANAS") + ", " + FormatBytes(total);
+  corner_confirm::Ask(engine(), "RemoveConfirmation", "APAGAR " + what + " DESTE APARELHO? AS ESTRELAS FICAM.", "APAGAR",
+                      [this, weeks, what] { RemoveLater(weeks, what, true); });
+}
+
+void ParentCornerScript::RemoveLater(std::vector<int> weeks, const std::string& what, bool all) {
+  for (int e : weeks) pending_weeks_.insert(e);
+  Log::Info("Week packs to remove: ", what);
+  RefreshStorage();
+  // The removal itself does not need the corner: it happens also when the grown-up has left.
+  auto alive = alive_;
+  corner_confirm::OfferUndo(
+      engine(), "APAGADO: " + what,
+      [this, weeks, alive] {
+        if (!*alive) return;
+        for (int e : weeks) pending_weeks_.erase(e);
+        Log::Info("Week pack removal undone: ", weeks.size());
+        RefreshStorage();
+      },
+      // Also when the corner goes first (the grown-up left, the app quits): the services
+      // are looked up then, and outlive the scenes.
+      [this, weeks, alive, all] {
+        DownloadService* service = all ? HomeGameManager::download_service() : nullptr;
+        if (service) {
+          service->ClearCache();
+          Log::Info("Week packs removed: all");
+        }
+        for (int e : service ? std::vector<int>{} : weeks) {
+          bool ok = pack_store() && pack_store()->Remove(PackUrl(e), 0);
+          Log::Info(ok ? "Week pack removed: " : "Week pack could not be removed: ", e);
+        }
+        if (!*alive) return;
+        for (int e : weeks) pending_weeks_.erase(e);
+        RefreshStorage();
+      });
+}
+
+void ParentCornerScript::OnDestroy() {
+  *alive_ = false;
+  SpriteGame::OnDestroy();
 }
 
 void ParentCornerScript::AskResetProgress() {
@@ -332,10 +426,10 @@ Routine ParentCornerScript::DownloadWeeks(int from, int to) {
   if (cancel_) {
     summary = "CANCELADO: " + std::to_string(done) + " DE " + std::to_string(count);
   } else {
-    summary = std::to_string(fetched) + " DE " + std::to_string(count) + " PRONTAS";
+    summary = std::to_string(fetched) + " DE " + std::to_string(count) + (fetched == 1 ? " PRONTA" : " PRONTAS");
   }
   if (!failed_weeks.empty()) {
-    summary += "   FALHARAM:";
+    summary += failed_weeks.size() == 1 ? "   FALHOU:" : "   FALHARAM:";
     for (size_t i = 0; i < failed_weeks.size(); i++) summary += (i ? ", " : " ") + std::to_string(failed_weeks[i]);
   }
   Log::Info("Download of weeks ended: ", summary);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,10 +34,12 @@ class ParentCornerScript : public ComponentOf<ParentCornerScript, SpriteGame> {
         .Op("PreviousWeeks", &ParentCornerScript::PreviousWeeks)
         .Op("RemoveAllWeeks", &ParentCornerScript::RemoveAllWeeks)
         .Op("RemoveWeek", &ParentCornerScript::RemoveWeek)
+        .Op("AskRemoveAllWeeks", &ParentCornerScript::AskRemoveAllWeeks)
         .Op("AskResetProgress", &ParentCornerScript::AskResetProgress)
         .Op("ConfirmResetProgress", &ParentCornerScript::ConfirmResetProgress)
         .Op("CancelResetProgress", &ParentCornerScript::CancelResetProgress)
         .Op("OpenBrivoWebpage", &ParentCornerScript::OpenBrivoWebpage)
+        .Op("AskSetupMode", &ParentCornerScript::AskSetupMode)
         .Field("DownloadProgressBar", &ParentCornerScript::DownloadProgressBar)
         .Field("DownloadSummary", &ParentCornerScript::DownloadSummary)
         .Field("ButtonDownloadAll", &ParentCornerScript::ButtonDownloadAll)
@@ -86,10 +89,17 @@ class ParentCornerScript : public ComponentOf<ParentCornerScript, SpriteGame> {
   void PreviousWeeks();
   void RemoveWeek(int emission);  // its stars stay
   void RemoveAllWeeks();
+  // The buttons ask first, naming what goes; the weeks then leave the list at once but
+  // the device only when the undo has had its ten seconds.
+  void AskRemoveWeek(int emission);
+  void AskRemoveAllWeeks();
+  void OnDestroy() override;
   void AskResetProgress();
   void ConfirmResetProgress();
   void CancelResetProgress();
   void OpenBrivoWebpage();
+  // Author mode is switched on only once the grown-up has read what it does.
+  void AskSetupMode();
 
   // Downloading many weeks for a trip: one after the other, through the same service and
   // cache as a child's touch, with one progress bar, a cancel and what failed at the end.
@@ -128,6 +138,9 @@ class ParentCornerScript : public ComponentOf<ParentCornerScript, SpriteGame> {
   std::vector<int> tile_weeks_;  // emission shown by each tile, 0 for none
   bool built_ = false;
   bool cancel_ = false;
+  std::set<int> pending_weeks_;  // removed from the list, still on the device until the undo ends
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  void RemoveLater(std::vector<int> weeks, const std::string& what, bool all);
   void RefreshDownloadControls();
 };
 

@@ -2,9 +2,15 @@
 
 #include "components/ui_build.h"
 #include "core/child_profiles.h"
+#include "core/completed_games_data.h"
+#include "core/home_game_manager.h"
+#include "screens/corner_confirm.h"
 #include "platform/engine_context.h"
 
 namespace brivo {
+namespace {
+constexpr float kControl = 88;  // a finger on a 10-inch tablet
+}  // namespace
 
 void ProfileChooser::Start() { Rebuild(); }
 
@@ -16,14 +22,16 @@ void ProfileChooser::Rebuild() {
   names_.clear();
   if (!Editable && profiles.size() < 2) return;  // one child: the home screen stays as it was
 
-  float step = PictureSize + (Editable ? 70 : 40);
+  // The corner: a row of pictures to choose from and, above them, what the chosen child
+  // can change (name, picture, removal), each control finger-sized.
+  float step = PictureSize + (Editable ? 24 : 40);
   for (size_t i = 0; i < profiles.size(); i++) {
     const ChildProfile& p = profiles[i];
     int n = p.Number;
     bool active = n == ChildProfiles::Active();
     SceneObject* slot = ui::Box(row, "Child" + std::to_string(n), {step * static_cast<float>(i), 0}, {PictureSize, PictureSize});
     if (active) {
-      SceneObject* ring = ui::Box(slot, "Chosen", {0, 0}, {PictureSize + 36, PictureSize + 36});
+      SceneObject* ring = ui::Box(slot, "Chosen", {0, 0}, {PictureSize + 20, PictureSize + 20});
       ui::AddImage(ring, "UI/ring", Color{1, 0.8f, 0.1f, 1});
     }
     SceneObject* pic = ui::Box(slot, "Picture", {0, 0}, {PictureSize, PictureSize});
@@ -34,29 +42,31 @@ void ProfileChooser::Rebuild() {
         ui::AddText(ui::Box(slot, "Name", {0, -PictureSize / 2 - 28}, {PictureSize + 40, 40}), p.Name, 28);
       continue;
     }
-    SceneObject* name = ui::Box(slot, "Name", {0, PictureSize / 2 + 26}, {170, 38});
-    ui::AddImage(name, "UI/panel", Color{1, 1, 1, 0.9f});
+    if (!active) continue;
+    // The chosen child's details, in a row above the pictures.
+    float y = PictureSize / 2 + 16 + kControl / 2;
+    SceneObject* details = ui::Box(row, "Details", {0, y}, {0, 0});
+    ui::AddText(ui::Box(details, "NameLabel", {-10, 0}, {100, 60}), "NOME", 26, Color{0.23f, 0.16f, 0.13f, 1});
+    SceneObject* name = ui::Box(details, "Name", {190, 0}, {260, kControl});
+    ui::AddImage(name, "UI/panel", Color{1, 1, 1, 0.95f});
     auto* input = name->AddComponent<TextInput>();
     input->text = p.Name;
-    input->fontSize = 26;
-    input->characterLimit = 12;
+    input->fontSize = 30;
+    input->characterLimit = ChildProfiles::NAME_LENGTH;
     names_.emplace_back(n, Ref<TextInput>(input));
-    ui::IconButton(slot, "ButtonPicture", {-PictureSize / 2 + 10, -PictureSize / 2 - 10}, 56, "UI/Buttons/arrow_right",
+    ui::IconButton(details, "ButtonPicture", {190 + 130 + 16 + kControl / 2, 0}, kControl, "UI/Buttons/arrow_right",
                    [this, n] {
                      const ChildProfile* c = ChildProfiles::Find(n);
                      if (c) ChildProfiles::SetPicture(n, c->Picture % ChildProfiles::PICTURES + 1);
                      Rebuild();
                    });
     if (n > 1)
-      ui::IconButton(slot, "ButtonRemove", {PictureSize / 2 - 10, PictureSize / 2 - 10}, 56, "UI/Buttons/close", [this, n] {
-        ChildProfiles::Remove(n);
-        Rebuild();
-        if (on_change) on_change();
-      });
+      ui::IconButton(details, "ButtonRemove", {190 + 130 + 16 + kControl * 1.5f + 16, 0}, kControl, "UI/Buttons/close",
+                     [this, n] { AskRemove(n); });
   }
   if (Editable && profiles.size() < static_cast<size_t>(ChildProfiles::MAX_PROFILES)) {
     float x = step * static_cast<float>(profiles.size());
-    ui::LabelButton(row, "ButtonAdd", {x, 0}, {PictureSize * 0.8f, PictureSize * 0.8f}, "+",
+    ui::LabelButton(row, "ButtonAdd", {x, 0}, {PictureSize, PictureSize}, "+",
                     [this] {
                       // The next picture nobody has yet.
                       int pic = 1;
@@ -75,6 +85,45 @@ void ProfileChooser::Rebuild() {
                     80);
   }
 }
+
+namespace {
+
+int StarsOf(int number) {
+  HomeGameManager* m = HomeGameManager::instance();
+  CompletedGamesData data = m && number == ChildProfiles::Active() ? m->CompletedGames : LoadProgress(ChildProfiles::ProgressPath(number));
+  int stars = 0;
+  for (int e = 1; e <= kProgramTotalWeeks; e++)
+    for (int g = 1; g <= kProgramGamesPerWeek; g++) stars += IsGameCompleted(data, e, g);
+  return stars;
+}
+
+}  // namespace
+
+void ProfileChooser::AskRemove(int number) {
+  const ChildProfile* c = ChildProfiles::Find(number);
+  if (!c || number <= 1) return;
+  std::string who = c->Name.empty() ? "A CRIANÇA " + std::to_string(number) : c->Name;
+  int stars = StarsOf(number);
+  std::string what = who + (stars == 1 ? " E A SUA 1 ESTRELA" : " E AS SUAS " + std::to_string(stars) + " ESTRELAS");
+  corner_confirm::Ask(engine(), "RemoveConfirmation", "APAGAR " + what + "?", "APAGAR", [this, number, who] {
+    std::optional<ChildProfiles::Removed> removed = ChildProfiles::RemoveKeeping(number);
+    if (!removed) return;
+    Rebuild();
+    if (on_change) on_change();
+    auto alive = alive_;
+    corner_confirm::OfferUndo(
+        engine(), "APAGADO: " + who,
+        [this, alive, r = *removed] {
+          ChildProfiles::Restore(r);
+          if (!*alive) return;
+          Rebuild();
+          if (on_change) on_change();
+        },
+        {});
+  });
+}
+
+void ProfileChooser::OnDestroy() { *alive_ = false; }
 
 void ProfileChooser::Update() {
   for (auto& [n, input] : names_)

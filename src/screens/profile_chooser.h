@@ -3,6 +3,7 @@
 // is more than one child, in the grown-ups' corner always (with add, change picture and
 // remove). Built under its own object.
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -30,9 +31,13 @@ class ProfileChooser : public ComponentOf<ProfileChooser> {
   void Update() override;
   void Rebuild();
   void Choose(int number);
+  // Removing a child asks first, naming her and her stars, then offers an undo.
+  void AskRemove(int number);
+  void OnDestroy() override;
 
  private:
   int built_ = 0;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::vector<std::pair<int, Ref<TextInput>>> names_;
 };
 

@@ -1,10 +1,14 @@
 // The grown-ups' corner: the packs on the device and their removal (stars stay), a fresh
 // start that keeps the old progress file, and the way in through the gate.
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <utility>
 
 #include "components/parent_gate.h"
+#include "core/child_profiles.h"
+#include "platform/draw.h"
 #include "content/record_xml.h"
 #include "core/caption_settings.h"
 #include "core/pack_updates.h"
@@ -14,6 +18,7 @@
 #include "platform/widgets.h"
 #include "screen_fixture.h"
 #include "screens/grown_ups_door.h"
+#include "screens/corner_confirm.h"
 #include "screens/home_screen.h"
 #include "screens/parent_corner.h"
 
@@ -87,6 +92,13 @@ class CornerTest : public test::ScreenTest {
     ParentCornerScript::pack_store() = &store_;
     HomeGameManager::download_service() = &service_;
   }
+  void TearDown() override {
+    // Removals still waiting for their undo to end reach the store as the scenes go.
+    SceneManager::Get().Reset();
+    ParentCornerScript::pack_store() = nullptr;
+    HomeGameManager::download_service() = nullptr;
+    ScreenTest::TearDown();
+  }
   void Cache(int emission, uint64_t bytes) { store_.sizes[ParentCornerScript::PackUrl(emission)] = bytes; }
   ParentCornerScript* Corner() { return Screen<ParentCornerScript>("ParentCornerScript"); }
   std::string TileText(int tile, const char* child) {
@@ -103,9 +115,7 @@ class CornerTest : public test::ScreenTest {
   void PassGate() {
     ParentGate* g = ParentGate::Current(engine_);
     ASSERT_NE(g, nullptr);
-    g->TouchSlot(g->task.SlotOf(g->task.Asked(0)));
-    g->TouchSlot(g->task.SlotOf(g->task.Asked(1)));
-    g->TouchSlot(g->task.SlotOf(g->task.Asked(2)));
+    for (int i = 0; i < ParentGateTask::kAsked; i++) g->TouchSlot(ParentGateTask::SlotOf(g->task.Asked(i)));
   }
   FakeStore store_;
   ClearingService service_{store_};
@@ -153,8 +163,9 @@ TEST_F(CornerTest, RemovingAWeekOrAllKeepsEveryStar) {
   auto before = files::ReadAll(manager_->ProgressPath());
   Open("ParentCorner", "no_popup");
   Step();
-  // The remove button of the second tile (week 3).
+  // The remove button of the second tile (week 3), and yes to its question.
   Tap(SceneManager::Get().Find("Canvas/Storage/Weeks/Tile2/ButtonRemove")->position().xy());
+  Tap(SceneManager::Get().Find("RemoveConfirmation/ButtonYes")->position().xy());
   EXPECT_EQ(Corner()->DownloadedWeeks(), (std::vector<int>{1, 5}));
   Corner()->RemoveAllWeeks();
   EXPECT_TRUE(Corner()->DownloadedWeeks().empty());
@@ -163,6 +174,70 @@ TEST_F(CornerTest, RemovingAWeekOrAllKeepsEveryStar) {
   EXPECT_EQ(files::ReadAll(manager_->ProgressPath()), before);
   auto* star = SceneManager::Get().Find("Canvas/Progress/Grid/Week3/Star1")->GetComponent<Image>();
   EXPECT_EQ(star->sprite->key(), "Common/StarYellow");
+}
+
+// What goes is named before it goes, and can be had back for ten seconds: the week stays on
+// the device until then; afterwards it is gone.
+TEST_F(CornerTest, RemovingWeeksAsksNamingThemAndOffersAnUndo) {
+  Cache(7, 38'000'000);
+  Cache(9, 2'000'000);
+  Open("ParentCorner", "no_popup");
+  Step();
+  auto ask = [] { return SceneManager::Get().Find("RemoveConfirmation"); };
+  auto sentence = [&] { return ask()->Find("Sentence")->GetComponent<Text>()->text; };
+  Vec2 remove7 = SceneManager::Get().Find("Canvas/Storage/Weeks/Tile1/ButtonRemove")->position().xy();
+
+  Tap(remove7);
+  ASSERT_NE(ask(), nullptr);
+  EXPECT_NE(sentence().find("SEMANA 7, 38,0 MB"), std::string::npos) << sentence();
+  Tap(ask()->Find("ButtonNo")->position().xy());
+  EXPECT_EQ(ask(), nullptr);
+  EXPECT_EQ(Corner()->DownloadedWeeks(), (std::vector<int>{7, 9}));
+
+  Tap(remove7);
+  Tap(ask()->Find("ButtonYes")->position().xy());
+  EXPECT_EQ(Corner()->DownloadedWeeks(), (std::vector<int>{9}));
+  EXPECT_EQ(store_.sizes.count(ParentCornerScript::PackUrl(7)), 1u);  // not yet off the device
+  SceneObject* undo = SceneManager::Get().Find("UndoStrip");
+  ASSERT_NE(undo, nullptr);
+  EXPECT_NE(undo->Find("What")->GetComponent<Text>()->text.find("SEMANA 7, 38,0 MB"), std::string::npos);
+  RunFor(5);
+  Tap(undo->Find("ButtonUndo")->position().xy());
+  Step();
+  EXPECT_EQ(Corner()->DownloadedWeeks(), (std::vector<int>{7, 9}));
+  EXPECT_EQ(TileText(1, "Number"), "7");
+  RunFor(11);
+  EXPECT_EQ(store_.sizes.count(ParentCornerScript::PackUrl(7)), 1u);  // undone means kept
+
+  // All of them: named by count and size; once the ten seconds are up they are gone.
+  Corner()->AskRemoveAllWeeks();
+  EXPECT_NE(sentence().find("2 SEMANAS, 40,0 MB"), std::string::npos) << sentence();
+  Tap(ask()->Find("ButtonYes")->position().xy());
+  EXPECT_TRUE(Corner()->DownloadedWeeks().empty());
+  RunFor(corner_confirm::kUndoSeconds + 0.5);
+  EXPECT_EQ(SceneManager::Get().Find("UndoStrip"), nullptr);
+  EXPECT_TRUE(store_.sizes.empty());
+}
+
+// Every count in the corner agrees with its noun.
+TEST_F(CornerTest, CountsAgreeWithTheirNouns) {
+  struct Case {
+    std::vector<int> weeks;
+    const char* totals;
+  } cases[] = {{{}, "0 SEMANAS"}, {{4}, "1 SEMANA "}, {{4, 6}, "2 SEMANAS"}};
+  for (const Case& c : cases) {
+    store_.sizes.clear();
+    for (int e : c.weeks) Cache(e, 1000);
+    Open("ParentCorner", "no_popup");
+    Step();
+    auto* totals = SceneManager::Get().Find("Canvas/Storage/Totals")->GetComponent<Text>();
+    EXPECT_EQ(totals->text.rfind(c.totals, 0), 0u) << totals->text;
+    if (c.weeks.size() == 1) {
+      Corner()->AskRemoveAllWeeks();
+      auto* s = SceneManager::Get().Find("RemoveConfirmation/Sentence")->GetComponent<Text>();
+      EXPECT_NE(s->text.find("APAGAR 1 SEMANA,"), std::string::npos) << s->text;
+    }
+  }
 }
 
 // Where the device offers it (the browser), the progress file goes out as it is stored and
@@ -287,37 +362,60 @@ TEST_F(CornerTest, ThePartnerPageOpensOnlyThroughTheGate) {
   ProgramMenuScript::open_url() = saved;
 }
 
-TEST_F(CornerTest, SetupModeBadgeShowsOnOtherScreensAndLeadsBackToTheCorner) {
-  // The badge lives beside the manager, as in the first scene.
+// Author mode: switched on only after its confirmation; then every screen has the frame
+// and the end button, which ends it at one touch, no gate.
+TEST_F(CornerTest, AuthorModeAsksFirstThenEveryScreenShowsItsFrameAndEndsAtOneTouch) {
+  // The frame lives beside the manager, as in the first scene.
+  manager_->object().AddComponent<AuthorModeBadge>();
+  SceneManager::Get().Awaken(&manager_->object());
+  Open("ParentCorner", "no_popup");
+  Step();
+  auto setup_button = SceneManager::Get().Find("Canvas/ButtonSetupMode")->position().xy();
+  Tap(setup_button);
+  SceneObject* ask = SceneManager::Get().Find("AuthorModeConfirmation");
+  ASSERT_NE(ask, nullptr);
+  EXPECT_FALSE(HomeGameManager::EDITING_MODE());
+  EXPECT_NE(ask->Find("Sentence")->GetComponent<Text>()->text.find("MODO AUTOR"), std::string::npos);
+  EXPECT_NE(ask->Find("Picture/Configuration"), nullptr);  // what the games will show
+  Tap(ask->Find("ButtonNo")->position().xy());
+  EXPECT_EQ(SceneManager::Get().Find("AuthorModeConfirmation"), nullptr);
+  EXPECT_FALSE(HomeGameManager::EDITING_MODE());
+  Tap(setup_button);
+  Tap(SceneManager::Get().Find("AuthorModeConfirmation/ButtonYes")->position().xy());
+  EXPECT_TRUE(HomeGameManager::EDITING_MODE());
+  Step();
+  EXPECT_NE(SceneManager::Get().Find("AuthorModeBadge/Frame/Top"), nullptr);  // in the corner too
+
+  for (const char* scene : {"WeekSelection", "GameSelection"}) {
+    HomeGameManager::EDITING_MODE() = true;
+    Open(scene, "no_sound");
+    Step();
+    SceneObject* end = SceneManager::Get().Find("AuthorModeBadge/ButtonEnd");
+    ASSERT_NE(end, nullptr) << scene;
+    EXPECT_TRUE(end->activeInHierarchy()) << scene;
+    EXPECT_EQ(end->Find("Label")->GetComponent<Text>()->text, "TERMINAR MODO AUTOR");
+    EXPECT_GE(end->size.y, 88);
+    Tap(end->position().xy());
+    EXPECT_FALSE(HomeGameManager::EDITING_MODE()) << scene;
+    EXPECT_EQ(ParentGate::Current(engine_), nullptr) << scene;  // no gate to end it
+    Step();
+    EXPECT_EQ(SceneManager::Get().Find("AuthorModeBadge/ButtonEnd"), nullptr) << scene;  // gone with the mode
+  }
+}
+
+TEST_F(CornerTest, AuthorModeEndsItselfAfterTenMinutesWithoutATouch) {
   manager_->object().AddComponent<AuthorModeBadge>();
   SceneManager::Get().Awaken(&manager_->object());
   Open("ParentCorner", "no_popup");
   Step();
   Corner()->SetSetupMode();
-  Step();
-  EXPECT_EQ(SceneManager::Get().Find("AuthorModeBadge"), nullptr);  // not in the corner itself
-
-  Open("WeekSelection", "no_sound");
-  Step();
-  SceneObject* badge = SceneManager::Get().Find("AuthorModeBadge/Button");
-  ASSERT_NE(badge, nullptr);
-  EXPECT_EQ(badge->Find("Label")->GetComponent<Text>()->text, "MODO AUTOR");
-  Tap(badge->position().xy());
-  // The screen underneath holds still while the gate is up (the maze reads the raw
-  // pointer), and carries on when the gate is given up.
-  ASSERT_NE(ParentGate::Current(engine_), nullptr);
-  EXPECT_FALSE(manager_->active_game->enabled);
-  Tap({60, 60});
-  EXPECT_EQ(ParentGate::Current(engine_), nullptr);
-  EXPECT_TRUE(manager_->active_game->enabled);
-  Tap(badge->position().xy());
-  PassGate();
-  Step();
-  EXPECT_EQ(SceneManager::Get().ActiveScene()->name(), "ParentCorner");
-  Corner()->SetPlayMode();
-  Open("WeekSelection", "no_sound");
-  Step();
-  EXPECT_EQ(SceneManager::Get().Find("AuthorModeBadge"), nullptr);
+  auto minutes = [this](double m) { RunFor(m * 60); };
+  minutes(6);
+  Tap({1500, 600});  // a touch: the ten minutes start again
+  minutes(9);
+  EXPECT_TRUE(HomeGameManager::EDITING_MODE());
+  minutes(1.05);
+  EXPECT_FALSE(HomeGameManager::EDITING_MODE());
 }
 
 TEST_F(CornerTest, DownloadingARangeSurvivesARefusedWeekAndReportsIt) {
@@ -341,7 +439,7 @@ TEST_F(CornerTest, DownloadingARangeSurvivesARefusedWeekAndReportsIt) {
   EXPECT_EQ(trip.urls, want);
   EXPECT_EQ(c->failed_weeks, std::vector<int>{3});
   EXPECT_EQ(c->DownloadedWeeks(), (std::vector<int>{2, 4, 5}));
-  EXPECT_EQ(c->DownloadSummary->text, "3 DE 4 PRONTAS   FALHARAM: 3");
+  EXPECT_EQ(c->DownloadSummary->text, "3 DE 4 PRONTAS   FALHOU: 3");
   EXPECT_FLOAT_EQ(c->DownloadProgressBar->value, 1.0f);
   EXPECT_EQ(manager_->BrivoBundle, nullptr);  // the child's loaded week is not replaced
 }
@@ -370,6 +468,48 @@ TEST_F(CornerTest, CancelStopsBeforeTheNextWeek) {
   EXPECT_LT(asked, 52u);
   EXPECT_EQ(c->DownloadSummary->text.rfind("CANCELADO: ", 0), 0u) << c->DownloadSummary->text;
   EXPECT_TRUE(SceneManager::Get().Find("Canvas/DownloadAll/ButtonDownload"));  // can start again
+}
+
+}  // namespace
+}  // namespace brivo
+
+namespace brivo {
+namespace {
+
+// Every control of the corner is big enough for a finger on a 10-inch tablet (88 design
+// units on the 1920 x 1080 layout) and stands at least 16 apart from every other.
+TEST_F(CornerTest, ControlsAreFingerSizedAndApart) {
+  for (int e : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) Cache(e, 1000);
+  ChildProfiles::Add(2);
+  ChildProfiles::Add(3);
+  Open("ParentCorner", "no_popup");
+  Step();
+  struct Control {
+    std::string name;
+    float x0, y0, x1, y1;
+  };
+  std::vector<Control> controls;
+  std::function<void(SceneObject*, std::string)> walk = [&](SceneObject* o, std::string path) {
+    if (!o->activeSelf()) return;
+    path += "/" + o->name();
+    if (o->GetComponent<Button>() || o->GetComponent<TextInput>()) {
+      Vec2 c[4];
+      ObjectCorners(*o, c);
+      controls.push_back({path, std::min(c[0].x, c[2].x), std::min(c[0].y, c[2].y), std::max(c[0].x, c[2].x),
+                          std::max(c[0].y, c[2].y)});
+    }
+    for (auto& ch : o->children()) walk(ch.get(), path);
+  };
+  for (auto& r : SceneManager::Get().ActiveScene()->roots()) walk(r.get(), "");
+  ASSERT_GT(controls.size(), 20u);
+  for (const Control& a : controls) {
+    EXPECT_GE(std::min(a.x1 - a.x0, a.y1 - a.y0), 88) << a.name;
+    for (const Control& b : controls) {
+      if (&a >= &b) continue;
+      float gap = std::max({b.x0 - a.x1, a.x0 - b.x1, b.y0 - a.y1, a.y0 - b.y1});
+      EXPECT_GE(gap, 16) << a.name << " and " << b.name << " " << a.x0 << "," << a.y0 << "-" << a.x1 << "," << a.y1 << " / " << b.x0 << "," << b.y0 << "-" << b.x1 << "," << b.y1;
+    }
+  }
 }
 
 }  // namespace

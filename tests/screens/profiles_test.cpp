@@ -97,10 +97,13 @@ TEST_F(ProfilesTest, HomeShowsPicturesOnlyWithMoreThanOneChild) {
 
 TEST_F(ProfilesTest, TheCornerNamesAChildAndHomeShowsTheName) {
   ChildProfiles::Add(3);
+  ChildProfiles::SwitchTo(2);  // the corner edits the chosen child
   Open("ParentCorner", "no_popup");
   Step();
-  SceneObject* field = SceneManager::Get().Find("Canvas/Profiles/Row1/Child2/Name");
+  SceneObject* field = SceneManager::Get().Find("Canvas/Profiles/Row1/Details/Name");
   ASSERT_NE(field, nullptr);
+  // The field says what it is for, beside it.
+  EXPECT_EQ(SceneManager::Get().Find("Canvas/Profiles/Row1/Details/NameLabel")->GetComponent<Text>()->text, "NOME");
   auto* input = field->GetComponent<TextInput>();
   input->OnPointerDown({});
   input->Type("Rita");
@@ -115,6 +118,66 @@ TEST_F(ProfilesTest, TheCornerNamesAChildAndHomeShowsTheName) {
   SceneObject* shown = SceneManager::Get().Find("Canvas/ProfileRow/Row1/Child2/Name");
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->GetComponent<Text>()->text, "Rita");
+}
+
+// Removing a child names her and her stars first; the undo brings her back with them.
+TEST_F(ProfilesTest, RemovingAChildAsksNamingHerStarsAndTheUndoBringsThemBack) {
+  ASSERT_EQ(ChildProfiles::Add(4), 2);
+  ChildProfiles::SetName(2, "Ana");
+  ChildProfiles::SwitchTo(2);
+  EndGame(1, 1);
+  EndGame(1, 2);
+  std::string hers = Data("profiles/2/completed.xml");
+  Step();  // the scene the ended games asked for
+  Open("ParentCorner", "no_popup");
+  Step();
+  // The chooser builds a fresh row each time it changes.
+  auto row = [] {
+    for (int r = 9; r >= 1; r--)
+      if (SceneObject* o = SceneManager::Get().Find("Canvas/Profiles/Row" + std::to_string(r))) return o;
+    return static_cast<SceneObject*>(nullptr);
+  };
+  auto tap = [this, row](const std::string& path) {
+    SceneObject* o = path.rfind("Details", 0) == 0 ? row()->Find(path) : SceneManager::Get().Find(path);
+    if (!o) throw std::runtime_error("missing " + path);
+    o->GetComponent<Button>()->Click();
+    Step();
+  };
+  tap("Details/ButtonRemove");
+  auto* sentence = SceneManager::Get().Find("RemoveConfirmation/Sentence")->GetComponent<Text>();
+  EXPECT_EQ(sentence->text, "APAGAR Ana E AS SUAS 2 ESTRELAS?");
+  tap("RemoveConfirmation/ButtonNo");
+  ASSERT_NE(ChildProfiles::Find(2), nullptr);
+  tap("Details/ButtonRemove");
+  tap("RemoveConfirmation/ButtonYes");
+  EXPECT_EQ(ChildProfiles::Find(2), nullptr);
+  EXPECT_FALSE(files::Exists(dir_.string() + "/profiles/2/completed.xml"));  // kept aside, as before
+  tap("UndoStrip/ButtonUndo");
+  ASSERT_NE(ChildProfiles::Find(2), nullptr);
+  EXPECT_EQ(ChildProfiles::Find(2)->Name, "Ana");
+  EXPECT_EQ(Data("profiles/2/completed.xml"), hers);
+  EXPECT_EQ(ChildProfiles::Active(), 2);  // chosen again, as she was
+  EXPECT_TRUE(IsGameCompleted(manager_->CompletedGames, 1, 2));
+  EXPECT_NE(row()->Find("Child2"), nullptr);  // shown again
+}
+
+// A hand-edited or damaged list: names are cut to what the name field takes (whole
+// characters), and the temp file of a save that was cut short does not stay.
+TEST_F(ProfilesTest, ADamagedListKeepsNamesToTheFieldsLengthAndLosesLeftoverTemps) {
+  std::string huge(100'000, 'A');
+  files::WriteAtomic(dir_.string() + "/profiles.xml",
+                     "<?xml version=\"1.0\"?><ChildProfilesData><Active>1</Active><Profiles>"
+                     "<ChildProfile><Number>1</Number><Picture>1</Picture><Name>" + huge + "</Name></ChildProfile>"
+                     "<ChildProfile><Number>2</Number><Picture>2</Picture><Name>Conceição Maria</Name></ChildProfile>"
+                     "</Profiles></ChildProfilesData>");
+  std::string temp = dir_.string() + "/profiles.xml.tmp-4242-0";
+  files::WriteAtomic(temp, "<ChildProfilesData><Act");
+  ChildProfiles::Load();
+  EXPECT_FALSE(files::Exists(temp));
+  EXPECT_EQ(ChildProfiles::Find(1)->Name, std::string(ChildProfiles::NAME_LENGTH, 'A'));
+  EXPECT_EQ(ChildProfiles::Find(2)->Name, "Conceição Ma");  // twelve characters, not bytes
+  ChildProfiles::SetName(2, huge);
+  EXPECT_EQ(ChildProfiles::Find(2)->Name.size(), static_cast<size_t>(ChildProfiles::NAME_LENGTH));
 }
 
 }  // namespace

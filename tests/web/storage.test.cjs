@@ -118,12 +118,12 @@ async function main() {
       await waitFor('Scene loaded: ProgramScreen', 20, from);
       await sleep(500);
       await tap(1610, 960);
-      const m = await waitFor(/Parent gate open: corner asks (\d) (\d) (\d) pad ([\d ]+)/, 20, from);
-      const pad = m[4].trim().split(' ').map(Number);
+      // The gate names in the log the touches that pass it.
+      const m = await waitFor(/Parent gate open: corner; touches ((?:\d+,\d+ ?)+)/, 20, from);
       await sleep(500);
-      for (const n of [m[1], m[2], m[3]].map(Number)) {
-        const s = pad.indexOf(n);
-        await tap(760 + 200 * (s % 3), 600 - 200 * Math.floor(s / 3));
+      for (const xy of m[1].trim().split(' ')) {
+        const [x, y] = xy.split(',').map(Number);
+        await tap(x, y);
         await sleep(250);
       }
       await waitFor('Scene loaded: ParentCorner', 20, from);

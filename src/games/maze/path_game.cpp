@@ -56,6 +56,17 @@ void PathGame::StartGame() {
   }
 }
 
+// What the author toggled and moved is dropped: the maze plays as its record says.
+void PathGame::OnAuthorModeEnded() {
+  if (Configuration) Configuration->SetActive(false);
+  _setup_position = 0;
+  try {
+    loadWeekData(HomeGameManager::ActiveWeek());
+  } catch (const std::exception& e) {
+    Log::Error("PathGame could not reload week ", HomeGameManager::ActiveWeek(), ": ", e.what());
+  }
+}
+
 void PathGame::Start() {
   SpriteGame::Start();
   if (HomeGameManager::instance()) HomeGameManager::instance()->StopMusic();

@@ -104,6 +104,7 @@ class PathGame : public ComponentOf<PathGame, SpriteGame> {
   using SpriteGame::Initialize;
   using SpriteGame::StartGame;
   void StartGame() override;
+  void OnAuthorModeEnded() override;
   void Start() override;
   void Update() override { ProcessGame(); }
 

@@ -39,6 +39,8 @@ void ShuffleGame::Start() {
 void ShuffleGame::loadWeekData(int week) {
   HomeGameManager::ActiveWeek() = week;
   std::string nn = PadWeek(week);
+  // The configuration panel shows the week, so that its save writes this week's record.
+  if (TextWeekNumber) TextWeekNumber->text = nn;
   setup = ShuffleGameSetup::loadXml("WeekPacks/" + nn + "/Shuffle", "shuffle_" + nn);
   if (!setup) throw std::runtime_error("CONFIGURATION FILE NOT FOUND!");
   if (ObjectiveText) ObjectiveText->text = ToUpperText(setup->Objective);
@@ -117,6 +119,10 @@ Routine ShuffleGame::EndGame() {
   }
   co_await WaitSeconds(4.5);
   TerminateGame(true);
+}
+
+void ShuffleGame::OnAuthorModeEnded() {
+  if (Configuration) Configuration->SetActive(false);
 }
 
 void ShuffleGame::ClickSaveWeekData() {

@@ -57,6 +57,7 @@ class ShuffleGame : public ComponentOf<ShuffleGame, SpriteGame> {
   using SpriteGame::Initialize;
   using SpriteGame::StartGame;
   void StartGame() override;
+  void OnAuthorModeEnded() override;
   void Start() override;
   void OnObjectTouched(SceneObject* target, int option_id, int group_id) override;
   void loadWeekData(int week);

@@ -202,6 +202,10 @@ void MemoryGame::ClickLoadWeekData() {
   }
 }
 
+void MemoryGame::OnAuthorModeEnded() {
+  if (Configuration) Configuration->SetActive(false);
+}
+
 void MemoryGame::ClickSaveWeekData() {
   if (setup) SaveSetupRecord(*setup, "memory_", WeekFieldNumber(TextWeekNumber.get()));
 }

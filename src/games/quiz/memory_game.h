@@ -84,6 +84,7 @@ class MemoryGame : public ComponentOf<MemoryGame, SpriteGame> {
   using SpriteGame::Initialize;
   using SpriteGame::StartGame;
   void StartGame() override;
+  void OnAuthorModeEnded() override;
   void OnObjectTouched(SceneObject* target, int option_id, int group_id) override;
   void Start() override;
   void Update() override;

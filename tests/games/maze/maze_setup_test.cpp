@@ -293,3 +293,36 @@ TEST_F(MazeFaults, SavingWithoutARecordStartsAFreshOne) {
 
 }  // namespace
 }  // namespace brivo::maze_test
+
+namespace brivo::maze_test {
+namespace {
+
+// Walls toggled and endpoints moved in author mode are dropped when it ends: the maze plays
+// as its record says, and the panel goes.
+TEST_F(MazeSetup, AMazeLeftHalfEditedPlaysAsItsRecordOnceAuthorModeEnds) {
+  WriteRecord(Corridor(5, {{5, 5}, {20, 0}, {21, 0}, {22, 0}}));
+  PathGame* g = Open();
+  auto walls = [this] {
+    std::vector<bool> w;
+    for (int x = 0; x < PathGame::GRID_WIDTH; x++)
+      for (int y = 0; y < PathGame::GRID_HEIGHT; y++) w.push_back(Walkable(x, y));
+    return w;
+  };
+  const auto recorded = walls();
+  Press(3, 3);  // the start moves
+  Drag({{4, 3}, {5, 3}, {6, 3}, {7, 3}, {8, 3}, {2, 5}});  // exits move, a wall toggles
+  Release();
+  ASSERT_NE(walls(), recorded);
+  HomeGameManager::EDITING_MODE() = false;
+  g->OnAuthorModeEnded();
+  EXPECT_EQ(walls(), recorded);
+  EXPECT_EQ(g->setup->PathStart, PathNode(0, 5));
+  EXPECT_FALSE(g->Configuration->activeSelf());
+  // And it plays: a trace from the start along the corridor draws the path.
+  Press(0, 5);
+  Drag({{1, 5}, {2, 5}});
+  EXPECT_FALSE(g->current_path_nodes().empty());
+}
+
+}  // namespace
+}  // namespace brivo::maze_test

@@ -13,6 +13,7 @@
 #include "platform/log.h"
 #include "platform/resources.h"
 #include "platform/scene_manager.h"
+#include "platform/widgets.h"
 #include "support/engine_fixture.h"
 
 namespace brivo {
@@ -159,6 +160,31 @@ TEST_F(ShuffleTest, RecordShapes) {
     g->OnObjectTouched(nullptr, 1, 0);
     EXPECT_FALSE(g->options_selected[0]);
   }
+}
+
+}  // namespace
+}  // namespace brivo
+
+namespace brivo {
+namespace {
+
+// The configuration panel shows the week being played, so its save writes that week's
+// record (an empty field wrote shuffle_00.xml).
+TEST_F(ShuffleTest, TheConfigurationPanelShowsTheWeekAndSavesItsRecord) {
+  WriteRecord("ccccwwwwwwww");
+  HomeGameManager::EDITING_MODE() = true;
+  ShuffleGame* g = MakeGame();
+  auto* field = SceneManager::Get().ActiveScene()->AddRoot(std::make_unique<SceneObject>("Week"))->AddComponent<TextInput>();
+  auto old_cwd = fs::current_path();
+  fs::create_directories(root_ / "cwd");
+  fs::current_path(root_ / "cwd");
+  g->TextWeekNumber = field;
+  g->loadWeekData(7);
+  EXPECT_EQ(field->text, "07");
+  g->ClickSaveWeekData();
+  EXPECT_TRUE(fs::exists(root_ / "cwd/shuffle_07.xml"));
+  EXPECT_FALSE(fs::exists(root_ / "cwd/shuffle_00.xml"));
+  fs::current_path(old_cwd);
 }
 
 }  // namespace
