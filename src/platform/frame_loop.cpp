@@ -74,6 +74,17 @@ void FrameLoop::HandleInput() {
         }
         break;
       }
+      case InputEvent::Type::ExtraPress: {
+        PointerEvent pe{e.screen, fit.ScreenToDesign(e.screen)};
+        if (SceneObject* target = PickPointerTarget(pe.design)) {
+          Ref<SceneObject> keep(target);
+          for (size_t i = 0; i < target->components().size() && keep; i++) {
+            Component* c = target->components()[i].get();
+            if (c->enabled && c->WantsPointer()) c->OnExtraPress(pe);
+          }
+        }
+        break;
+      }
       case InputEvent::Type::Key: in.AddKeyDown(e.text); break;
       case InputEvent::Type::Text:
         if (auto* f = TextInput::Focused()) f->Type(e.text);

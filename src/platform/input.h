@@ -10,7 +10,9 @@
 namespace brivo {
 
 struct InputEvent {
-  enum class Type { PointerDown, PointerMove, PointerUp, Key, Text, Backspace, Gyro, Quit };
+  // ExtraPress: another finger came down while the pointer is held elsewhere; it never
+  // moves or releases the pointer, and only what acts on a press alone takes it.
+  enum class Type { PointerDown, PointerMove, PointerUp, ExtraPress, Key, Text, Backspace, Gyro, Quit };
   Type type;
   Vec2 screen;       // pixels, origin bottom-left, y up
   std::string text;  // key name ("9", "space", "F12") or typed text

@@ -66,6 +66,8 @@ class InteractiveObject : public ComponentOf<InteractiveObject> {
   bool WantsPointer() const override { return true; }
   void OnPointerDown(const PointerEvent& e) override;
   void OnPointerUp(const PointerEvent& e) override;
+  // An item that is only touched takes a second finger's press as a touch.
+  void OnExtraPress(const PointerEvent& e) override;
   void Update() override;
   void Start() override;
 

@@ -24,8 +24,9 @@ void MemoryGame::ReplayInstruction() {
 }
 
 bool MemoryGame::OptionPressable(size_t i) const {
-  if (i >= static_cast<size_t>(TOTAL_OPTIONS) || !game_active || !animation_ready || _selected_option[i])
-    return false;
+  if (i >= static_cast<size_t>(TOTAL_OPTIONS) || !game_active || _selected_option[i]) return false;
+  // A closed gate refuses only during an answer; a clip change keeps the touch.
+  if (!animation_ready && answering_) return false;
   bool all_visible = _question_current_step >= TOTAL_OPTIONS + 1;
   return _current_state == MemoryGameStates::AWAITING_ANSWER ||
          (_current_state == MemoryGameStates::ASKING_QUESTION && all_visible);
