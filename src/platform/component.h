@@ -50,6 +50,9 @@ class Component : public Lifetime {
   // A press by a second finger while the pointer is held elsewhere (no release follows).
   virtual void OnExtraPress(const PointerEvent&) {}
 
+  // Whether a press on its object is drawn pressed (buttons, items to touch).
+  virtual bool ShowsPress() const { return false; }
+
   // How opaque this component draws its object and everything under it (1: as it is).
   virtual float DrawOpacity() const { return 1.0f; }
 

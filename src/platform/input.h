@@ -30,6 +30,8 @@ class Input {
   // Pointer in screen pixels (origin bottom-left, y up).
   Vec3 mousePosition() const { return {pointer_.x, pointer_.y, 0}; }
   bool PointerHeld() const { return held_; }
+  // The pointer went down in this frame (a tap that also ended in it included).
+  bool PointerPressed() const { return pressed_; }
   bool GetMouseButton(int button) const { return button == 0 && held_; }
   bool GetKeyDown(const std::string& key) const { return keys_down_.count(key) > 0; }
   Quat gyroAttitude() const { return attitude_; }
@@ -40,7 +42,10 @@ class Input {
 
   // Applied by the frame loop while it handles the events.
   void SetPointer(Vec2 p) { pointer_ = p; }
-  void SetHeld(bool h) { held_ = h; }
+  void SetHeld(bool h) {
+    held_ = h;
+    if (h) pressed_ = true;
+  }
   void AddKeyDown(const std::string& k) { keys_down_.insert(k); }
   void SetAttitude(Quat q) { attitude_ = q; }
   void Reset();
@@ -49,6 +54,7 @@ class Input {
   std::vector<InputEvent> queue_;
   Vec2 pointer_;
   bool held_ = false;
+  bool pressed_ = false;
   std::set<std::string> keys_down_;
   Quat attitude_{0, 0, 0, 1};
   bool gyro_enabled_ = false;

@@ -7,6 +7,7 @@
 #include "core/setup_record.h"
 #include "games/maze/exit_mark.h"
 #include "games/maze/register_maze.h"
+#include "platform/touch_answer.h"
 #include "platform/engine_context.h"
 #include "platform/log.h"
 #include "platform/registry.h"
@@ -210,6 +211,12 @@ Vec2 PathGame::GetMatrixCoordinates(const PathNode& node) {
 
 void PathGame::ProcessGame() {
   if (!game_active) return;
+  if (!playing_game && engine().input.PointerPressed() && MazeGrid && !HomeGameManager::EDITING_MODE() &&
+      !TouchAnswer::Get().AnsweredThisFrame()) {
+    // Judging an exit: the maze cannot take the touch yet, and says so.
+    TouchAnswer::Get().NotYet(&MazeGrid->object());
+    return;
+  }
   if (!playing_game || !engine().input.PointerHeld()) return;
   const Vec2 pos = MousetoMazeCoordinates(engine().input.mousePosition());
   if (HomeGameManager::EDITING_MODE()) {

@@ -10,6 +10,7 @@
 #include "platform/registry.h"
 #include "platform/resources.h"
 #include "platform/text.h"
+#include "platform/touch_answer.h"
 
 namespace brivo {
 
@@ -125,18 +126,23 @@ void MemoryGame::RevealStep() {
   }
 }
 
-void MemoryGame::OnObjectTouched(SceneObject*, int option_id, int group_id) {
+void MemoryGame::OnObjectTouched(SceneObject* target, int option_id, int group_id) {
   Log::Info("OnObjectTouched: ID:", option_id, "  GROUP:", group_id);
   if (!game_active) return;
   if (option_id < 1 || option_id > TOTAL_OPTIONS) return;
-  if (_selected_option[static_cast<size_t>(option_id - 1)]) return;
+  // Refused, but never silently: the option wobbles and says "not yet".
+  auto not_yet = [target] {
+    if (target) TouchAnswer::Get().NotYet(target);
+  };
+  if (_selected_option[static_cast<size_t>(option_id - 1)]) return not_yet();
   bool all_visible = _question_current_step >= TOTAL_OPTIONS + 1;
   if (_current_state != MemoryGameStates::AWAITING_ANSWER &&
       !(_current_state == MemoryGameStates::ASKING_QUESTION && all_visible))
-    return;
+    return not_yet();
   if (!animation_ready) {
     // A clip change, not an answer's feedback: the first such touch waits for the gate.
-    if (!answering_ && kept_option_ == 0) {
+    if (answering_) return not_yet();
+    if (kept_option_ == 0) {
       kept_option_ = option_id;
       Log::Info("Touch kept until the clip change ends: ", option_id);
     }

@@ -1,4 +1,5 @@
 // Tracing the path with the pointer, and judging the exit reached.
+#include "platform/touch_answer.h"
 #include "maze_fixture.h"
 
 namespace brivo::maze_test {
@@ -202,6 +203,32 @@ TEST_F(MazePlay, WrongExitsRestartThePathAndRotateTheFailSounds) {
     MoveTo(0, 5);
   }
   EXPECT_TRUE(terminations_.empty());
+}
+
+TEST_F(MazePlay, ATouchWhileAnExitIsJudgedWobblesTheMazeAndChangesNothing) {
+  WriteRecord(Corridor(5, {{20, 0}, {5, 5}, {21, 0}, {22, 0}}));
+  PathGame* g = Open();
+  Press(0, 5);
+  MoveTo(5, 5);
+  const double t = Now();
+  Release();
+  for (double at : {0.5, 2.0, 5.0}) {
+    SCOPED_TRACE(at);
+    RunUntil(t + at);
+    const Cells before = Path();
+    Press(2, 5);
+    EXPECT_TRUE(TouchAnswer::Get().Wobbling(g->MazeGrid->object()));
+    EXPECT_EQ(PlayedAt("Sounds/not_yet", t + at), Now()) << "in the press's own frame";
+    Release();
+    EXPECT_EQ(Path(), before);
+  }
+  RunUntil(t + 7.2 + 1.0 / 60);
+  EXPECT_TRUE(Path().empty()) << "the judging keeps its timings";
+  EXPECT_TRUE(g->playing_game);
+  const double now = Now();
+  Press(0, 5);
+  EXPECT_FALSE(TouchAnswer::Get().Wobbling(g->MazeGrid->object())) << "taken again once judged";
+  EXPECT_EQ(PlayedAt("Sounds/not_yet", now), -1);
 }
 
 TEST_F(MazePlay, StartAtTheOriginNeedsThePointerToComeBackAfterALoad) {

@@ -14,6 +14,7 @@
 #include "components/interaction/interactive_object.h"
 #include "platform/scene_manager.h"
 #include "platform/screen.h"
+#include "platform/touch_answer.h"
 #include "support/engine_fixture.h"
 
 namespace brivo {
@@ -440,6 +441,24 @@ TEST_F(QuizTest, EveryKindOfTouchOnAShownOptionIsTakenOnceWhateverMomentItLands)
       EXPECT_FALSE(g->_selected_option[0] || g->_selected_option[1] || g->_selected_option[3]);
     }
   }
+}
+
+TEST_F(QuizTest, AnOptionNotShownYetWobblesAndNothingElseChanges) {
+  Record(2, {0.1, 0.2, 0.3, 0.4, 3.0});
+  MemoryGame* g = MakeGame();
+  g->StartQuestion();
+  RunUntil(EngineClock().NowSeconds() + 1.0);  // options 1 to 3 shown, 4 not yet
+  SceneObject* fourth = &g->OptionCanvas[3]->object();
+  Push(InputEvent::Type::PointerDown, OptionAt(3));
+  Step();
+  Push(InputEvent::Type::PointerUp, OptionAt(3));
+  Step();
+  EXPECT_TRUE(TouchAnswer::Get().Wobbling(*fourth));
+  EXPECT_EQ(g->KeptOption(), 0);
+  RunUntil(EngineClock().NowSeconds() + 3.0);
+  EXPECT_EQ(g->_current_state, MemoryGameStates::AWAITING_ANSWER);
+  EXPECT_FALSE(g->_selected_option[3]) << "refused, not kept";
+  EXPECT_FALSE(TouchAnswer::Get().Wobbling(*fourth));
 }
 
 TEST_F(QuizTest, ATouchDuringAnAnswersFeedbackIsStillIgnored) {

@@ -89,7 +89,7 @@ def builtin_tasks():
     p = lambda key, svg_whp, size=None: t.append(_pic(f"{r}{key}.png", svg_whp, g, size))
 
     a("Sounds/theme_song_instrumental", "ogg", {"theme": 1})
-    for fx in ("error", "victory", "correct"):
+    for fx in ("error", "victory", "correct", "tap", "not_yet"):
         a(f"Sounds/{fx}", "wav", {"fx": fx})
     a("HomeScreen/home_intro", "ogg", after({"fx": "jingle"}, narr(HOME_INTRO), 0.2))
     a("WeekSelection/select_week", "ogg", narr(SELECT_WEEK))
