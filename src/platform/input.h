@@ -32,6 +32,8 @@ class Input {
   bool PointerHeld() const { return held_; }
   // The pointer went down in this frame (a tap that also ended in it included).
   bool PointerPressed() const { return pressed_; }
+  // Held, or pressed or released in this frame: a finger is or was just on the screen.
+  bool PointerActive() const { return held_ || pressed_ || released_; }
   bool GetMouseButton(int button) const { return button == 0 && held_; }
   bool GetKeyDown(const std::string& key) const { return keys_down_.count(key) > 0; }
   Quat gyroAttitude() const { return attitude_; }
@@ -45,6 +47,7 @@ class Input {
   void SetHeld(bool h) {
     held_ = h;
     if (h) pressed_ = true;
+    if (!h) released_ = true;
   }
   void AddKeyDown(const std::string& k) { keys_down_.insert(k); }
   void SetAttitude(Quat q) { attitude_ = q; }
@@ -55,6 +58,7 @@ class Input {
   Vec2 pointer_;
   bool held_ = false;
   bool pressed_ = false;
+  bool released_ = false;
   std::set<std::string> keys_down_;
   Quat attitude_{0, 0, 0, 1};
   bool gyro_enabled_ = false;

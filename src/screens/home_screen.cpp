@@ -62,6 +62,16 @@ Routine HomeScreen::RunIntro() {
   if (HomeGameManager::instance()) HomeGameManager::instance()->StartMusic();
 }
 
+std::vector<SceneObject*> HomeScreen::IdleCueTargets() const {
+  // The intro is not waiting for a touch; after it, the play button is.
+  if (IntroSection && IntroSection->activeInHierarchy()) return {};
+  SceneObject* help = engine().scenes.Find("HelpCanvas");
+  if (help)
+    if (auto* g = help->GetComponent<CanvasGroup>(); g && g->alpha > 0) return {};
+  if (SceneObject* play = engine().scenes.Find("Canvas/ButtonPlay")) return {play};
+  return {};
+}
+
 // ---- MainMenuScript -----------------------------------------------------------------
 
 void MainMenuScript::Initialize(const std::string& state) {

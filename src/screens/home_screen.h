@@ -30,6 +30,7 @@ class HomeScreen : public ComponentOf<HomeScreen, SpriteGame> {
   void Awake() override;
   void Initialize(const std::string& state) override;
   Routine RunIntro();
+  std::vector<SceneObject*> IdleCueTargets() const override;
 };
 
 class MainMenuScript : public ComponentOf<MainMenuScript, SpriteGame> {

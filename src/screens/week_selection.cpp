@@ -138,4 +138,16 @@ void WeekSelectionScript::HideDiploma() {
   if (DiplomaButton) DiplomaButton->interactable = false;
 }
 
+std::vector<SceneObject*> WeekSelectionScript::IdleCueTargets() const {
+  auto shown = [](const Ref<SceneObject>& o) { return o && o->activeInHierarchy(); };
+  if (shown(DownloadBox) || shown(VictorySection)) return {};
+  if (shown(DownloadErrorBox)) {
+    if (SceneObject* close = DownloadErrorBox->Find("Panel/ButtonClose")) return {close};
+    return {};
+  }
+  for (auto& w : Weeks)
+    if (shown(w)) return {w.get()};
+  return {};
+}
+
 }  // namespace brivo

@@ -66,6 +66,7 @@ class WeekSelectionScript : public ComponentOf<WeekSelectionScript, SpriteGame> 
   void StartGame() override;
   void Initialize(const std::string& state) override;
   void OnObjectTouched(SceneObject* target, int option_id, int group_id) override;
+  std::vector<SceneObject*> IdleCueTargets() const override;
   void Start() override {}  // the first frame does nothing here
 
   void MoveLeft();

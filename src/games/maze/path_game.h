@@ -133,6 +133,7 @@ class PathGame : public ComponentOf<PathGame, SpriteGame> {
   bool CanReplayInstruction() const override;
   void ReplayInstruction() override;
   std::vector<Vec3> WinPoints() const override;
+  std::vector<SceneObject*> IdleCueTargets() const override;
 
   // Setup mode.
   void SetupCell(const PathNode& cell);

@@ -43,4 +43,18 @@ std::vector<Vec3> MemoryGame::WinPoints() const {
   return {OptionImage[static_cast<size_t>(n - 1)]->object().position()};
 }
 
+std::vector<SceneObject*> MemoryGame::IdleCueTargets() const {
+  std::vector<SceneObject*> out;
+  if (!game_active) return out;
+  if (_current_state == MemoryGameStates::GAME_INTRO) {
+    if (IntroGroup && IntroGroup->activeInHierarchy())
+      if (SceneObject* start = IntroGroup->Find("ButtonStart")) out.push_back(start);
+    return out;
+  }
+  // Every answer still open, in turn: the hand never gives the right one away.
+  for (size_t i = 0; i < static_cast<size_t>(TOTAL_OPTIONS); i++)
+    if (OptionPressable(i) && OptionCanvas[i]) out.push_back(&OptionCanvas[i]->object());
+  return out;
+}
+
 }  // namespace brivo
