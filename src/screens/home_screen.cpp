@@ -4,6 +4,8 @@
 
 #include "components/reading/intro_motion.h"
 #include "core/home_game_manager.h"
+#include "core/intro_memory.h"
+#include "platform/clock.h"
 #include "platform/engine_context.h"
 #include "platform/log.h"
 #include "platform/resources.h"
@@ -51,10 +53,34 @@ Routine HomeScreen::RunIntro() {
     }
   };
   if (!HomeGameManager::FAST_MODE()) {
-    co_await WaitSeconds(3.0);
+    // Once it has played in full on this device, a touch ends it: a child who knows it
+    // need not sit through it again.
+    const bool skippable = IntroMemory::PlayedInFull();
+    bool skipped = false;
+    if (!skippable) {
+      co_await WaitSeconds(3.0);
+    } else {
+      for (double until = Time::time() + 3.0; !skipped && Time::time() + 1e-9 < until;) {
+        co_await NextFrame();
+        skipped = engine().input.PointerPressed();
+      }
+    }
     if (BrivoChannelLogo) BrivoChannelLogo->SetActive(false);
-    play_intro();
-    co_await WaitSeconds(6.0);
+    if (!skipped) play_intro();
+    if (!skippable) {
+      co_await WaitSeconds(6.0);
+    } else {
+      for (double until = Time::time() + 6.0; !skipped && Time::time() + 1e-9 < until;) {
+        co_await NextFrame();
+        skipped = engine().input.PointerPressed();
+      }
+    }
+    if (skipped) {
+      Log::Info("HomeScreen intro skipped by a touch");
+      if (audio_source && audio_source->clip == sound_intro) audio_source->Stop();
+    } else {
+      IntroMemory::MarkPlayedInFull();
+    }
   } else {
     play_intro();
   }
