@@ -7,13 +7,14 @@
 #include "core/setup_record.h"
 #include "games/maze/exit_mark.h"
 #include "games/maze/register_maze.h"
-#include "platform/touch_answer.h"
+#include "platform/clock.h"
 #include "platform/engine_context.h"
 #include "platform/log.h"
 #include "platform/registry.h"
 #include "platform/resources.h"
 #include "platform/screen.h"
 #include "platform/text.h"
+#include "platform/touch_answer.h"
 
 namespace brivo {
 
@@ -209,6 +210,11 @@ Vec2 PathGame::GetMatrixCoordinates(const PathNode& node) {
 
 // ---- Play -------------------------------------------------------------------------------
 
+void PathGame::Update() {
+  ProcessGame();
+  hint.Update(Time::time(), engine().input.PointerHeld());
+}
+
 void PathGame::ProcessGame() {
   if (!game_active) return;
   if (!playing_game && engine().input.PointerPressed() && MazeGrid && !HomeGameManager::EDITING_MODE() &&
@@ -253,7 +259,10 @@ void PathGame::Show(const MazeModel::Change& change) {
     for (const PathNode& n : Maze.Path()) current_path_positions.push_back(GetMatrixCoordinates(n));
     PlaceHeadMarker();
   }
-  if (change.exit) StartRoutine(EndMaze(*change.exit == NodeType::FINAL_CORRECT), "PathGame.EndMaze");
+  if (change.exit) {
+    hint.Hide();
+    StartRoutine(EndMaze(*change.exit == NodeType::FINAL_CORRECT), "PathGame.EndMaze");
+  }
   if (change.redraw) DrawCurrentPath();
 }
 
@@ -302,6 +311,13 @@ void PathGame::ResetPath() {
   if (PathColor) PathColor->color = PathColorNormal;
   DrawCurrentPath();
   playing_game = true;
+  // Missed twice in this visit: the next tries start with the first cells of the way.
+  if (fail_count >= HINT_AFTER_FAILS && !HomeGameManager::EDITING_MODE()) {
+    std::vector<Vec2> centres;
+    for (const PathNode& n : Maze.RightWay()) centres.push_back(GetMatrixCoordinates(n));
+    hint.Show(CurrentPathCircles.get(), centres, Time::time());
+    if (hint.shown()) Log::Info("Maze hint: the first cells of the way");
+  }
 }
 
 void PathGame::Play(const std::shared_ptr<AudioClip>& clip) {
