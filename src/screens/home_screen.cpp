@@ -20,6 +20,25 @@ void HomeScreen::Awake() {
   Log::Info("HomeScreen Start");
   audio_source = object().GetComponent<AudioSource>();
   sound_intro = Resources::LoadAudio("HomeScreen/home_intro");
+  sound_prompt = Resources::LoadAudio("HomeScreen/home_prompt");
+}
+
+bool HomeScreen::CanReplayInstruction() const {
+  return sound_prompt && audio_source && !(IntroSection && IntroSection->activeInHierarchy()) &&
+         engine().scenes.Find("Canvas/ButtonPlay");
+}
+
+void HomeScreen::ReplayInstruction() {
+  if (!CanReplayInstruction()) return;
+  Log::Info("Replay home prompt");
+  audio_source->clip = sound_prompt;
+  audio_source->Play();
+}
+
+// Said a moment after the screen is ready, as the games say their task.
+Routine HomeScreen::PromptSoon() {
+  co_await WaitSeconds(1.0);
+  ReplayInstruction();
 }
 
 void HomeScreen::Initialize(const std::string& state) {
@@ -29,6 +48,7 @@ void HomeScreen::Initialize(const std::string& state) {
   } else {
     if (IntroSection) IntroSection->SetActive(false);
     if (HomeGameManager::instance()) HomeGameManager::instance()->StartMusic();
+    StartRoutine(PromptSoon(), "HomeScreen.PromptSoon");
   }
 }
 
@@ -86,6 +106,7 @@ Routine HomeScreen::RunIntro() {
   }
   if (IntroSection) IntroSection->SetActive(false);
   if (HomeGameManager::instance()) HomeGameManager::instance()->StartMusic();
+  StartRoutine(PromptSoon(), "HomeScreen.PromptSoon");
 }
 
 std::vector<SceneObject*> HomeScreen::IdleCueTargets() const {
@@ -151,7 +172,21 @@ void MainMenuScript::LoadProgramScreen() { engine().scenes.LoadScene("Program");
 
 void ProgramMenuScript::Start() {
   SpriteGame::Start();
+  sound_prompt = Resources::LoadAudio("ProgramMenu/program_prompt");
   UpdateImage();
+}
+
+bool ProgramMenuScript::CanReplayInstruction() const {
+  auto* src = object().GetComponent<AudioSource>();
+  return sound_prompt && src;
+}
+
+void ProgramMenuScript::ReplayInstruction() {
+  if (!CanReplayInstruction()) return;
+  Log::Info("Replay program prompt");
+  auto* src = object().GetComponent<AudioSource>();
+  src->clip = sound_prompt;
+  src->Play();
 }
 
 void ProgramMenuScript::NextImage() {

@@ -150,4 +150,17 @@ std::vector<SceneObject*> WeekSelectionScript::IdleCueTargets() const {
   return {};
 }
 
+bool WeekSelectionScript::CanReplayInstruction() const {
+  auto shown = [](const Ref<SceneObject>& o) { return o && o->activeInHierarchy(); };
+  return sound_select_episode && audio_source && !shown(DownloadBox) && !shown(DownloadErrorBox) &&
+         !shown(VictorySection);
+}
+
+void WeekSelectionScript::ReplayInstruction() {
+  if (!CanReplayInstruction()) return;
+  Log::Info("Replay week prompt");
+  audio_source->clip = sound_select_episode;
+  audio_source->Play();
+}
+
 }  // namespace brivo

@@ -67,6 +67,9 @@ class WeekSelectionScript : public ComponentOf<WeekSelectionScript, SpriteGame> 
   void Initialize(const std::string& state) override;
   void OnObjectTouched(SceneObject* target, int option_id, int group_id) override;
   std::vector<SceneObject*> IdleCueTargets() const override;
+  // "Choose a week" again, while no box is over the weeks.
+  bool CanReplayInstruction() const override;
+  void ReplayInstruction() override;
   void Start() override {}  // the first frame does nothing here
 
   void MoveLeft();

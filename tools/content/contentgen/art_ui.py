@@ -157,6 +157,12 @@ def button(name):
                  + path("M106 46 Q126 80 106 114", None, WHITE, 9)
                  + path("M118 32 Q146 80 118 128", None, WHITE, 9))
         return _button("#8e44ad", speaker + waves)
+    if name == "speak_muted":
+        # The same speaker while all sound is off: grey and crossed, so a silent touch is
+        # not a surprise.
+        speaker = _glyph("M30 64 L52 64 L80 38 L80 122 L52 96 L30 96 Z")
+        cross = path("M96 60 L128 100 M128 60 L96 100", None, WHITE, 11)
+        return _button("#a48aae", speaker + cross)
     if name == "look_around":
         # A little landscape inside a turning arrow: a place to look around in.
         scene = (circle(80, 80, 44, "#8fd3ff", INK, 5)
@@ -177,7 +183,7 @@ def button(name):
 
 
 BUTTONS = ["back", "home", "arrow_left", "arrow_right", "play", "close", "settings", "info",
-           "button_sound", "button_no_sound", "lock", "speak",
+           "button_sound", "button_no_sound", "lock", "speak", "speak_muted",
            "captions_on", "captions_off", "look_around"]
 
 

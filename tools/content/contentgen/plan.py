@@ -64,6 +64,8 @@ def item_svg(name):
 
 HOME_INTRO = "Olá, amigos! Bem-vindos aos Jogos da Semana!"
 SELECT_WEEK = "Escolhe uma semana!"
+HOME_PROMPT = "Toca no botão verde para jogar!"
+PROGRAM_PROMPT = "Toca nas setas para veres as imagens do programa!"
 SELECT_GAME = "Escolhe um jogo!"
 CONGRATULATIONS = "Parabéns! Completaste os três jogos!"
 PATH_WIN = "Muito bem!"
@@ -93,6 +95,8 @@ def builtin_tasks():
         a(f"Sounds/{fx}", "wav", {"fx": fx})
     a("HomeScreen/home_intro", "ogg", after({"fx": "jingle"}, narr(HOME_INTRO), 0.2))
     a("WeekSelection/select_week", "ogg", narr(SELECT_WEEK))
+    a("HomeScreen/home_prompt", "ogg", narr(HOME_PROMPT))
+    a("ProgramMenu/program_prompt", "ogg", narr(PROGRAM_PROMPT))
     a("GameSelection/select_game", "ogg", narr(SELECT_GAME))
     a("GameSelection/congratulations", "ogg",
       after({"mix": [[{"fx": "cheer"}, 1.0, 0.0], [{"fx": "jingle"}, 0.8, 0.1]]}, narr(CONGRATULATIONS), 0.0))
@@ -260,7 +264,8 @@ REQUIRED_BUILTIN_KEYS = (
      "WeekSelection/diploma", "Path/maze_normal", "Path/maze_round", "Path/maze_empty",
      "Path/path_circle", "Path/marker_start", "Path/marker_exit", "UI/Buttons/back", "UI/Buttons/home",
      "UI/Buttons/arrow_left", "UI/Buttons/arrow_right", "UI/Buttons/play", "UI/Buttons/close",
-     "UI/Buttons/settings", "UI/Buttons/info", "UI/Buttons/speak",
+     "UI/Buttons/settings", "UI/Buttons/info", "UI/Buttons/speak", "UI/Buttons/speak_muted",
+     "HomeScreen/home_prompt", "ProgramMenu/program_prompt", "Sounds/tap", "Sounds/not_yet",
      "UI/Buttons/captions_on", "UI/Buttons/captions_off", "UI/Buttons/look_around", "Common/intro_sun",
      "LookAround/panorama", "UI/panel", "UI/tile_frame", "UI/ring", "UI/touch_hand", "UI/score_mark",
      "UI/progress_bar_back", "UI/progress_bar_fill", "Backgrounds/home", "Backgrounds/weeks",
