@@ -64,6 +64,40 @@ def touch_hand():
     return _doc(512, 512, body)
 
 
+# ---- what went wrong, for a child who cannot read the sentence ---------------------------
+
+def _red_cross(cx, cy, r):
+    return (circle(cx, cy, r, RED, INK, 6)
+            + path(f"M{cx - r * 0.45} {cy - r * 0.45} L{cx + r * 0.45} {cy + r * 0.45} "
+                   f"M{cx + r * 0.45} {cy - r * 0.45} L{cx - r * 0.45} {cy + r * 0.45}", None, WHITE, 12))
+
+
+def trouble(kind):
+    """256 x 256: "network" a grey cloud that cannot reach, "room" a tablet too full,
+    "broken" a parcel with a crack."""
+    if kind == "network":
+        body = (circle(92, 130, 44, "#c9d3de", INK, 6) + circle(150, 110, 58, "#c9d3de", INK, 6)
+                + circle(196, 142, 36, "#c9d3de", INK, 6) + rect(70, 132, 150, 46, "#c9d3de", stroke=None)
+                + path("M60 178 L232 178", None, INK, 6) + _red_cross(190, 190, 42))
+    elif kind == "room":
+        blocks = "".join(rect(64 + (i % 3) * 44, 60 + (i // 3) * 40, 38, 34, c, rx=6, stroke=INK, sw=3)
+                         for i, c in enumerate([BLUE, ORANGE, GREEN, YELLOW, PURPLE, RED, GREEN, BLUE, ORANGE,
+                                                RED, YELLOW, PURPLE]))
+        body = rect(46, 36, 164, 196, "#3b4a5c", rx=18, stroke=INK, sw=6) + blocks + _red_cross(196, 196, 42)
+    elif kind == "broken":
+        body = (rect(40, 84, 176, 136, "#d9a066", rx=10, stroke=INK, sw=6)
+                + rect(40, 84, 176, 34, "#c08448", rx=8, stroke=INK, sw=6)
+                + rect(116, 84, 24, 136, "#f2d398", stroke=None)
+                + path("M128 84 L112 120 L140 146 L118 180 L136 220", None, INK, 8)
+                + _red_cross(200, 196, 40))
+    else:
+        raise KeyError(kind)
+    return _doc(256, 256, body)
+
+
+TROUBLES = ("network", "room", "broken")
+
+
 # ---- panels and bars -------------------------------------------------------------------
 
 def panel():

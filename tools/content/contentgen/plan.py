@@ -65,6 +65,10 @@ def item_svg(name):
 HOME_INTRO = "Olá, amigos! Bem-vindos aos Jogos da Semana!"
 SELECT_WEEK = "Escolhe uma semana!"
 HOME_PROMPT = "Toca no botão verde para jogar!"
+WAIT_WEEK = "Espera um bocadinho. A semana está a chegar!"
+TROUBLE_VOICE = {"network": "Não há ligação. Pede ajuda a um adulto.",
+                 "room": "O tablet está cheio. Pede ajuda a um adulto.",
+                 "broken": "A semana chegou estragada. Toca na cruz e tenta outra vez."}
 PROGRAM_PROMPT = "Toca nas setas para veres as imagens do programa!"
 SELECT_GAME = "Escolhe um jogo!"
 CONGRATULATIONS = "Parabéns! Completaste os três jogos!"
@@ -96,6 +100,9 @@ def builtin_tasks():
     a("HomeScreen/home_intro", "ogg", after({"fx": "jingle"}, narr(HOME_INTRO), 0.2))
     a("WeekSelection/select_week", "ogg", narr(SELECT_WEEK))
     a("HomeScreen/home_prompt", "ogg", narr(HOME_PROMPT))
+    a("WeekSelection/wait", "ogg", narr(WAIT_WEEK))
+    for kind, said in TROUBLE_VOICE.items():
+        a(f"WeekSelection/say_{kind}", "ogg", narr(said))
     a("ProgramMenu/program_prompt", "ogg", narr(PROGRAM_PROMPT))
     a("GameSelection/select_game", "ogg", narr(SELECT_GAME))
     a("GameSelection/congratulations", "ogg",
@@ -141,6 +148,8 @@ def builtin_tasks():
     p("UI/tile_frame", art_ui.tile_frame())
     p("UI/ring", art_ui.ring())
     p("UI/touch_hand", art_ui.touch_hand())
+    for kind in art_ui.TROUBLES:
+        p(f"WeekSelection/trouble_{kind}", art_ui.trouble(kind))
     p("UI/score_mark", art_ui.score_mark())
     p("UI/progress_bar_back", art_ui.progress_bar(False))
     p("UI/progress_bar_fill", art_ui.progress_bar(True))
@@ -266,6 +275,8 @@ REQUIRED_BUILTIN_KEYS = (
      "UI/Buttons/arrow_left", "UI/Buttons/arrow_right", "UI/Buttons/play", "UI/Buttons/close",
      "UI/Buttons/settings", "UI/Buttons/info", "UI/Buttons/speak", "UI/Buttons/speak_muted",
      "HomeScreen/home_prompt", "ProgramMenu/program_prompt", "Sounds/tap", "Sounds/not_yet",
+     "WeekSelection/wait", "WeekSelection/say_network", "WeekSelection/say_room", "WeekSelection/say_broken",
+     "WeekSelection/trouble_network", "WeekSelection/trouble_room", "WeekSelection/trouble_broken",
      "UI/Buttons/captions_on", "UI/Buttons/captions_off", "UI/Buttons/look_around", "Common/intro_sun",
      "LookAround/panorama", "UI/panel", "UI/tile_frame", "UI/ring", "UI/touch_hand", "UI/score_mark",
      "UI/progress_bar_back", "UI/progress_bar_fill", "Backgrounds/home", "Backgrounds/weeks",
