@@ -88,6 +88,7 @@ class WeekSelectionScript : public ComponentOf<WeekSelectionScript, SpriteGame> 
   void MoveLeft();
   void MoveRight();
   void ShowDiploma();
+  void PersonaliseDiploma();
   void HideDiploma();
   int GetLastAvailableProgram() const { return 52; }
   int FindBaseWeek() const;

@@ -1,3 +1,4 @@
+#include "core/child_profiles.h"
 #include "platform/pack/week_pack.h"
 #include "platform/widgets.h"
 #include "screen_fixture.h"
@@ -328,6 +329,39 @@ TEST_F(WeekSelectionTest, DiplomaButtonBecomesUsableTwoSecondsAfterTheVideo) {
   w->HideDiploma();
   EXPECT_FALSE(w->VictorySection->activeSelf());
   EXPECT_FALSE(w->DiplomaButton->interactable);
+}
+
+// The diploma is the child's own once there are profiles: her picture and her name; with
+// one child and no profiles file it is the diploma it always was.
+TEST_F(WeekSelectionTest, TheDiplomaShowsTheChildsPictureAndNameFromHerProfile) {
+  for (int e = 1; e <= 52; e++) SetGames(e, {true, true, true});
+  manager_->CompletedGames.AppCompleted = true;
+  auto* w = OpenWeeks("no_sound");
+  SceneObject* picture = w->VictorySection->Find("Diploma/ChildPicture");
+  SceneObject* name = w->VictorySection->Find("Diploma/ChildName");
+  ASSERT_TRUE(picture && name);
+  w->ShowDiploma();
+  EXPECT_FALSE(picture->activeSelf()) << "no profiles: as always";
+  EXPECT_FALSE(name->activeSelf());
+  w->HideDiploma();
+
+  struct Case {
+    const char* name;  // "" for a profile without one
+    int picture;
+  } cases[] = {{"Rita", 4}, {"", 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int n = ChildProfiles::Add(c.picture);
+    ASSERT_GT(n, 0);
+    ASSERT_TRUE(ChildProfiles::SetName(n, c.name));
+    ASSERT_TRUE(ChildProfiles::Choose(n));
+    w->ShowDiploma();
+    ASSERT_TRUE(picture->activeSelf());
+    EXPECT_EQ(picture->GetComponent<Image>()->sprite->key(), "Profiles/picture_" + std::to_string(c.picture));
+    EXPECT_EQ(name->activeSelf(), *c.name != 0);
+    if (*c.name) EXPECT_EQ(name->GetComponent<Text>()->text, "RITA");
+    w->HideDiploma();
+  }
 }
 
 }  // namespace
