@@ -3,6 +3,7 @@
 #include "content/record_io.h"
 
 #include "core/child_profiles.h"
+#include "core/parent_settings.h"
 #include "core/week_assets.h"
 #include "content/record_xml.h"
 #include "platform/engine_context.h"
@@ -64,7 +65,9 @@ void HomeGameManager::Start() {
   Log::Info("Start HomeGameManager");
   Log::Info("Screen Ratio:", static_cast<float>(Screen::width()) / static_cast<float>(Screen::height()));
 
+  ParentSettings::Apply();
   music_source = object().GetComponent<AudioSource>();
+  if (music_source) music_source->music = true;
   theme_song_instrumental = Resources::LoadAudio("Sounds/theme_song_instrumental");
 
   Log::Info("DefaultWeek:", main_setup.DefaultWeek);

@@ -33,7 +33,7 @@ void TouchAnswer::Play(const char* key, std::shared_ptr<AudioClip>& cache, bool&
     // Content without the sound stays silent rather than asking on every touch.
     missing = cache == nullptr;
   }
-  if (cache) Mixer().Play(cache, 1.0f, false);
+  if (cache) Mixer().Play(cache, AudioGains::Get().voice, false);
 }
 
 void TouchAnswer::BeginFrame() {
@@ -65,7 +65,7 @@ void TouchAnswer::NotYet(SceneObject* o) {
   refused_frame_ = e.clock.Frame();
   if (pressed_.get() == o) pressed_ = nullptr;
   if (!o) return;
-  if (!Wobbling(*o)) wobbles_.push_back({Ref<SceneObject>(o), e.clock.NowSeconds()});
+  if (!reduced_motion && !Wobbling(*o)) wobbles_.push_back({Ref<SceneObject>(o), e.clock.NowSeconds()});
   Play(kNotYetSound, not_yet_, not_yet_missing_);
 }
 

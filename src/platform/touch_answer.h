@@ -25,6 +25,9 @@ class TouchAnswer {
   static constexpr const char* kTapSound = "Sounds/tap";
   static constexpr const char* kNotYetSound = "Sounds/not_yet";
 
+  // Reduced motion (a parent's setting): a refused touch keeps its sound but does not wobble.
+  bool reduced_motion = false;
+
   static TouchAnswer& Of(EngineContext& e);
   static TouchAnswer& Get();  // the current engine's
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "components/ui_build.h"
+#include "core/parent_settings.h"
 #include "platform/clock.h"
 #include "platform/draw.h"
 #include "platform/engine_context.h"
@@ -95,7 +96,8 @@ void IdleHand::Update() {
   ObjectCorners(*target, c);
   const Vec2 tip = (c[0] + c[2]) * 0.5f;
   // The hand presses in quickly and lifts slowly; the ripple spreads from the press.
-  const float p = static_cast<float>(t - static_cast<double>(tap));
+  // Reduced motion: the hand rests on the target, pressed, and the ripple stays still.
+  const float p = ParentSettings::Get().ReducedMotion ? 0.15f : static_cast<float>(t - static_cast<double>(tap));
   const float press = p < 0.15f ? p / 0.15f : std::max(0.0f, 1 - (p - 0.15f) / 0.35f);
   hand_->SetPosition({tip.x - kToTip.x, tip.y - kToTip.y + 30 * (1 - press), 0});
   hand_->localScale = Vec3{1, 1, 1} * (1 - 0.08f * press);

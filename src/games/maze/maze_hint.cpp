@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "components/ui_build.h"
+#include "core/parent_settings.h"
 #include "platform/engine_context.h"
 #include "platform/object.h"
 #include "platform/widgets.h"
@@ -45,7 +46,9 @@ void MazeHint::Hide() {
 
 void MazeHint::Update(double now, bool finger_down) {
   if (!holder_ || centres_.empty()) return;
-  const double t = std::fmod(now - started_, kTraceSeconds + 0.6) / kTraceSeconds;  // a rest at the end
+  // A rest at the end; with reduced motion the hand stays on the first cell and the glow
+  // does not run.
+  const double t = ParentSettings::Get().ReducedMotion ? 0.0 : std::fmod(now - started_, kTraceSeconds + 0.6) / kTraceSeconds;
   // The glow runs along the way, a little ahead of the hand.
   for (size_t i = 0; i < glows_.size(); i++) {
     if (!glows_[i]) continue;
