@@ -3,7 +3,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "components/parent_gate.h"
+#include "core/completed_games_data.h"
 #include "core/parent_settings.h"
+#include "screens/goodnight.h"
 #include "platform/audio.h"
 #include "platform/draw.h"
 #include "platform/input.h"
@@ -88,6 +91,56 @@ TEST_F(ParentSettingsTest, MusicAndVoiceVolumesApartAndKeptWithinRange) {
     EXPECT_FLOAT_EQ(VolumeOf("Sounds/theme_song_instrumental"), manager_->music_source->volume * c.music);
     EXPECT_FLOAT_EQ(VolumeOf("WeekSelection/select_week"), c.voice);
   }
+}
+
+// Play time up in the middle of a maze: the maze finishes and its star is kept, then the
+// goodnight screen comes instead of the games, for every screen asked for, until a grown-up
+// lifts it through the gate.
+TEST_F(ParentSettingsTest, ThePlayTimeLimitLetsTheGameEndKeepsItsStarAndSaysGoodnight) {
+  HomeGameManager::USE_LOCAL_RESOURCES() = true;
+  Settings("<PlayMinutes>1</PlayMinutes>");
+  manager_->Active_game_OnGameSelected(7, 2);  // recording 7 is emission 8
+  EXPECT_EQ(SceneManager::Get().PendingLoad(), "Path") << "within the limit";
+  Step();
+  RunFor(61);
+  ASSERT_TRUE(manager_->PlayTimeUp());
+  EXPECT_EQ(SceneManager::Get().ActiveScene()->name(), "Path") << "the game under way is not cut off";
+  manager_->Active_game_OnGameTerminated(true);
+  EXPECT_TRUE(IsGameCompleted(manager_->CompletedGames, 8, 2));
+  auto saved = CompletedGamesData::loadXml(manager_->ProgressPath());
+  EXPECT_TRUE(IsGameCompleted(saved, 8, 2)) << "the star is saved";
+  EXPECT_EQ(SceneManager::Get().PendingLoad(), HomeGameManager::GOODNIGHT_SCENE);
+  Step();
+  RunFor(0.5);
+  int said = 0;
+  for (auto& c : Played()) said += c == "Common/goodnight";
+  EXPECT_EQ(said, 1);
+  // Whatever is asked for next, a game or a menu, it is still goodnight.
+  manager_->Active_game_OnGameSelected(7, 1);
+  EXPECT_EQ(SceneManager::Get().PendingLoad(), HomeGameManager::GOODNIGHT_SCENE);
+  Step();
+  manager_->Active_game_OnLoadWeekSelection(false);
+  EXPECT_EQ(SceneManager::Get().PendingLoad(), HomeGameManager::GOODNIGHT_SCENE);
+  Step();
+  // The gate's task is tested with the gate; passed, it lifts the limit and goes home.
+  auto* screen = SceneManager::Get().Find("GoodnightScript")->GetComponent<GoodnightScript>();
+  screen->OpenGate();
+  ParentGate* gate = ParentGate::Current(engine_);
+  ASSERT_NE(gate, nullptr);
+  gate->on_pass();
+  EXPECT_FALSE(manager_->PlayTimeUp());
+  EXPECT_EQ(SceneManager::Get().PendingLoad(), "HomeScreen");
+}
+
+TEST_F(ParentSettingsTest, WithoutALimitGamesFollowEachOtherAsAlways) {
+  HomeGameManager::USE_LOCAL_RESOURCES() = true;
+  Settings("");
+  RunFor(61);  // past what the limit above allows: without the setting there is none
+  manager_->Active_game_OnGameSelected(7, 2);
+  EXPECT_EQ(SceneManager::Get().PendingLoad(), "Path");
+  Step();
+  manager_->Active_game_OnGameTerminated(true);
+  EXPECT_EQ(SceneManager::Get().PendingLoad(), "GameSelection");
 }
 
 }  // namespace

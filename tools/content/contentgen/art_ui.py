@@ -98,6 +98,20 @@ def trouble(kind):
 TROUBLES = ("network", "room", "broken")
 
 
+def goodnight():
+    """The end of play time: a sleeping moon in a bed of clouds under the stars."""
+    stars = "".join(path(rounded_star_path(x, y, r, r * 0.45), YELLOW, "#c77800", 4)
+                    for x, y, r in [(90, 80, 26), (420, 60, 20), (470, 190, 16), (60, 250, 14), (300, 40, 14)])
+    moon = (circle(250, 200, 120, "#ffe27a", INK, 8) + circle(300, 160, 110, "#1b2550", None, 0)
+            + path("M170 210 Q190 228 210 210", None, INK, 7) + path("M232 236 Q240 244 250 236", None, INK, 5))
+    zz = (path("M330 250 L370 250 L330 290 L370 290", None, WHITE, 8)
+          + path("M390 200 L418 200 L390 228 L418 228", None, WHITE, 6))
+    clouds = (circle(120, 340, 60, "#c9d3de", INK, 6) + circle(210, 320, 74, "#c9d3de", INK, 6)
+              + circle(320, 334, 64, "#c9d3de", INK, 6) + circle(410, 350, 50, "#c9d3de", INK, 6)
+              + rect(80, 340, 360, 50, "#c9d3de", stroke=None))
+    return _doc(500, 400, stars + moon + zz + clouds)
+
+
 # ---- panels and bars -------------------------------------------------------------------
 
 def panel():

@@ -66,6 +66,7 @@ HOME_INTRO = "Olá, amigos! Bem-vindos aos Jogos da Semana!"
 SELECT_WEEK = "Escolhe uma semana!"
 HOME_PROMPT = "Toca no botão verde para jogar!"
 WAIT_WEEK = "Espera um bocadinho. A semana está a chegar!"
+GOODNIGHT = "Boa noite! Está na hora de descansar. Até amanhã!"
 TROUBLE_VOICE = {"network": "Não há ligação. Pede ajuda a um adulto.",
                  "room": "O tablet está cheio. Pede ajuda a um adulto.",
                  "broken": "A semana chegou estragada. Toca na cruz e tenta outra vez."}
@@ -101,6 +102,7 @@ def builtin_tasks():
     a("WeekSelection/select_week", "ogg", narr(SELECT_WEEK))
     a("HomeScreen/home_prompt", "ogg", narr(HOME_PROMPT))
     a("WeekSelection/wait", "ogg", narr(WAIT_WEEK))
+    a("Common/goodnight", "ogg", narr(GOODNIGHT))
     for kind, said in TROUBLE_VOICE.items():
         a(f"WeekSelection/say_{kind}", "ogg", narr(said))
     a("ProgramMenu/program_prompt", "ogg", narr(PROGRAM_PROMPT))
@@ -148,6 +150,7 @@ def builtin_tasks():
     p("UI/tile_frame", art_ui.tile_frame())
     p("UI/ring", art_ui.ring())
     p("UI/touch_hand", art_ui.touch_hand())
+    p("Common/goodnight", art_ui.goodnight())
     for kind in art_ui.TROUBLES:
         p(f"WeekSelection/trouble_{kind}", art_ui.trouble(kind))
     p("UI/score_mark", art_ui.score_mark())
@@ -275,7 +278,7 @@ REQUIRED_BUILTIN_KEYS = (
      "UI/Buttons/arrow_left", "UI/Buttons/arrow_right", "UI/Buttons/play", "UI/Buttons/close",
      "UI/Buttons/settings", "UI/Buttons/info", "UI/Buttons/speak", "UI/Buttons/speak_muted",
      "HomeScreen/home_prompt", "ProgramMenu/program_prompt", "Sounds/tap", "Sounds/not_yet",
-     "WeekSelection/wait", "WeekSelection/say_network", "WeekSelection/say_room", "WeekSelection/say_broken",
+     "WeekSelection/wait", "Common/goodnight", "WeekSelection/say_network", "WeekSelection/say_room", "WeekSelection/say_broken",
      "WeekSelection/trouble_network", "WeekSelection/trouble_room", "WeekSelection/trouble_broken",
      "UI/Buttons/captions_on", "UI/Buttons/captions_off", "UI/Buttons/look_around", "Common/intro_sun",
      "LookAround/panorama", "UI/panel", "UI/tile_frame", "UI/ring", "UI/touch_hand", "UI/score_mark",
