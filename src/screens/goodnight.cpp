@@ -10,7 +10,7 @@
 namespace brivo {
 
 void GoodnightScript::StartGame() {
-  voice_ = Resources::LoadAudio("Common/goodnight");
+  voice_ = Resources::LoadAudio("Common/goodnight_voice");
   if (HomeGameManager* m = HomeGameManager::instance()) m->StopMusic();
 }
 

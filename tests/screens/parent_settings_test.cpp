@@ -113,7 +113,7 @@ TEST_F(ParentSettingsTest, ThePlayTimeLimitLetsTheGameEndKeepsItsStarAndSaysGood
   Step();
   RunFor(0.5);
   int said = 0;
-  for (auto& c : Played()) said += c == "Common/goodnight";
+  for (auto& c : Played()) said += c == "Common/goodnight_voice";
   EXPECT_EQ(said, 1);
   // Whatever is asked for next, a game or a menu, it is still goodnight.
   manager_->Active_game_OnGameSelected(7, 1);

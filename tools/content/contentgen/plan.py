@@ -102,7 +102,7 @@ def builtin_tasks():
     a("WeekSelection/select_week", "ogg", narr(SELECT_WEEK))
     a("HomeScreen/home_prompt", "ogg", narr(HOME_PROMPT))
     a("WeekSelection/wait", "ogg", narr(WAIT_WEEK))
-    a("Common/goodnight", "ogg", narr(GOODNIGHT))
+    a("Common/goodnight_voice", "ogg", narr(GOODNIGHT))
     for kind, said in TROUBLE_VOICE.items():
         a(f"WeekSelection/say_{kind}", "ogg", narr(said))
     a("ProgramMenu/program_prompt", "ogg", narr(PROGRAM_PROMPT))
@@ -278,7 +278,8 @@ REQUIRED_BUILTIN_KEYS = (
      "UI/Buttons/arrow_left", "UI/Buttons/arrow_right", "UI/Buttons/play", "UI/Buttons/close",
      "UI/Buttons/settings", "UI/Buttons/info", "UI/Buttons/speak", "UI/Buttons/speak_muted",
      "HomeScreen/home_prompt", "ProgramMenu/program_prompt", "Sounds/tap", "Sounds/not_yet",
-     "WeekSelection/wait", "Common/goodnight", "WeekSelection/say_network", "WeekSelection/say_room", "WeekSelection/say_broken",
+     "WeekSelection/wait", "Common/goodnight", "Common/goodnight_voice",
+     "WeekSelection/say_network", "WeekSelection/say_room", "WeekSelection/say_broken",
      "WeekSelection/trouble_network", "WeekSelection/trouble_room", "WeekSelection/trouble_broken",
      "UI/Buttons/captions_on", "UI/Buttons/captions_off", "UI/Buttons/look_around", "Common/intro_sun",
      "LookAround/panorama", "UI/panel", "UI/tile_frame", "UI/ring", "UI/touch_hand", "UI/score_mark",
