@@ -37,6 +37,8 @@ void TouchAnswer::Play(const char* key, std::shared_ptr<AudioClip>& cache, bool&
 }
 
 void TouchAnswer::BeginFrame() {
+  // A press released in the frame it began in has been drawn: it is over.
+  if (pressed_ && !held_ && pressed_frame_ != EngineContext::Current().clock.Frame()) pressed_ = nullptr;
   if (wobbles_.empty()) return;
   const double now = EngineContext::Current().clock.NowSeconds();
   std::erase_if(wobbles_, [now](const Wobble& w) { return !w.object || now - w.start >= kWobbleSeconds; });
