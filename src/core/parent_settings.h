@@ -1,7 +1,8 @@
 #pragma once
 // The parent's settings, in their own optional file "parent_settings.xml" in the data
 // folder: music and voice volumes apart (0 to 1), reduced motion (no wobble, the hands
-// stand still instead of tapping and tracing), and a play-time limit. Without the file
+// stand still instead of tapping and tracing), a play-time limit and high contrast for the
+// quiz's answers and the maze's path. Without the file
 // everything is as it always was.
 #include <string>
 #include <tuple>
@@ -17,11 +18,13 @@ struct ParentSettingsData : GenericSerializer<ParentSettingsData> {
   float VoiceVolume = 1;
   bool ReducedMotion = false;
   int PlayMinutes = 0;  // play time per start of the app; 0: no limit
+  bool HighContrast = false;  // the quiz's answers and the maze's path drawn starker
   static constexpr auto Fields() {
     return std::tuple{record::Field("MusicVolume", &ParentSettingsData::MusicVolume),
                       record::Field("VoiceVolume", &ParentSettingsData::VoiceVolume),
                       record::Field("ReducedMotion", &ParentSettingsData::ReducedMotion),
-                      record::Field("PlayMinutes", &ParentSettingsData::PlayMinutes)};
+                      record::Field("PlayMinutes", &ParentSettingsData::PlayMinutes),
+                      record::Field("HighContrast", &ParentSettingsData::HighContrast)};
   }
 };
 

@@ -6,6 +6,8 @@
 #include "components/parent_gate.h"
 #include "core/completed_games_data.h"
 #include "core/parent_settings.h"
+#include "games/maze/path_game.h"
+#include "games/quiz/memory_game.h"
 #include "screens/goodnight.h"
 #include "platform/audio.h"
 #include "platform/draw.h"
@@ -141,6 +143,33 @@ TEST_F(ParentSettingsTest, WithoutALimitGamesFollowEachOtherAsAlways) {
   Step();
   manager_->Active_game_OnGameTerminated(true);
   EXPECT_EQ(SceneManager::Get().PendingLoad(), "GameSelection");
+}
+
+TEST_F(ParentSettingsTest, HighContrastDrawsTheAnswersAndThePathStarker) {
+  HomeGameManager::USE_LOCAL_RESOURCES() = true;
+  HomeGameManager::ActiveWeek() = 7;
+  struct Seen {
+    Color word, path;
+  };
+  auto look = [this] {
+    Seen s;
+    Open("Memory", "intro");
+    RunFor(0.2);
+    s.word = Screen<MemoryGame>("MemoryGameScript")->OptionText[0]->color;
+    Open("Path", "intro");
+    RunFor(0.2);
+    auto* maze = Screen<PathGame>("PathGameScript");
+    s.path = maze->PathColor ? maze->PathColor->color : maze->PathColorNormal;
+    return s;
+  };
+  Settings("");
+  const Seen today = look();
+  Settings("<HighContrast>true</HighContrast>");
+  const Seen stark = look();
+  EXPECT_EQ(stark.word, (Color{0, 0, 0, 1}));
+  EXPECT_FALSE(today.word == stark.word) << "today's words are not black";
+  EXPECT_FALSE(today.path == stark.path);
+  EXPECT_LT(stark.path.r + stark.path.g + stark.path.b, 1.0f) << "a dark path on the light corridors";
 }
 
 }  // namespace

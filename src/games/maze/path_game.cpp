@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "core/home_game_manager.h"
+#include "core/parent_settings.h"
 #include "core/setup_record.h"
 #include "games/maze/exit_mark.h"
 #include "games/maze/register_maze.h"
@@ -36,6 +37,8 @@ constexpr float kCircleOffset = 0.5f;
 // ---- Start of the game ------------------------------------------------------------------
 
 void PathGame::StartGame() {
+  // High contrast (a parent's setting): a dark path on the light corridors.
+  if (ParentSettings::Get().HighContrast) PathColorNormal = Color{0.05f, 0.1f, 0.45f, 1};
   Log::Info("Go go Path Game");
   if (Configuration) Configuration->SetActive(HomeGameManager::EDITING_MODE());
   AdjustScreen();
