@@ -3,8 +3,10 @@
 #include "content/record_io.h"
 
 #include "core/child_profiles.h"
+#include "core/parent_settings.h"
 #include "core/week_assets.h"
 #include "content/record_xml.h"
+#include "platform/clock.h"
 #include "platform/engine_context.h"
 #include "platform/file_writer.h"
 #include "platform/files.h"
@@ -64,7 +66,10 @@ void HomeGameManager::Start() {
   Log::Info("Start HomeGameManager");
   Log::Info("Screen Ratio:", static_cast<float>(Screen::width()) / static_cast<float>(Screen::height()));
 
+  ParentSettings::Apply();
+  play_started_ = Time::time();
   music_source = object().GetComponent<AudioSource>();
+  if (music_source) music_source->music = true;
   theme_song_instrumental = Resources::LoadAudio("Sounds/theme_song_instrumental");
 
   Log::Info("DefaultWeek:", main_setup.DefaultWeek);
@@ -142,8 +147,25 @@ void HomeGameManager::ProcessKeys() {
 }
 
 void HomeGameManager::LoadSceneWith(const std::string& scene, const std::string& state) {
+  if (PlayTimeUp() && scene != "ParentCorner") {
+    Log::Info("Play time is up: goodnight instead of ", scene);
+    scene_options = "";
+    engine().scenes.LoadScene(GOODNIGHT_SCENE);
+    return;
+  }
   scene_options = state;
   engine().scenes.LoadScene(scene);
+}
+
+bool HomeGameManager::PlayTimeUp() const {
+  const int minutes = ParentSettings::Get().PlayMinutes;
+  return minutes > 0 && !play_limit_lifted_ && Time::time() - play_started_ >= minutes * 60.0;
+}
+
+void HomeGameManager::LiftPlayLimit() {
+  Log::Info("Play-time limit lifted by a grown-up");
+  play_limit_lifted_ = true;
+  LoadSceneWith("HomeScreen", "no_popup");
 }
 
 void HomeGameManager::SetBrivoBundle(std::shared_ptr<WeekPack> pack) {

@@ -99,8 +99,17 @@ class HomeGameManager : public ComponentOf<HomeGameManager> {
 
   bool removed() const { return removed_; }
 
+  // The parent's play-time limit: once it is reached, the next screen the child would see
+  // (after the game in progress has ended and its star is saved) is the goodnight screen,
+  // until a grown-up lifts it through the parent gate.
+  static constexpr const char* GOODNIGHT_SCENE = "Goodnight";
+  bool PlayTimeUp() const;
+  void LiftPlayLimit();
+
  private:
   void LoadSceneWith(const std::string& scene, const std::string& state);
+  double play_started_ = 0;
+  bool play_limit_lifted_ = false;
   bool removed_ = false;
   int scene_loaded_handler_ = 0;
 };

@@ -20,7 +20,7 @@ constexpr ScreenEntry kScreens[] = {
     {"Shuffle", "ShuffleGameScript"},     {"HomeScreen", "HomeScreenScript"},
     {"ProgramScreen", "HomeScreenScript"}, {"WeekSelection", "WeekSelectionScript"},
     {"GameSelection", "GameSelectionScript"},
-    {"ParentCorner", "ParentCornerScript"},
+    {"ParentCorner", "ParentCornerScript"}, {"Goodnight", "GoodnightScript"},
 };
 
 }  // namespace
@@ -80,7 +80,11 @@ void HomeGameManager::Active_game_OnGameSelected(int week, int game) {
   ActiveWeek() = week;
   ActiveGameNumber = game;
   static constexpr const char* kGameScenes[] = {"Memory", "Path", "Shuffle"};
-  if (game >= 1 && game <= 3) engine().scenes.LoadScene(kGameScenes[game - 1]);
+  if (game >= 1 && game <= 3) {
+    // No new game once play time is up; one already under way finishes.
+    if (PlayTimeUp()) return LoadSceneWith(GOODNIGHT_SCENE, "");
+    engine().scenes.LoadScene(kGameScenes[game - 1]);
+  }
 }
 
 void HomeGameManager::Active_game_OnGameTerminated(bool complete) {

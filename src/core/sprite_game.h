@@ -109,6 +109,9 @@ class SpriteGame : public ComponentOf<SpriteGame> {
   // Where a win should burst into stars (the right answers, in world space); empty until
   // the game is won.
   virtual std::vector<Vec3> WinPoints() const { return {}; }
+  // What a child should touch now, for the hand that shows it after a while without a
+  // touch; empty while nothing is to be touched (the hand then waits).
+  virtual std::vector<SceneObject*> IdleCueTargets() const { return {}; }
 
   bool IsGameActive() const { return game_active; }
   bool IsSoundOn() const { return sound_on; }

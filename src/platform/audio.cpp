@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/engine_context.h"
+#include "platform/engine_service.h"
 #include "platform/log.h"
 
 namespace brivo {
@@ -19,11 +20,11 @@ double RecordingMixer::PlayedTime(const Voice& v) const {
   return now - v.start - v.paused_total;
 }
 
-int RecordingMixer::Play(const std::shared_ptr<AudioClip>& clip, float, bool loop) {
+int RecordingMixer::Play(const std::shared_ptr<AudioClip>& clip, float volume, bool loop) {
   if (!clip || clip->released()) return 0;
   int id = next_++;
   voices_.push_back({id, clip, loop, EngineClock().NowSeconds()});
-  records_.push_back({EngineClock().NowSeconds(), "play", clip->key(), id});
+  records_.push_back({EngineClock().NowSeconds(), "play", clip->key(), id, volume});
   return id;
 }
 
@@ -70,7 +71,7 @@ std::vector<std::string> RecordingMixer::Played() const {
 }
 
 AudioSource::AudioSource(const AudioSource& o)
-    : ComponentOf(o), clip(o.clip), volume(o.volume), loop(o.loop), playOnAwake(o.playOnAwake) {}
+    : ComponentOf(o), clip(o.clip), volume(o.volume), loop(o.loop), playOnAwake(o.playOnAwake), music(o.music) {}
 
 AudioMixer& AudioSource::mixer() const { return *engine().mixer; }
 
@@ -86,8 +87,11 @@ void AudioSource::Play() {
   if (voice_) mixer().Stop(voice_);
   voice_ = 0;
   if (!clip) return;
-  voice_ = mixer().Play(clip, volume, loop);
+  const AudioGains& g = AudioGains::Get();
+  voice_ = mixer().Play(clip, volume * (music ? g.music : g.voice), loop);
 }
+
+AudioGains& AudioGains::Get() { return CurrentService<AudioGains>(); }
 
 void AudioSource::Stop() {
   if (voice_) mixer().Stop(voice_);

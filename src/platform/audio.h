@@ -32,6 +32,7 @@ class RecordingMixer : public AudioMixer {
     std::string action;  // "play", "stop", "end", "pause", "resume"
     std::string clip;
     int voice;
+    float volume = 1;  // of a "play"
   };
   int Play(const std::shared_ptr<AudioClip>& clip, float volume, bool loop) override;
   void Stop(int voice) override;
@@ -64,6 +65,13 @@ class RecordingMixer : public AudioMixer {
 AudioMixer& Mixer();
 void SetMixer(std::unique_ptr<AudioMixer> m);
 
+// How loud music (a source marked as such: the theme) and everything else (voices, effects) play
+// against what their sources ask for; 1 each unless a parent's setting says otherwise.
+struct AudioGains {
+  float music = 1, voice = 1;
+  static AudioGains& Get();  // the current engine's
+};
+
 // The global pause, as the screens switch it.
 struct AudioListener {
   static void SetPause(bool paused) { Mixer().SetPaused(paused); }
@@ -90,6 +98,7 @@ class AudioSource : public ComponentOf<AudioSource> {
   float volume = 1;
   bool loop = false;
   bool playOnAwake = false;
+  bool music = false;  // plays at the music volume, not the voice volume
 
   // Starts the clip from its beginning; a clip already playing on this source stops.
   void Play();

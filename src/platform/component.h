@@ -47,6 +47,11 @@ class Component : public Lifetime {
   virtual bool WantsPointer() const { return false; }
   virtual void OnPointerDown(const PointerEvent&) {}
   virtual void OnPointerUp(const PointerEvent&) {}
+  // A press by a second finger while the pointer is held elsewhere (no release follows).
+  virtual void OnExtraPress(const PointerEvent&) {}
+
+  // Whether a press on its object is drawn pressed (buttons, items to touch).
+  virtual bool ShowsPress() const { return false; }
 
   // How opaque this component draws its object and everything under it (1: as it is).
   virtual float DrawOpacity() const { return 1.0f; }

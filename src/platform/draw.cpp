@@ -1,10 +1,13 @@
 #include "platform/draw.h"
 
+#include <cmath>
 #include <sstream>
 
+#include "platform/engine_context.h"
 #include "platform/log.h"
 #include "platform/object.h"
 #include "platform/scene_manager.h"
+#include "platform/touch_answer.h"
 #include "platform/widgets.h"
 
 namespace brivo {
@@ -30,7 +33,39 @@ float ScaleOf(const SceneObject& o) {
   return std::fabs(s.y);
 }
 
+// A pressed or wobbling object and everything on it, scaled and turned about its centre.
+struct Squeeze {
+  Vec2 centre;
+  float scale, cos, sin;
+  Vec2 Apply(Vec2 p) const {
+    Vec2 d = (p - centre) * scale;
+    return {centre.x + d.x * cos - d.y * sin, centre.y + d.x * sin + d.y * cos};
+  }
+};
+
+void ApplySqueezes(const std::vector<Squeeze>& sq, DrawCommand& cmd) {
+  for (size_t i = sq.size(); i-- > 0;) {  // innermost first
+    const Squeeze& s = sq[i];
+    for (Vec2& c : cmd.corners) c = s.Apply(c);
+    for (Vec2& p : cmd.points) p = s.Apply(p);
+    cmd.font_size *= s.scale;
+    cmd.outline *= s.scale;
+    cmd.thickness *= s.scale;
+  }
+}
+
+void Walk(const SceneObject& o, float alpha, std::vector<DrawCommand>& out, std::vector<Squeeze>& sq,
+          const TouchAnswer* touch);
+
 void Walk(const SceneObject& o, float alpha, std::vector<DrawCommand>& out) {
+  std::vector<Squeeze> sq;
+  EngineContext* e = EngineContext::CurrentOrNull();
+  const TouchAnswer* touch = e ? &TouchAnswer::Of(*e) : nullptr;
+  Walk(o, alpha, out, sq, touch && touch->Any() ? touch : nullptr);
+}
+
+void Walk(const SceneObject& o, float alpha, std::vector<DrawCommand>& out, std::vector<Squeeze>& sq,
+          const TouchAnswer* touch) {
   if (!o.activeSelf() || o.destroy_pending()) return;
   if (auto* g = o.GetComponent<CanvasGroup>()) alpha *= g->alpha;
   for (auto& c : o.components()) alpha *= c->DrawOpacity();
@@ -38,6 +73,19 @@ void Walk(const SceneObject& o, float alpha, std::vector<DrawCommand>& out) {
     // Invisible, but its children may not be drawn either: opacity only multiplies down.
     return;
   }
+  bool squeezed = false;
+  if (touch) {
+    TouchAnswer::Look look = touch->LookOf(o);
+    if (!look.Plain()) {
+      Vec2 c[4];
+      ObjectCorners(o, c);
+      float r = look.degrees * 3.14159265f / 180.0f;
+      // About its own centre before any squeeze of an object it sits on (those come after).
+      sq.push_back({(c[0] + c[2]) * 0.5f, look.scale, std::cos(r), std::sin(r)});
+      squeezed = true;
+    }
+  }
+  const size_t first = out.size();
   for (auto& c : o.components()) {
     if (!c->enabled) continue;
     DrawCommand cmd;
@@ -98,7 +146,10 @@ void Walk(const SceneObject& o, float alpha, std::vector<DrawCommand>& out) {
       out.push_back(std::move(cmd));
     }
   }
-  for (auto& ch : o.children()) Walk(*ch, alpha, out);
+  if (!sq.empty())
+    for (size_t i = first; i < out.size(); i++) ApplySqueezes(sq, out[i]);
+  for (auto& ch : o.children()) Walk(*ch, alpha, out, sq, touch);
+  if (squeezed) sq.pop_back();
 }
 
 bool TakesPointer(const SceneObject& o) {

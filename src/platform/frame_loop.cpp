@@ -11,6 +11,7 @@
 #include "platform/registry.h"
 #include "platform/routine.h"
 #include "platform/scene_manager.h"
+#include "platform/touch_answer.h"
 #include "platform/screen.h"
 #include "platform/video_player.h"
 #include "platform/widgets.h"
@@ -55,7 +56,9 @@ void FrameLoop::HandleInput() {
             Component* c = target->components()[i].get();
             if (c->enabled && c->WantsPointer()) c->OnPointerDown(pe);
           }
+          target = keep.get();
         }
+        TouchAnswer::Of(engine_).Pressed(target);
         break;
       }
       case InputEvent::Type::PointerMove: in.SetPointer(e.screen); break;
@@ -65,12 +68,25 @@ void FrameLoop::HandleInput() {
         PointerEvent pe{e.screen, fit.ScreenToDesign(e.screen)};
         SceneObject* target = pressed_.get();
         pressed_ = nullptr;
+        TouchAnswer::Of(engine_).Released();
         if (target) {
           Ref<SceneObject> keep(target);
           for (size_t i = 0; i < target->components().size() && keep; i++) {
             Component* c = target->components()[i].get();
             if (c->enabled && c->WantsPointer()) c->OnPointerUp(pe);
           }
+        }
+        break;
+      }
+      case InputEvent::Type::ExtraPress: {
+        PointerEvent pe{e.screen, fit.ScreenToDesign(e.screen)};
+        if (SceneObject* target = PickPointerTarget(pe.design)) {
+          Ref<SceneObject> keep(target);
+          for (size_t i = 0; i < target->components().size() && keep; i++) {
+            Component* c = target->components()[i].get();
+            if (c->enabled && c->WantsPointer()) c->OnExtraPress(pe);
+          }
+          if (keep && !TouchAnswer::Of(engine_).Wobbling(*keep)) TouchAnswer::Of(engine_).Pressed(keep.get());
         }
         break;
       }
@@ -121,6 +137,7 @@ void FrameLoop::Step() {
   engine_.clock.BeginFrame();
   if (FileWriter* w = engine_.file_writer.get()) w->ReportFailures();
   if (before_frame) before_frame();
+  TouchAnswer::Of(engine_).BeginFrame();
   HandleInput();
   RunComponents();
   engine_.routines.ResumeDue();

@@ -10,6 +10,7 @@ Input& Input::Get() {
 
 std::vector<InputEvent> Input::BeginFrame() {
   keys_down_.clear();
+  pressed_ = released_ = false;
   auto events = std::move(queue_);
   queue_.clear();
   return events;
@@ -19,6 +20,7 @@ void Input::Reset() {
   queue_.clear();
   pointer_ = {};
   held_ = false;
+  pressed_ = released_ = false;
   keys_down_.clear();
   attitude_ = {0, 0, 0, 1};
   gyro_enabled_ = false;

@@ -84,6 +84,9 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, S
     } else if (op == "drag") {
       c.op = ScriptCommand::Op::Drag;
       if (!points(1, 100000)) return fail("drag needs pairs of x y");
+    } else if (op == "finger") {
+      c.op = ScriptCommand::Op::Finger;
+      if (!points(1, 1)) return fail("finger needs x y");
     } else if (op == "up") {
       c.op = ScriptCommand::Op::Up;
       if (!points(0, 1)) return fail("up takes nothing or x y");
@@ -187,6 +190,13 @@ void ScriptRunner::BeginFrame(double now) {
       case ScriptCommand::Op::Up:
         PushPointer(static_cast<int>(T::PointerUp), c.points.empty() ? last_ : c.points[0]);
         break;
+      case ScriptCommand::Op::Finger: {
+        // A second finger: the held pointer stays where it is.
+        Vec2 keep = last_;
+        PushPointer(static_cast<int>(T::ExtraPress), c.points[0]);
+        last_ = keep;
+        break;
+      }
       case ScriptCommand::Op::Key: Input::Get().Push({T::Key, {}, c.arg, {}}); break;
       case ScriptCommand::Op::Type: Input::Get().Push({T::Text, {}, c.arg, {}}); break;
       case ScriptCommand::Op::Backspace: Input::Get().Push({T::Backspace, {}, "", {}}); break;

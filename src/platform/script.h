@@ -29,7 +29,7 @@
 namespace brivo {
 
 struct ScriptCommand {
-  enum class Op { Tap, Down, Move, Drag, Up, Key, Type, Backspace, Screenshot, Gyro, WaitScene, Quit };
+  enum class Op { Tap, Down, Move, Drag, Up, Finger, Key, Type, Backspace, Screenshot, Gyro, WaitScene, Quit };
   double time = 0;
   bool relative = false;  // time counts from the command before
   Op op = Op::Tap;

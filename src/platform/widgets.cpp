@@ -1,3 +1,4 @@
+#include "platform/touch_answer.h"
 #include "platform/widgets.h"
 
 #include "platform/engine_context.h"
@@ -32,7 +33,11 @@ bool GroupsInteractable(const SceneObject& o) {
 
 bool Button::IsInteractable() const { return interactable && GroupsInteractable(object()); }
 
-void Button::OnPointerDown(const PointerEvent&) { pressed_ = IsInteractable(); }
+void Button::OnPointerDown(const PointerEvent&) {
+  pressed_ = IsInteractable();
+  // Faded, it is not for now: it says so instead of staying silent.
+  if (!pressed_) TouchAnswer::Get().NotYet(&object());
+}
 
 void Button::OnPointerUp(const PointerEvent& e) {
   bool was = pressed_;

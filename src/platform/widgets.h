@@ -96,6 +96,7 @@ class Button : public ComponentOf<Button> {
   bool IsInteractable() const;
   bool pressed() const { return pressed_; }
   bool WantsPointer() const override { return true; }
+  bool ShowsPress() const override { return IsInteractable(); }
   // A button that cannot be pressed looks faded, so a child sees it is not for now.
   float DrawOpacity() const override { return IsInteractable() ? 1.0f : 0.45f; }
   void OnPointerDown(const PointerEvent&) override;

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "core/home_game_manager.h"
+#include "platform/engine_context.h"
 #include "platform/log.h"
 #include "platform/resources.h"
 
@@ -58,6 +59,18 @@ void GameSelectionScript::Initialize(const std::string& state) {
 void GameSelectionScript::OnObjectTouched(SceneObject*, int option_id, int group_id) {
   Log::Info("OnObjectTouched: ID:", option_id, "  GROUP:", group_id);
   SpriteGame::StartGame(HomeGameManager::ActiveWeek(), option_id);
+}
+
+std::vector<SceneObject*> GameSelectionScript::IdleCueTargets() const {
+  // The first game without its star; every game once all three have one.
+  std::vector<SceneObject*> all;
+  for (size_t i = 0; i < GameStars.size(); i++) {
+    SceneObject* game = engine().scenes.Find("Canvas/Game" + std::to_string(i + 1));
+    if (!game) continue;
+    if (GameStars[i] && GameStars[i]->sprite && GameStars[i]->sprite == blue_star) return {game};
+    all.push_back(game);
+  }
+  return all;
 }
 
 }  // namespace brivo

@@ -41,6 +41,7 @@ class GameSelectionScript : public ComponentOf<GameSelectionScript, SpriteGame> 
   void StartGame() override;
   void Initialize(const std::string& state) override;
   void OnObjectTouched(SceneObject* target, int option_id, int group_id) override;
+  std::vector<SceneObject*> IdleCueTargets() const override;
 };
 
 }  // namespace brivo

@@ -4,6 +4,8 @@
 
 #include "components/reading/intro_motion.h"
 #include "core/home_game_manager.h"
+#include "core/intro_memory.h"
+#include "platform/clock.h"
 #include "platform/engine_context.h"
 #include "platform/log.h"
 #include "platform/resources.h"
@@ -18,6 +20,25 @@ void HomeScreen::Awake() {
   Log::Info("HomeScreen Start");
   audio_source = object().GetComponent<AudioSource>();
   sound_intro = Resources::LoadAudio("HomeScreen/home_intro");
+  sound_prompt = Resources::LoadAudio("HomeScreen/home_prompt");
+}
+
+bool HomeScreen::CanReplayInstruction() const {
+  return sound_prompt && audio_source && !(IntroSection && IntroSection->activeInHierarchy()) &&
+         engine().scenes.Find("Canvas/ButtonPlay");
+}
+
+void HomeScreen::ReplayInstruction() {
+  if (!CanReplayInstruction()) return;
+  Log::Info("Replay home prompt");
+  audio_source->clip = sound_prompt;
+  audio_source->Play();
+}
+
+// Said a moment after the screen is ready, as the games say their task.
+Routine HomeScreen::PromptSoon() {
+  co_await WaitSeconds(1.0);
+  ReplayInstruction();
 }
 
 void HomeScreen::Initialize(const std::string& state) {
@@ -27,6 +48,7 @@ void HomeScreen::Initialize(const std::string& state) {
   } else {
     if (IntroSection) IntroSection->SetActive(false);
     if (HomeGameManager::instance()) HomeGameManager::instance()->StartMusic();
+    StartRoutine(PromptSoon(), "HomeScreen.PromptSoon");
   }
 }
 
@@ -51,15 +73,50 @@ Routine HomeScreen::RunIntro() {
     }
   };
   if (!HomeGameManager::FAST_MODE()) {
-    co_await WaitSeconds(3.0);
+    // Once it has played in full on this device, a touch ends it: a child who knows it
+    // need not sit through it again.
+    const bool skippable = IntroMemory::PlayedInFull();
+    bool skipped = false;
+    if (!skippable) {
+      co_await WaitSeconds(3.0);
+    } else {
+      for (double until = Time::time() + 3.0; !skipped && Time::time() + 1e-9 < until;) {
+        co_await NextFrame();
+        skipped = engine().input.PointerPressed();
+      }
+    }
     if (BrivoChannelLogo) BrivoChannelLogo->SetActive(false);
-    play_intro();
-    co_await WaitSeconds(6.0);
+    if (!skipped) play_intro();
+    if (!skippable) {
+      co_await WaitSeconds(6.0);
+    } else {
+      for (double until = Time::time() + 6.0; !skipped && Time::time() + 1e-9 < until;) {
+        co_await NextFrame();
+        skipped = engine().input.PointerPressed();
+      }
+    }
+    if (skipped) {
+      Log::Info("HomeScreen intro skipped by a touch");
+      if (audio_source && audio_source->clip == sound_intro) audio_source->Stop();
+    } else {
+      IntroMemory::MarkPlayedInFull();
+    }
   } else {
     play_intro();
   }
   if (IntroSection) IntroSection->SetActive(false);
   if (HomeGameManager::instance()) HomeGameManager::instance()->StartMusic();
+  StartRoutine(PromptSoon(), "HomeScreen.PromptSoon");
+}
+
+std::vector<SceneObject*> HomeScreen::IdleCueTargets() const {
+  // The intro is not waiting for a touch; after it, the play button is.
+  if (IntroSection && IntroSection->activeInHierarchy()) return {};
+  SceneObject* help = engine().scenes.Find("HelpCanvas");
+  if (help)
+    if (auto* g = help->GetComponent<CanvasGroup>(); g && g->alpha > 0) return {};
+  if (SceneObject* play = engine().scenes.Find("Canvas/ButtonPlay")) return {play};
+  return {};
 }
 
 // ---- MainMenuScript -----------------------------------------------------------------
@@ -115,7 +172,21 @@ void MainMenuScript::LoadProgramScreen() { engine().scenes.LoadScene("Program");
 
 void ProgramMenuScript::Start() {
   SpriteGame::Start();
+  sound_prompt = Resources::LoadAudio("ProgramMenu/program_prompt");
   UpdateImage();
+}
+
+bool ProgramMenuScript::CanReplayInstruction() const {
+  auto* src = object().GetComponent<AudioSource>();
+  return sound_prompt && src;
+}
+
+void ProgramMenuScript::ReplayInstruction() {
+  if (!CanReplayInstruction()) return;
+  Log::Info("Replay program prompt");
+  auto* src = object().GetComponent<AudioSource>();
+  src->clip = sound_prompt;
+  src->Play();
 }
 
 void ProgramMenuScript::NextImage() {

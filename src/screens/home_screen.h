@@ -19,7 +19,7 @@ class HomeScreen : public ComponentOf<HomeScreen, SpriteGame> {
   }
   Ref<SceneObject> IntroSection;
   Ref<SceneObject> BrivoChannelLogo;
-  std::shared_ptr<AudioClip> sound_intro;
+  std::shared_ptr<AudioClip> sound_intro, sound_prompt;
   AudioSource* audio_source = nullptr;
 
   // The intro waits on its first picture, with a cue asking for a touch, until one comes:
@@ -30,6 +30,11 @@ class HomeScreen : public ComponentOf<HomeScreen, SpriteGame> {
   void Awake() override;
   void Initialize(const std::string& state) override;
   Routine RunIntro();
+  std::vector<SceneObject*> IdleCueTargets() const override;
+  // The spoken prompt (what to touch), on the screen with the play button, after the intro.
+  bool CanReplayInstruction() const override;
+  void ReplayInstruction() override;
+  Routine PromptSoon();
 };
 
 class MainMenuScript : public ComponentOf<MainMenuScript, SpriteGame> {
@@ -65,6 +70,9 @@ class ProgramMenuScript : public ComponentOf<ProgramMenuScript, SpriteGame> {
   }
   static constexpr int MAX_IMAGES = 4;
   int current_image = 1;
+  std::shared_ptr<AudioClip> sound_prompt;
+  bool CanReplayInstruction() const override;
+  void ReplayInstruction() override;
 
   // The partner web page (a build setting) and how to open it (the window backend).
   static std::string& partner_url() { return GameSettings::Current().partner_url; }

@@ -1,6 +1,7 @@
 #include "core/sprite_game.h"
 #include "platform/registry.h"
 #include "screens/game_selection.h"
+#include "screens/goodnight.h"
 #include "screens/grown_ups_door.h"
 #include "screens/home_screen.h"
 #include "screens/parent_corner.h"
@@ -16,6 +17,7 @@ void RegisterScreenComponents(Registry& r) {
   r.Register<WeekSelectionScript>("SpriteGame");
   r.Register<GameSelectionScript>("SpriteGame");
   r.Register<ParentCornerScript>("SpriteGame");
+  r.Register<GoodnightScript>("SpriteGame");
   r.Register<GrownUpsDoor>("");
   r.Register<AuthorModeBadge>("");
   r.Register<ProfileChooser>("");

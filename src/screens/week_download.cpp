@@ -1,8 +1,11 @@
 // The week-pack download of the week selection: a delayed progress box, progress lines
 // every half second, an error box, and the pack handed to the manager.
+#include <algorithm>
+
 #include "core/home_game_manager.h"
 #include "platform/log.h"
 #include "platform/pack/week_pack.h"
+#include "platform/resources.h"
 #include "screens/week_selection.h"
 
 namespace brivo {
@@ -32,6 +35,10 @@ Routine WeekSelectionScript::LoadBrivoBundle(int week_number) {
     current_url_ = url;
     StartRoutine(DownloadProgress(request), "WeekSelectionScript.DownloadProgress");
   }
+  if (DownloadPicture) {
+    DownloadPicture->sprite = Resources::LoadSprite("WeekSelection/Images/" + PadWeek(week_number));
+    StartRoutine(FillDownloadPicture(request), "WeekSelectionScript.FillDownloadPicture");
+  }
   while (!request->IsDone()) co_await NextFrame();
 
   if (generation != fetch_generation_) {
@@ -57,7 +64,36 @@ Routine WeekSelectionScript::LoadBrivoBundle(int week_number) {
 
 Routine WeekSelectionScript::ActivateDownloadBox() {
   co_await WaitSeconds(0.25);
-  if (bundle_downloading && DownloadBox) DownloadBox->SetActive(true);
+  if (bundle_downloading && DownloadBox) {
+    DownloadBox->SetActive(true);
+    Say("WeekSelection/wait");
+  }
+}
+
+void WeekSelectionScript::Say(const std::string& key) {
+  if (!audio_source) return;
+  auto clip = Resources::LoadAudio(key);
+  if (!clip) return;  // content without the voice keeps the box silent
+  audio_source->clip = clip;
+  audio_source->Play();
+}
+
+Routine WeekSelectionScript::FillDownloadPicture(std::shared_ptr<DownloadRequest> request) {
+  // Every frame, so the picture grows smoothly; the veil's full height is the picture's.
+  const float full = DownloadPicture ? DownloadPicture->object().size.y : 0;
+  while (request == current_request_ && DownloadVeil) {
+    const float p = std::clamp(request->Progress(), 0.0f, 1.0f);
+    DownloadVeil->size.y = full * (1 - p);
+    DownloadVeil->SetActive(p < 1);
+    if (request->IsDone()) break;
+    co_await NextFrame();
+  }
+}
+
+WeekSelectionScript::Trouble WeekSelectionScript::TroubleOf(const DownloadRequest& request) {
+  if (request.BytesToFree() > 0) return Trouble::Room;
+  if (request.Progress() >= 1) return Trouble::Broken;
+  return Trouble::Network;
 }
 
 Routine WeekSelectionScript::DownloadProgress(std::shared_ptr<DownloadRequest> request) {
@@ -81,7 +117,15 @@ void WeekSelectionScript::ShowDownloadError(const DownloadRequest& request) {
     }
     DownloadErrorText->text = text;
   }
+  const char* kind = "network";
+  switch (TroubleOf(request)) {
+    case Trouble::Room: kind = "room"; break;
+    case Trouble::Broken: kind = "broken"; break;
+    case Trouble::Network: break;
+  }
+  if (DownloadErrorPicture) DownloadErrorPicture->sprite = Resources::LoadSprite(std::string("WeekSelection/trouble_") + kind);
   if (DownloadErrorBox) DownloadErrorBox->SetActive(true);
+  Say(std::string("WeekSelection/say_") + kind);
 }
 
 void WeekSelectionScript::CloseDownloadError() {

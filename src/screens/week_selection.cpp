@@ -2,9 +2,12 @@
 
 #include <stdexcept>
 
+#include "core/child_profiles.h"
 #include "core/home_game_manager.h"
+#include "platform/files.h"
 #include "platform/log.h"
 #include "platform/resources.h"
+#include "platform/text.h"
 
 namespace brivo {
 
@@ -116,6 +119,7 @@ void WeekSelectionScript::ShowDiploma() {
   if (VideoPlayerCongratulations && VideoPlayerCongratulations->targetTexture)
     VideoPlayerCongratulations->targetTexture->Clear();
   if (VictorySection) VictorySection->SetActive(true);
+  PersonaliseDiploma();
   if (VideoPlayerCongratulations) {
     VideoPlayerCongratulations->Stop();
     VideoPlayerCongratulations->Play();
@@ -136,6 +140,54 @@ void WeekSelectionScript::HideDiploma() {
   if (AnimatorCongratulations) AnimatorCongratulations->SetBool("ShowDiploma", false);
   if (VictorySection) VictorySection->SetActive(false);
   if (DiplomaButton) DiplomaButton->interactable = false;
+}
+
+std::vector<SceneObject*> WeekSelectionScript::IdleCueTargets() const {
+  auto shown = [](const Ref<SceneObject>& o) { return o && o->activeInHierarchy(); };
+  if (shown(DownloadBox) || shown(VictorySection)) return {};
+  if (shown(DownloadErrorBox)) {
+    if (SceneObject* close = DownloadErrorBox->Find("Panel/ButtonClose")) return {close};
+    return {};
+  }
+  for (auto& w : Weeks)
+    if (shown(w)) return {w.get()};
+  return {};
+}
+
+bool WeekSelectionScript::CanReplayInstruction() const {
+  auto shown = [](const Ref<SceneObject>& o) { return o && o->activeInHierarchy(); };
+  return sound_select_episode && audio_source && !shown(DownloadBox) && !shown(DownloadErrorBox) &&
+         !shown(VictorySection);
+}
+
+void WeekSelectionScript::ReplayInstruction() {
+  if (!CanReplayInstruction()) return;
+  Log::Info("Replay week prompt");
+  audio_source->clip = sound_select_episode;
+  audio_source->Play();
+}
+
+// With children's profiles the diploma is the child's own: her picture and, when she has
+// one, her name. Without a profiles file it stays as it always was.
+void WeekSelectionScript::PersonaliseDiploma() {
+  if (!VictorySection) return;
+  SceneObject* picture = VictorySection->Find("Diploma/ChildPicture");
+  SceneObject* name = VictorySection->Find("Diploma/ChildName");
+  const ChildProfile* child = files::Exists(files::DataFolder() + "/profiles.xml")
+                                  ? ChildProfiles::Find(ChildProfiles::Active())
+                                  : nullptr;
+  if (picture) {
+    auto* img = picture->GetComponent<Image>();
+    auto sprite = child && img ? Resources::LoadSprite("Profiles/picture_" + std::to_string(child->Picture)) : nullptr;
+    if (img) img->sprite = sprite;
+    picture->SetActive(sprite != nullptr);
+  }
+  if (name) {
+    auto* text = name->GetComponent<Text>();
+    const bool named = child && !child->Name.empty() && text;
+    if (named) text->text = ToUpperText(child->Name);
+    name->SetActive(named);
+  }
 }
 
 }  // namespace brivo

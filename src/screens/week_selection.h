@@ -30,6 +30,9 @@ class WeekSelectionScript : public ComponentOf<WeekSelectionScript, SpriteGame> 
         .Field("DownloadProgressSlider", &WeekSelectionScript::DownloadProgressSlider)
         .Field("DownloadErrorText", &WeekSelectionScript::DownloadErrorText)
         .Field("NoRoomText", &WeekSelectionScript::NoRoomText)
+        .Field("DownloadPicture", &WeekSelectionScript::DownloadPicture)
+        .Field("DownloadVeil", &WeekSelectionScript::DownloadVeil)
+        .Field("DownloadErrorPicture", &WeekSelectionScript::DownloadErrorPicture)
         .Op("MoveLeft", &WeekSelectionScript::MoveLeft)
         .Op("MoveRight", &WeekSelectionScript::MoveRight)
         .Op("ShowDiploma", &WeekSelectionScript::ShowDiploma)
@@ -60,17 +63,32 @@ class WeekSelectionScript : public ComponentOf<WeekSelectionScript, SpriteGame> 
   // ("{MB}" becomes the megabytes to free). The scene's own text serves every other failure.
   Ref<Text> DownloadErrorText;
   std::string NoRoomText;
+  // Pictures and voice over words: the week's picture fills as its pack arrives (the veil
+  // over the part still to come shrinks), and the error box shows and says what went
+  // wrong above its sentence, which stays for the parent.
+  Ref<Image> DownloadPicture;
+  Ref<SceneObject> DownloadVeil;
+  Ref<Image> DownloadErrorPicture;
+  enum class Trouble { Network, Room, Broken };
+  // No room when the device must free space; a broken pack when all of it arrived and
+  // it was refused; otherwise the week could not be reached.
+  static Trouble TroubleOf(const DownloadRequest& request);
 
   using SpriteGame::Initialize;
   using SpriteGame::StartGame;
   void StartGame() override;
   void Initialize(const std::string& state) override;
   void OnObjectTouched(SceneObject* target, int option_id, int group_id) override;
+  std::vector<SceneObject*> IdleCueTargets() const override;
+  // "Choose a week" again, while no box is over the weeks.
+  bool CanReplayInstruction() const override;
+  void ReplayInstruction() override;
   void Start() override {}  // the first frame does nothing here
 
   void MoveLeft();
   void MoveRight();
   void ShowDiploma();
+  void PersonaliseDiploma();
   void HideDiploma();
   int GetLastAvailableProgram() const { return 52; }
   int FindBaseWeek() const;
@@ -81,6 +99,7 @@ class WeekSelectionScript : public ComponentOf<WeekSelectionScript, SpriteGame> 
   Routine LoadBrivoBundle(int week_number);
   Routine ActivateDownloadBox();
   Routine DownloadProgress(std::shared_ptr<DownloadRequest> request);
+  Routine FillDownloadPicture(std::shared_ptr<DownloadRequest> request);
   void CloseDownloadError();
   // The download box's cross: stops the fetch and leaves the child on the week page, as
   // after closing the error box.
@@ -88,6 +107,7 @@ class WeekSelectionScript : public ComponentOf<WeekSelectionScript, SpriteGame> 
 
  private:
   void ShowDownloadError(const DownloadRequest& request);
+  void Say(const std::string& key);
   std::string error_text_;  // the scene's text of the error box, kept at the first error
   int fetch_generation_ = 0;  // the latest touch's fetch; older results are dropped
   std::shared_ptr<DownloadRequest> current_request_;

@@ -1,3 +1,7 @@
+#include <filesystem>
+
+#include "content/record_io.h"
+#include "core/intro_memory.h"
 #include "platform/input.h"
 #include "platform/screen.h"
 #include "platform/widgets.h"
@@ -60,6 +64,69 @@ TEST_F(HomeTest, WaitingForTheFirstTouchHoldsTheIntroAndItsSoundUntilOneComes) {
   EXPECT_EQ(Intros(), 1);
   RunFor(t0 + 9.2 - EngineClock().NowSeconds());
   EXPECT_FALSE(Active("Canvas/IntroSection"));
+}
+
+// The first start on a device plays the intro in full whatever is touched, and remembers
+// it; from then on a touch ends it as the fast setting does: layer gone, music on.
+TEST_F(HomeTest, TheIntroIsSkippedByATouchOnlyAfterAFirstFullPlay) {
+  auto touch = [this] {
+    Vec2 p = Screen::Fit().DesignToScreen({960, 540});
+    Input::Get().Push({InputEvent::Type::PointerDown, p, {}, {}});
+    Step();
+    Input::Get().Push({InputEvent::Type::PointerUp, p, {}, {}});
+    Step();
+  };
+  auto music = [this] {
+    int n = 0;
+    for (auto& c : Played()) n += c == "Sounds/theme_song_instrumental";
+    return n;
+  };
+  ASSERT_FALSE(std::filesystem::exists(IntroMemory::Path()));
+  // First start: touches at 1 s and 5 s change nothing.
+  Open("HomeScreen", "popup");
+  double t0 = EngineClock().NowSeconds();
+  for (double at : {1.0, 5.0}) {
+    RunFor(t0 + at - EngineClock().NowSeconds());
+    touch();
+    EXPECT_TRUE(Active("Canvas/IntroSection")) << at;
+  }
+  EXPECT_FALSE(std::filesystem::exists(IntroMemory::Path())) << "not before it played in full";
+  RunFor(t0 + 9.2 - EngineClock().NowSeconds());
+  EXPECT_FALSE(Active("Canvas/IntroSection"));
+  EXPECT_EQ(Intros(), 1);
+  auto text = record::ReadRecordFile(IntroMemory::Path()).text;
+  ASSERT_TRUE(text);
+  auto kept = record::FromXml<IntroMemoryData>(*text);
+  ASSERT_TRUE(kept);
+  EXPECT_TRUE(kept->PlayedInFull);
+  manager_->StopMusic();
+
+  // Later starts: a touch before or after the logo ends it at once; none plays it in full.
+  struct Case {
+    double at;  // -1: no touch
+    int intros;
+  } cases[] = {{1.0, 0}, {4.0, 1}, {-1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.at);
+    int intros = Intros(), musics = music();
+    Open("HomeScreen", "popup");
+    double t1 = EngineClock().NowSeconds();
+    if (c.at >= 0) {
+      RunFor(t1 + c.at - EngineClock().NowSeconds());
+      EXPECT_TRUE(Active("Canvas/IntroSection"));
+      touch();
+      EXPECT_FALSE(Active("Canvas/IntroSection")) << "ended by the touch";
+      EXPECT_EQ(music(), musics + 1) << "music on";
+    } else {
+      RunFor(8.9);
+      EXPECT_TRUE(Active("Canvas/IntroSection")) << "untouched, it plays in full";
+      RunFor(0.3);
+      EXPECT_FALSE(Active("Canvas/IntroSection"));
+    }
+    EXPECT_EQ(Intros(), intros + c.intros);
+    EXPECT_EQ(SceneManager::Get().PendingLoad(), "") << "the touch reaches nothing under the layer";
+    manager_->StopMusic();
+  }
 }
 
 TEST_F(HomeTest, FastModeAndNoPopupHideTheIntroAtOnce) {

@@ -1,3 +1,4 @@
+#include "core/child_profiles.h"
 #include "platform/pack/week_pack.h"
 #include "platform/widgets.h"
 #include "screen_fixture.h"
@@ -254,6 +255,62 @@ TEST_F(WeekSelectionTest, NoRoomTellsTheParentHowMuchToFree) {
   EXPECT_EQ(w->DownloadErrorText->text, scene_text);
 }
 
+// Pictures and voice over words: the week's picture fills as its pack arrives while a wait
+// line is said, and an error box shows and says what went wrong.
+TEST_F(WeekSelectionTest, TheBoxesShowAndSayWhatHappens) {
+  FakeService svc;
+  HomeGameManager::download_service() = &svc;
+  auto* w = OpenWeeks();
+  auto count = [this](const std::string& key) {
+    int n = 0;
+    for (auto& c : Played()) n += c == key;
+    return n;
+  };
+  w->OnObjectTouched(nullptr, 1, 0);  // emission 1 = recording 1
+  RunFor(0.3);
+  ASSERT_TRUE(w->DownloadBox->activeSelf());
+  EXPECT_EQ(count("WeekSelection/wait"), 1) << "said as the box shows";
+  ASSERT_TRUE(w->DownloadPicture->sprite);
+  EXPECT_EQ(w->DownloadPicture->sprite->key(), "WeekSelection/Images/01");
+  const float full = w->DownloadPicture->object().size.y;
+  for (float p : {0.0f, 0.25f, 0.8f}) {
+    svc.requests[0]->progress = p;
+    Step();
+    Step();
+    EXPECT_FLOAT_EQ(w->DownloadVeil->size.y, full * (1 - p)) << "the veil over what is still to come, at " << p;
+  }
+  w->CancelDownload();
+
+  struct Case {
+    const char* what;
+    float progress;
+    uint64_t need;
+    const char* kind;
+  } cases[] = {
+      {"the server cannot be reached", 0.0f, 0, "network"},
+      {"cut off half way", 0.5f, 0, "network"},
+      {"no room on the device", 0.0f, 10u << 20, "room"},
+      {"all of it arrived and was refused", 1.0f, 0, "broken"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    w->OnObjectTouched(nullptr, 1, 0);
+    auto& r = svc.requests.back();
+    r->progress = c.progress;
+    r->need = c.need;
+    r->error = "The week pack could not be fetched.";
+    r->done = true;
+    const int said = count(std::string("WeekSelection/say_") + c.kind);
+    Step();
+    ASSERT_TRUE(w->DownloadErrorBox->activeSelf());
+    ASSERT_TRUE(w->DownloadErrorPicture->sprite);
+    EXPECT_EQ(w->DownloadErrorPicture->sprite->key(), std::string("WeekSelection/trouble_") + c.kind);
+    EXPECT_EQ(count(std::string("WeekSelection/say_") + c.kind), said + 1);
+    EXPECT_FALSE(w->DownloadErrorText->text.empty()) << "the sentence stays for the parent";
+    w->CloseDownloadError();
+  }
+}
+
 TEST_F(WeekSelectionTest, DiplomaButtonBecomesUsableTwoSecondsAfterTheVideo) {
   for (int e = 1; e <= 52; e++) SetGames(e, {true, true, true});
   manager_->CompletedGames.AppCompleted = true;
@@ -272,6 +329,39 @@ TEST_F(WeekSelectionTest, DiplomaButtonBecomesUsableTwoSecondsAfterTheVideo) {
   w->HideDiploma();
   EXPECT_FALSE(w->VictorySection->activeSelf());
   EXPECT_FALSE(w->DiplomaButton->interactable);
+}
+
+// The diploma is the child's own once there are profiles: her picture and her name; with
+// one child and no profiles file it is the diploma it always was.
+TEST_F(WeekSelectionTest, TheDiplomaShowsTheChildsPictureAndNameFromHerProfile) {
+  for (int e = 1; e <= 52; e++) SetGames(e, {true, true, true});
+  manager_->CompletedGames.AppCompleted = true;
+  auto* w = OpenWeeks("no_sound");
+  SceneObject* picture = w->VictorySection->Find("Diploma/ChildPicture");
+  SceneObject* name = w->VictorySection->Find("Diploma/ChildName");
+  ASSERT_TRUE(picture && name);
+  w->ShowDiploma();
+  EXPECT_FALSE(picture->activeSelf()) << "no profiles: as always";
+  EXPECT_FALSE(name->activeSelf());
+  w->HideDiploma();
+
+  struct Case {
+    const char* name;  // "" for a profile without one
+    int picture;
+  } cases[] = {{"Rita", 4}, {"", 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int n = ChildProfiles::Add(c.picture);
+    ASSERT_GT(n, 0);
+    ASSERT_TRUE(ChildProfiles::SetName(n, c.name));
+    ASSERT_TRUE(ChildProfiles::Choose(n));
+    w->ShowDiploma();
+    ASSERT_TRUE(picture->activeSelf());
+    EXPECT_EQ(picture->GetComponent<Image>()->sprite->key(), "Profiles/picture_" + std::to_string(c.picture));
+    EXPECT_EQ(name->activeSelf(), *c.name != 0);
+    if (*c.name) EXPECT_EQ(name->GetComponent<Text>()->text, "RITA");
+    w->HideDiploma();
+  }
 }
 
 }  // namespace

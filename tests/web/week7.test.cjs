@@ -25,9 +25,11 @@ const SETTLE = 1.5;  // seconds after a scene load before its screenshot
 // The moments both runs take a screenshot at, and the touches between them, as script steps.
 function plan(week) {
   const s = (after, op, ...args) => ({ after, op, args });
-  const toWeek = [s(0, 'tap', ...PLAY), s(0, 'wait-scene', 'WeekSelection'), s(SETTLE, 'screenshot', 'weeks')];
+  // A touch comes a moment after a screenshot: on the desktop one in the screenshot's own
+  // frame would be drawn pressed in it, which the browser's screenshot, taken first, is not.
+  const toWeek = [s(0.1, 'tap', ...PLAY), s(0, 'wait-scene', 'WeekSelection'), s(SETTLE, 'screenshot', 'weeks')];
   for (let p = 1; p < week.page; p++) toWeek.push(s(0.5, 'tap', ...week.next_page));
-  toWeek.push(s(1.0, 'screenshot', `weeks-page${week.page}`), s(0, 'tap', ...week.tile),
+  toWeek.push(s(1.0, 'screenshot', `weeks-page${week.page}`), s(0.1, 'tap', ...week.tile),
               s(0, 'wait-scene', 'GameSelection'), s(SETTLE, 'screenshot', 'games'));
   const games = week.games.map((g) => {
     const steps = g.steps.map((x) => ({ ...x }));

@@ -24,6 +24,7 @@ class HoldButton : public ComponentOf<HoldButton> {
 
   bool held() const { return held_; }
   bool WantsPointer() const override { return true; }
+  bool ShowsPress() const override { return Interactable; }
   void OnPointerDown(const PointerEvent& e) override;
   void OnPointerUp(const PointerEvent& e) override;
 

@@ -77,6 +77,10 @@ void InteractiveObject::OnPointerDown(const PointerEvent&) {
   if (spriteGame) spriteGame->OnObjectDragStarted(ID);
 }
 
+void InteractiveObject::OnExtraPress(const PointerEvent&) {
+  if (!AllowDragging && spriteGame) spriteGame->OnObjectTouched(&object(), ID, Group);
+}
+
 void InteractiveObject::Update() {
   if (dragging) {
     Camera::Ray ray = Camera::MainRay(engine().input.mousePosition());

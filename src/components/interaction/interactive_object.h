@@ -64,8 +64,11 @@ class InteractiveObject : public ComponentOf<InteractiveObject> {
   int32_t SmoothSnapDelay = 1000;  // ms
 
   bool WantsPointer() const override { return true; }
+  bool ShowsPress() const override { return true; }
   void OnPointerDown(const PointerEvent& e) override;
   void OnPointerUp(const PointerEvent& e) override;
+  // An item that is only touched takes a second finger's press as a touch.
+  void OnExtraPress(const PointerEvent& e) override;
   void Update() override;
   void Start() override;
 

@@ -3,7 +3,10 @@
 // touched, and by itself after a while without any touch, so a child who cannot read the
 // written task is never left without it. The button is usable only when the game can
 // replay (it looks faded otherwise).
+#include <memory>
+
 #include "core/sprite_game.h"
+#include "platform/assets.h"
 #include "platform/component.h"
 #include "platform/ref.h"
 #include "platform/widgets.h"
@@ -31,6 +34,10 @@ class InstructionSpeaker : public ComponentOf<InstructionSpeaker> {
   int replays() const { return replays_; }
 
  private:
+  // Grey and crossed while all sound is off; the scene's own picture otherwise.
+  void ShowMuted(bool muted);
+  std::shared_ptr<Sprite> own_sprite_, muted_sprite_;
+  bool looks_muted_ = false;
   double quiet_since_ = -1;  // engine time of the last touch, or of the last replay
   int replays_ = 0;
 };

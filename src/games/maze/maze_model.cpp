@@ -71,6 +71,37 @@ int MazeModel::CountValidExitPaths(int x, int y) const {
   return IsWalkable(x - 1, y) + IsWalkable(x + 1, y) + IsWalkable(x, y - 1) + IsWalkable(x, y + 1);
 }
 
+std::vector<PathNode> MazeModel::RightWay() const {
+  if (exits_.empty() || !IsWalkable(start_.X, start_.Y) || !IsWalkable(exits_[0].X, exits_[0].Y)) return {};
+  Grid<int> from;  // index of the previous cell + 1; 0 unvisited
+  for (auto& column : from) column.fill(0);
+  std::vector<PathNode> queue{start_};
+  from[static_cast<size_t>(start_.X)][static_cast<size_t>(start_.Y)] = -1;
+  const int dx[] = {1, -1, 0, 0}, dy[] = {0, 0, 1, -1};
+  for (size_t head = 0; head < queue.size(); head++) {
+    const PathNode cell = queue[head];
+    if (cell.Equals(&exits_[0])) {
+      std::vector<PathNode> way;
+      for (int i = static_cast<int>(head); i >= 0;) {
+        way.push_back(queue[static_cast<size_t>(i)]);
+        const int f = from[static_cast<size_t>(queue[static_cast<size_t>(i)].X)][static_cast<size_t>(queue[static_cast<size_t>(i)].Y)];
+        i = f > 0 ? f - 1 : -1;
+      }
+      std::reverse(way.begin(), way.end());
+      return way;
+    }
+    // An exit other than the right one ends a run: the way never goes through one.
+    if (head > 0 && IsExit(cell.X, cell.Y)) continue;
+    for (int d = 0; d < 4; d++) {
+      const int x = cell.X + dx[d], y = cell.Y + dy[d];
+      if (!IsWalkable(x, y) || from[static_cast<size_t>(x)][static_cast<size_t>(y)] != 0) continue;
+      from[static_cast<size_t>(x)][static_cast<size_t>(y)] = static_cast<int>(head) + 1;
+      queue.emplace_back(x, y);
+    }
+  }
+  return {};
+}
+
 NodeType MazeModel::GetNodeType(const PathNode& node) const {
   for (size_t i = 0; i < exits_.size(); i++)
     if (node.Equals(&exits_[i])) return i == 0 ? NodeType::FINAL_CORRECT : NodeType::FINAL_INCORRECT;

@@ -53,6 +53,9 @@ class MazeModel {
     return ValidCoordinate(x, y) && walkable[static_cast<size_t>(x)][static_cast<size_t>(y)];
   }
   int CountValidExitPaths(int x, int y) const;
+  // The shortest walk from the start to the correct exit, both included, that passes no
+  // other exit (a run ends on the first exit it adds); empty when there is none.
+  std::vector<PathNode> RightWay() const;
   NodeType GetNodeType(const PathNode& node) const;
 
   // The cell under a design-space point, with the neighbour search over walls unless

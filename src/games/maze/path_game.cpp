@@ -4,15 +4,18 @@
 #include <exception>
 
 #include "core/home_game_manager.h"
+#include "core/parent_settings.h"
 #include "core/setup_record.h"
 #include "games/maze/exit_mark.h"
 #include "games/maze/register_maze.h"
+#include "platform/clock.h"
 #include "platform/engine_context.h"
 #include "platform/log.h"
 #include "platform/registry.h"
 #include "platform/resources.h"
 #include "platform/screen.h"
 #include "platform/text.h"
+#include "platform/touch_answer.h"
 
 namespace brivo {
 
@@ -34,6 +37,8 @@ constexpr float kCircleOffset = 0.5f;
 // ---- Start of the game ------------------------------------------------------------------
 
 void PathGame::StartGame() {
+  // High contrast (a parent's setting): a dark path on the light corridors.
+  if (ParentSettings::Get().HighContrast) PathColorNormal = Color{0.05f, 0.1f, 0.45f, 1};
   Log::Info("Go go Path Game");
   if (Configuration) Configuration->SetActive(HomeGameManager::EDITING_MODE());
   AdjustScreen();
@@ -219,8 +224,19 @@ Vec2 PathGame::GetMatrixCoordinates(const PathNode& node) {
 
 // ---- Play -------------------------------------------------------------------------------
 
+void PathGame::Update() {
+  ProcessGame();
+  hint.Update(Time::time(), engine().input.PointerHeld());
+}
+
 void PathGame::ProcessGame() {
   if (!game_active) return;
+  if (!playing_game && engine().input.PointerPressed() && MazeGrid && !HomeGameManager::EDITING_MODE() &&
+      !TouchAnswer::Get().AnsweredThisFrame()) {
+    // Judging an exit: the maze cannot take the touch yet, and says so.
+    TouchAnswer::Get().NotYet(&MazeGrid->object());
+    return;
+  }
   if (!playing_game || !engine().input.PointerHeld()) return;
   const Vec2 pos = MousetoMazeCoordinates(engine().input.mousePosition());
   if (HomeGameManager::EDITING_MODE()) {
@@ -257,7 +273,10 @@ void PathGame::Show(const MazeModel::Change& change) {
     for (const PathNode& n : Maze.Path()) current_path_positions.push_back(GetMatrixCoordinates(n));
     PlaceHeadMarker();
   }
-  if (change.exit) StartRoutine(EndMaze(*change.exit == NodeType::FINAL_CORRECT), "PathGame.EndMaze");
+  if (change.exit) {
+    hint.Hide();
+    StartRoutine(EndMaze(*change.exit == NodeType::FINAL_CORRECT), "PathGame.EndMaze");
+  }
   if (change.redraw) DrawCurrentPath();
 }
 
@@ -306,6 +325,13 @@ void PathGame::ResetPath() {
   if (PathColor) PathColor->color = PathColorNormal;
   DrawCurrentPath();
   playing_game = true;
+  // Missed twice in this visit: the next tries start with the first cells of the way.
+  if (fail_count >= HINT_AFTER_FAILS && !HomeGameManager::EDITING_MODE()) {
+    std::vector<Vec2> centres;
+    for (const PathNode& n : Maze.RightWay()) centres.push_back(GetMatrixCoordinates(n));
+    hint.Show(CurrentPathCircles.get(), centres, Time::time());
+    if (hint.shown()) Log::Info("Maze hint: the first cells of the way");
+  }
 }
 
 void PathGame::Play(const std::shared_ptr<AudioClip>& clip) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/sprite_game.h"
+#include "games/maze/maze_hint.h"
 #include "games/maze/maze_model.h"
 #include "games/maze/path_game_setup.h"
 #include "platform/assets.h"
@@ -100,13 +101,16 @@ class PathGame : public ComponentOf<PathGame, SpriteGame> {
   bool playing_game = false;
   int32_t _setup_position = 0;
   int32_t fail_count = 0;
+  // Wrong exits before the tries show the hint.
+  static constexpr int32_t HINT_AFTER_FAILS = 2;
+  MazeHint hint;
 
   using SpriteGame::Initialize;
   using SpriteGame::StartGame;
   void StartGame() override;
   void OnAuthorModeEnded() override;
   void Start() override;
-  void Update() override { ProcessGame(); }
+  void Update() override;
 
   // Loads the week's record and shows it; false when loading stopped early (no record, or
   // one with fewer entries than a maze needs), leaving the maze without input.
@@ -134,6 +138,7 @@ class PathGame : public ComponentOf<PathGame, SpriteGame> {
   bool CanReplayInstruction() const override;
   void ReplayInstruction() override;
   std::vector<Vec3> WinPoints() const override;
+  std::vector<SceneObject*> IdleCueTargets() const override;
 
   // Setup mode.
   void SetupCell(const PathNode& cell);

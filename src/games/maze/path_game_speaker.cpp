@@ -1,3 +1,4 @@
+#include "core/home_game_manager.h"
 #include "games/maze/path_game.h"
 #include "platform/log.h"
 
@@ -19,6 +20,14 @@ std::vector<Vec3> PathGame::WinPoints() const {
   Vec2 c = GetMatrixCoordinates(*head);
   Vec3 local{c.x - 0.5f, c.y - 0.5f, 0};
   return {CurrentPathCircles ? CurrentPathCircles->TransformPoint(local) : local};
+}
+
+std::vector<SceneObject*> PathGame::IdleCueTargets() const {
+  if (!game_active || !playing_game || HomeGameManager::EDITING_MODE()) return {};
+  // Where the path goes on from: its head, or the start before it began.
+  if (Maze.Head() && HeadMarker) return {HeadMarker.get()};
+  if (MazeCircles[0]) return {MazeCircles[0].get()};
+  return {};
 }
 
 }  // namespace brivo

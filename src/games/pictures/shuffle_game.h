@@ -68,6 +68,7 @@ class ShuffleGame : public ComponentOf<ShuffleGame, SpriteGame> {
   bool CanReplayInstruction() const override;
   void ReplayInstruction() override;
   std::vector<Vec3> WinPoints() const override;
+  std::vector<SceneObject*> IdleCueTargets() const override;
 };
 
 class Registry;

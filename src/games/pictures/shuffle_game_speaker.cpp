@@ -28,4 +28,12 @@ std::vector<Vec3> ShuffleGame::WinPoints() const {
   return out;
 }
 
+std::vector<SceneObject*> ShuffleGame::IdleCueTargets() const {
+  std::vector<SceneObject*> out;
+  if (!game_active || !intro_terminated) return out;
+  for (size_t i = 0; i < OptionBackground.size(); i++)
+    if (!options_selected[i] && OptionBackground[i]) out.push_back(&OptionBackground[i]->object());
+  return out;
+}
+
 }  // namespace brivo

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/home_game_manager.h"
+#include "core/parent_settings.h"
 #include "platform/log.h"
 #include "platform/object.h"
 #include "platform/resources.h"
@@ -13,6 +14,12 @@ namespace brivo {
 void QuizAnswerLook::Start() {
   tick_ = Resources::LoadSprite("Shuffle/correct");
   cross_ = Resources::LoadSprite("Shuffle/incorrect");
+  // High contrast (a parent's setting): black words on plain white answers.
+  if (Game && ParentSettings::Get().HighContrast)
+    for (size_t i = 0; i < N; i++) {
+      if (Game->OptionText[i]) Game->OptionText[i]->color = Color{0, 0, 0, 1};
+      if (Game->OptionImage[i]) Game->OptionImage[i]->color = Color{1, 1, 1, 1};
+    }
   for (auto& v : Veils)
     if (v) v->SetActive(false);
   for (auto& m : Marks)

@@ -10,6 +10,7 @@
 #include "platform/registry.h"
 #include "platform/resources.h"
 #include "platform/text.h"
+#include "platform/touch_answer.h"
 
 namespace brivo {
 
@@ -62,6 +63,8 @@ void MemoryGame::loadWeekData(int32_t week) {
   }
   _question_current_step = 0;
   _current_state = MemoryGameStates::GAME_INTRO;
+  kept_option_ = 0;
+  answering_ = false;
   game_active = true;
   placed_.clear();  // a week loaded again brings its own clips
   InitializeVideoPlayer(VideoPlayerQuestion.get(), "pergunta");
@@ -91,6 +94,8 @@ void MemoryGame::StartQuestion() {
 
 void MemoryGame::Update() {
   IntroStillStep();
+  // Before the end-of-clip check: an answer kept through the last change goes first.
+  TakeKeptTouch();
   EndOfClipCheck();
   RevealStep();
 }
@@ -121,21 +126,44 @@ void MemoryGame::RevealStep() {
   }
 }
 
-void MemoryGame::OnObjectTouched(SceneObject*, int option_id, int group_id) {
+void MemoryGame::OnObjectTouched(SceneObject* target, int option_id, int group_id) {
   Log::Info("OnObjectTouched: ID:", option_id, "  GROUP:", group_id);
-  if (!game_active || !animation_ready) return;
+  if (!game_active) return;
   if (option_id < 1 || option_id > TOTAL_OPTIONS) return;
-  if (_selected_option[static_cast<size_t>(option_id - 1)]) return;
+  // Refused, but never silently: the option wobbles and says "not yet".
+  auto not_yet = [target] {
+    if (target) TouchAnswer::Get().NotYet(target);
+  };
+  if (_selected_option[static_cast<size_t>(option_id - 1)]) return not_yet();
   bool all_visible = _question_current_step >= TOTAL_OPTIONS + 1;
-  if (_current_state == MemoryGameStates::AWAITING_ANSWER ||
-      (_current_state == MemoryGameStates::ASKING_QUESTION && all_visible))
-    StartRoutine(ProcessAnswer(option_id), "MemoryGame.ProcessAnswer");
+  if (_current_state != MemoryGameStates::AWAITING_ANSWER &&
+      !(_current_state == MemoryGameStates::ASKING_QUESTION && all_visible))
+    return not_yet();
+  if (!animation_ready) {
+    // A clip change, not an answer's feedback: the first such touch waits for the gate.
+    if (answering_) return not_yet();
+    if (kept_option_ == 0) {
+      kept_option_ = option_id;
+      Log::Info("Touch kept until the clip change ends: ", option_id);
+    }
+    return;
+  }
+  StartRoutine(ProcessAnswer(option_id), "MemoryGame.ProcessAnswer");
+}
+
+void MemoryGame::TakeKeptTouch() {
+  if (kept_option_ == 0 || !animation_ready) return;
+  int option = kept_option_;
+  kept_option_ = 0;
+  if (OptionPressable(static_cast<size_t>(option - 1))) StartRoutine(ProcessAnswer(option), "MemoryGame.ProcessAnswer");
 }
 
 Routine MemoryGame::ProcessAnswer(int option_id) {
   Log::Info("--------ProcessAnswer--------");
   SetAnimationFlag(true);
   animation_ready = false;
+  answering_ = true;
+  kept_option_ = 0;
   co_await NextFrame();
   size_t i = static_cast<size_t>(option_id - 1);
   _selected_option[i] = true;
@@ -174,6 +202,7 @@ void MemoryGame::OnVideoEnded(VideoPlayer*) {
       StartVideoPlayer(VideoPlayerLoop[static_cast<size_t>(loop_count % 2)].get());
       loop_count++;
       _current_state = MemoryGameStates::AWAITING_ANSWER;
+      answering_ = false;
       break;
     case MemoryGameStates::FEEDBACK_CORRECT:
       // The check fires on every frame of the correct clip's last moment: end once.

@@ -100,8 +100,11 @@ class MemoryGame : public ComponentOf<MemoryGame, SpriteGame> {
   bool CanReplayInstruction() const override;
   void ReplayInstruction() override;
   std::vector<Vec3> WinPoints() const override;
-  // Whether a touch on option i (0-based) would be taken now.
+  std::vector<SceneObject*> IdleCueTargets() const override;
+  // Whether a touch on option i (0-based) would be taken now, or kept through a clip
+  // change and taken when it ends.
   bool OptionPressable(size_t i) const;
+  int32_t KeptOption() const { return kept_option_; }
 
   // Video playback.
   void InitializeVideoPlayer(VideoPlayer* player, const std::string& video, bool prepare = false);
@@ -121,7 +124,12 @@ class MemoryGame : public ComponentOf<MemoryGame, SpriteGame> {
   void PlaceClipOnce(VideoPlayer* player);
   std::set<const VideoPlayer*> placed_;  // players given their clip since the week was loaded
   void SetAnimationFlag(bool on);
+  // A touch on an offered option that came while a clip change closed the gate: taken as
+  // soon as the gate opens again, so the child's answer is never lost to a loop change.
+  void TakeKeptTouch();
   bool end_started_ = false;
+  int32_t kept_option_ = 0;  // 1-based; 0 while none is kept
+  bool answering_ = false;   // from an answer until the loop takes over again
 };
 
 class Registry;

@@ -24,8 +24,9 @@ void MemoryGame::ReplayInstruction() {
 }
 
 bool MemoryGame::OptionPressable(size_t i) const {
-  if (i >= static_cast<size_t>(TOTAL_OPTIONS) || !game_active || !animation_ready || _selected_option[i])
-    return false;
+  if (i >= static_cast<size_t>(TOTAL_OPTIONS) || !game_active || _selected_option[i]) return false;
+  // A closed gate refuses only during an answer; a clip change keeps the touch.
+  if (!animation_ready && answering_) return false;
   bool all_visible = _question_current_step >= TOTAL_OPTIONS + 1;
   return _current_state == MemoryGameStates::AWAITING_ANSWER ||
          (_current_state == MemoryGameStates::ASKING_QUESTION && all_visible);
@@ -40,6 +41,20 @@ std::vector<Vec3> MemoryGame::WinPoints() const {
   int n = setup->CorrectOptionNumber;
   if (n < 1 || n > TOTAL_OPTIONS || !OptionImage[static_cast<size_t>(n - 1)]) return {};
   return {OptionImage[static_cast<size_t>(n - 1)]->object().position()};
+}
+
+std::vector<SceneObject*> MemoryGame::IdleCueTargets() const {
+  std::vector<SceneObject*> out;
+  if (!game_active) return out;
+  if (_current_state == MemoryGameStates::GAME_INTRO) {
+    if (IntroGroup && IntroGroup->activeInHierarchy())
+      if (SceneObject* start = IntroGroup->Find("ButtonStart")) out.push_back(start);
+    return out;
+  }
+  // Every answer still open, in turn: the hand never gives the right one away.
+  for (size_t i = 0; i < static_cast<size_t>(TOTAL_OPTIONS); i++)
+    if (OptionPressable(i) && OptionCanvas[i]) out.push_back(&OptionCanvas[i]->object());
+  return out;
 }
 
 }  // namespace brivo

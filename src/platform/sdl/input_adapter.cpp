@@ -78,7 +78,12 @@ std::vector<InputEvent> InputAdapter::Translate(const SDL_Event& e, const Window
               g.FromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
       break;
     case SDL_FINGERDOWN:
-      // The first finger is the pointer; others and the mouse wait until it lifts.
+      // The first finger is the pointer; others and the mouse wait until it lifts. A
+      // second finger's press still counts where a press alone acts (a quiz answer).
+      if (finger_down_ && (e.tfinger.fingerId != finger_id_ || e.tfinger.touchId != touch_id_)) {
+        pointer(InputEvent::Type::ExtraPress, g.FromNormalised(e.tfinger.x, e.tfinger.y));
+        break;
+      }
       if (finger_down_ || mouse_down_) break;
       finger_down_ = true;
       finger_id_ = e.tfinger.fingerId;

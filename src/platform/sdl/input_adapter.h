@@ -2,7 +2,8 @@
 // SDL events to the engine's input events. The mouse and one finger both become the one
 // pointer, in screen pixels with the origin at the bottom-left; a finger never also fires
 // as a mouse (SDL's synthetic events are switched off and any left over are ignored), and
-// while one finger is down other fingers and the mouse are ignored.
+// while one finger is down other fingers and the mouse are ignored, but for a second
+// finger's press, which comes as an ExtraPress.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -133,14 +133,15 @@ TEST_F(ReadersTest, QuizButtonsFadeWhileRefusedAndAWrongOneKeepsACross) {
   Step();
   EXPECT_TRUE(Veiled(look, 0)) << "a tried option stays faded";
   for (size_t i = 1; i < 4; i++) EXPECT_FALSE(Veiled(look, i)) << "pressable again: " << i;
-  g->OnObjectTouched(nullptr, 2, 0);  // the first touch after the veil lifts is taken
-  Step();
-  Step();
+  // The first touch after the veil lifts is taken (kept through the clip change when the
+  // loop's transition still runs).
+  g->OnObjectTouched(nullptr, 2, 0);
+  RunWhile([&] { return g->_current_state == MemoryGameStates::AWAITING_ANSWER; }, 0.5);
   EXPECT_EQ(g->_current_state, MemoryGameStates::FEEDBACK_WRONG);
 
   RunWhile([&] { return !g->OptionPressable(2); });
   g->OnObjectTouched(nullptr, 3, 0);
-  Step();
+  RunWhile([&] { return !g->_selected_option[2]; }, 0.5);
   Step();
   EXPECT_EQ(look->Marks[2]->sprite, Resources::LoadSprite("Shuffle/correct"));
   EXPECT_FALSE(Veiled(look, 2)) << "the right answer stays bright";

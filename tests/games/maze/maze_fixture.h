@@ -79,7 +79,7 @@ class MazeTest : public test::EngineFixture {
                             "WeekPacks/07/Path/image_3", "WeekPacks/07/Path/image_4", "WeekPacks/07/Path/image_5"})
       WriteFile(std::string(key) + ".png", Png());
     for (const char* key : {"Sounds/error", "Sounds/victory", "Path/path_win", "Path/path_fail_1", "Path/path_fail_2",
-                            "Path/path_fail_3", "WeekPacks/07/Path/path_description_07"})
+                            "Path/path_fail_3", "WeekPacks/07/Path/path_description_07", "Sounds/tap", "Sounds/not_yet"})
       WriteFile(std::string(key) + ".wav", Wav());
     Resources::SetRoots({root_.string(), std::string(BRIVO_SOURCE_DIR) + "/assets"});
     HomeGameManager::USE_LOCAL_RESOURCES() = true;

@@ -1,4 +1,5 @@
 // Tracing the path with the pointer, and judging the exit reached.
+#include "platform/touch_answer.h"
 #include "maze_fixture.h"
 
 namespace brivo::maze_test {
@@ -202,6 +203,80 @@ TEST_F(MazePlay, WrongExitsRestartThePathAndRotateTheFailSounds) {
     MoveTo(0, 5);
   }
   EXPECT_TRUE(terminations_.empty());
+}
+
+TEST_F(MazePlay, ATouchWhileAnExitIsJudgedWobblesTheMazeAndChangesNothing) {
+  WriteRecord(Corridor(5, {{20, 0}, {5, 5}, {21, 0}, {22, 0}}));
+  PathGame* g = Open();
+  Press(0, 5);
+  MoveTo(5, 5);
+  const double t = Now();
+  Release();
+  for (double at : {0.5, 2.0, 5.0}) {
+    SCOPED_TRACE(at);
+    RunUntil(t + at);
+    const Cells before = Path();
+    Press(2, 5);
+    EXPECT_TRUE(TouchAnswer::Get().Wobbling(g->MazeGrid->object()));
+    EXPECT_EQ(PlayedAt("Sounds/not_yet", t + at), Now()) << "in the press's own frame";
+    Release();
+    EXPECT_EQ(Path(), before);
+  }
+  RunUntil(t + 7.2 + 1.0 / 60);
+  EXPECT_TRUE(Path().empty()) << "the judging keeps its timings";
+  EXPECT_TRUE(g->playing_game);
+  const double now = Now();
+  Press(0, 5);
+  EXPECT_FALSE(TouchAnswer::Get().Wobbling(g->MazeGrid->object())) << "taken again once judged";
+  EXPECT_EQ(PlayedAt("Sounds/not_yet", now), -1);
+}
+
+// After the second wrong exit of a visit, and not before, the next try starts with the
+// first cells of the right way glowing and a hand tracing them; the judging keeps its times.
+TEST_F(MazePlay, TheHintComesAfterTheSecondWrongExitOnly) {
+  // Start (0, 5), a wrong exit at the end of the row, the right one down column 2.
+  WriteRecord(MakeRecord({{5, "######"}, {6, "  #"}, {7, "  #"}, {8, "  #"}, {9, "  #"}}, PathNode(0, 5),
+                         {{2, 9}, {5, 5}, {20, 0}, {21, 0}}));
+  PathGame* g = Open();
+  auto glow = [&](size_t i) { return g->CurrentPathCircles->Find("Hint/HintGlow" + std::to_string(i)); };
+  const Cells way = {{0, 5}, {1, 5}, {2, 5}, {2, 6}, {2, 7}, {2, 8}};
+  for (int wrong = 1; wrong <= 3; wrong++) {
+    SCOPED_TRACE(wrong);
+    Press(0, 5);
+    MoveTo(5, 5);
+    ASSERT_EQ(Path(), Run(0, 5));
+    EXPECT_EQ(glow(1), nullptr) << "no hint while an exit is judged";
+    const double t = Now();
+    Release();
+    RunUntil(t + 7.2 - 2.0 / 60);
+    EXPECT_FALSE(g->playing_game) << "judged as long as ever";
+    RunUntil(t + 7.2 + 1.0 / 60);
+    ASSERT_TRUE(g->playing_game);
+    if (wrong < 2) {
+      EXPECT_EQ(glow(1), nullptr) << "one miss is no dead end yet";
+      continue;
+    }
+    for (size_t i = 0; i < way.size(); i++) {
+      SceneObject* c = glow(i + 1);
+      ASSERT_NE(c, nullptr) << i;
+      Vec2 at = PathGame::GetMatrixCoordinates(PathNode(way[i].first, way[i].second));
+      EXPECT_EQ(c->localPosition.x, at.x) << i;
+      EXPECT_EQ(c->localPosition.y, at.y) << i;
+    }
+    EXPECT_EQ(glow(way.size() + 1), nullptr) << "only the first cells";
+    SceneObject* hand = g->CurrentPathCircles->Find("Hint/HintHand");
+    ASSERT_NE(hand, nullptr);
+    Vec3 from = hand->localPosition;
+    RunUntil(Now() + 1.0);
+    EXPECT_TRUE(hand->activeSelf());
+    EXPECT_NE(hand->localPosition.y, from.y) << "the hand traces the way down";
+  }
+  // The right way taken with the hint on: it goes with the run's end.
+  Press(0, 5);
+  Drag({{1, 5}, {2, 5}, {2, 6}, {2, 7}, {2, 8}, {2, 9}});
+  EXPECT_EQ(glow(1), nullptr);
+  RunUntil(Now() + 7);
+  EXPECT_EQ(terminations_.size(), 1u);
 }
 
 TEST_F(MazePlay, StartAtTheOriginNeedsThePointerToComeBackAfterALoad) {

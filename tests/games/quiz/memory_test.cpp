@@ -11,7 +11,10 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/resources.h"
+#include "components/interaction/interactive_object.h"
 #include "platform/scene_manager.h"
+#include "platform/screen.h"
+#include "platform/touch_answer.h"
 #include "support/engine_fixture.h"
 
 namespace brivo {
@@ -66,6 +69,12 @@ class QuizTest : public test::EngineFixture {
       g->OptionText[i] = o->AddComponent<Text>();
       g->OptionCanvas[i] = o->AddComponent<CanvasGroup>();
       g->OptionImage[i] = o->AddComponent<Image>();
+      o->size = {300, 160};
+      o->SetPosition(OptionAt(i));
+      auto* touch = o->AddComponent<InteractiveObject>();
+      touch->AllowDragging = false;
+      touch->ID = static_cast<int32_t>(i + 1);
+      touch->spriteGame = g;
     }
     g->VideoPlayerQuestion = Player(s, "Question player");
     g->VideoPlayerLoop = {Player(s, "Loop 1"), Player(s, "Loop 2")};
@@ -80,6 +89,10 @@ class QuizTest : public test::EngineFixture {
     g->StartGame();
     g->Initialize(std::string("intro"));
     return g;
+  }
+  static Vec3 OptionAt(size_t i) { return {300.0f + 400.0f * static_cast<float>(i), 300, 0}; }
+  static void Push(InputEvent::Type t, Vec3 design) {
+    Input::Get().Push({t, Screen::Fit().DesignToScreen({design.x, design.y}), {}, {}});
   }
   void Step() { FrameLoop::Get().Step(); }
   void RunUntil(double t) {
@@ -352,6 +365,119 @@ TEST_F(QuizTest, RecordWithFewerThanFourOptionsStopsTheLoadAndLeavesTheGameInert
     EXPECT_EQ(g->_current_state, MemoryGameStates::ASKING_QUESTION);
     EXPECT_EQ(terminations_, 0);
   }
+}
+
+// Once all four options are shown, every touch on an untried one is taken, whatever its kind
+// and whenever it lands: one inside the clip-change transition waits for the gate to open.
+TEST_F(QuizTest, EveryKindOfTouchOnAShownOptionIsTakenOnceWhateverMomentItLands) {
+  using T = InputEvent::Type;
+  const Vec3 away{960, 900, 0};  // on nothing: where a second finger rests
+  enum Kind { kTap, kOneFrame, kHeld, kSecondFinger };
+  const char* kind_names[] = {"tap (release next frame)", "press and release in one frame",
+                              "press held 0.5 s", "press while another finger is down elsewhere"};
+  // Probe: when the gate closes at the question's end and at the first loop change, on a
+  // quiz nobody touches (the same frames every run on the virtual clock).
+  std::vector<double> closes;
+  {
+    Record(2, {0.1, 0.2, 0.3, 0.4, 0.5});
+    double t0 = EngineClock().NowSeconds();
+    MemoryGame* g = MakeGame();
+    g->StartQuestion();
+    RunWhile([&] { return g->animation_ready; });  // the intro's gate
+    bool was = false;
+    while (closes.size() < 2 && EngineClock().NowSeconds() < t0 + 20) {
+      Step();
+      if (was && !g->animation_ready) closes.push_back(EngineClock().NowSeconds() - t0);
+      was = g->animation_ready;
+    }
+    ASSERT_EQ(closes.size(), 2u);
+  }
+  const double frame = 1.0 / 60;
+  // Offsets from the loop change (the second close): before it, on it, through the 0.36 s
+  // transition, and when it is long over.
+  const double offsets[] = {-frame, 0, frame, 0.1, 0.2, 0.3, 0.35, 1.0};
+  for (int kind = kTap; kind <= kSecondFinger; kind++) {
+    for (double off : offsets) {
+      SCOPED_TRACE(std::string(kind_names[kind]) + " at " + std::to_string(off) + " s from the loop change");
+      Record(2, {0.1, 0.2, 0.3, 0.4, 0.5});
+      double t0 = EngineClock().NowSeconds();
+      MemoryGame* g = MakeGame();
+      g->StartQuestion();
+      RunUntil(t0 + closes[1] + off - frame);
+      ASSERT_EQ(g->_current_state, MemoryGameStates::AWAITING_ANSWER);
+      LogCapture log;
+      const size_t opt = 2;  // option 3, a wrong one: its feedback leads back to the loop
+      if (kind == kSecondFinger) {
+        Push(T::PointerDown, away);
+        Step();
+      }
+      switch (kind) {
+        case kTap:
+        case kHeld: Push(T::PointerDown, OptionAt(opt)); break;
+        case kOneFrame:
+          Push(T::PointerDown, OptionAt(opt));
+          Push(T::PointerUp, OptionAt(opt));
+          break;
+        case kSecondFinger: Push(T::ExtraPress, OptionAt(opt)); break;
+      }
+      Step();
+      double touched = EngineClock().NowSeconds();
+      if (kind == kTap) {
+        Push(T::PointerUp, OptionAt(opt));
+        Step();
+      }
+      RunWhile([&] { return !g->_selected_option[opt]; }, 0.5);
+      EXPECT_TRUE(g->_selected_option[opt]) << "the touch was lost";
+      EXPECT_LE(EngineClock().NowSeconds() - touched, 0.36 + 2 * frame) << "taken when the gate opened";
+      RunUntil(touched + 0.5);
+      if (kind == kHeld || kind == kSecondFinger) Push(T::PointerUp, kind == kHeld ? OptionAt(opt) : away);
+      EXPECT_EQ(g->_current_state, MemoryGameStates::FEEDBACK_WRONG);
+      // Back to the loop after the feedback: every clip end on the way was handled once.
+      int ends_before = log.Count("OnVideoEnded");
+      RunWhile([&] { return g->_current_state != MemoryGameStates::AWAITING_ANSWER; }, 5);
+      EXPECT_EQ(log.Count("OnVideoEnded"), ends_before + 1);
+      EXPECT_EQ(log.Count("--------ProcessAnswer--------"), 1);
+      EXPECT_EQ(g->_incorrect_answers, 1);
+      EXPECT_FALSE(g->_selected_option[0] || g->_selected_option[1] || g->_selected_option[3]);
+    }
+  }
+}
+
+TEST_F(QuizTest, AnOptionNotShownYetWobblesAndNothingElseChanges) {
+  Record(2, {0.1, 0.2, 0.3, 0.4, 3.0});
+  MemoryGame* g = MakeGame();
+  g->StartQuestion();
+  RunUntil(EngineClock().NowSeconds() + 1.0);  // options 1 to 3 shown, 4 not yet
+  SceneObject* fourth = &g->OptionCanvas[3]->object();
+  Push(InputEvent::Type::PointerDown, OptionAt(3));
+  Step();
+  Push(InputEvent::Type::PointerUp, OptionAt(3));
+  Step();
+  EXPECT_TRUE(TouchAnswer::Get().Wobbling(*fourth));
+  EXPECT_EQ(g->KeptOption(), 0);
+  RunUntil(EngineClock().NowSeconds() + 3.0);
+  EXPECT_EQ(g->_current_state, MemoryGameStates::AWAITING_ANSWER);
+  EXPECT_FALSE(g->_selected_option[3]) << "refused, not kept";
+  EXPECT_FALSE(TouchAnswer::Get().Wobbling(*fourth));
+}
+
+TEST_F(QuizTest, ATouchDuringAnAnswersFeedbackIsStillIgnored) {
+  Record(2, {0.1, 0.2, 0.3, 0.4, 0.5});
+  MemoryGame* g = MakeGame();
+  RunUntil(8);
+  g->StartQuestion();
+  RunWhile([&] { return !Accepting(g); });
+  g->OnObjectTouched(nullptr, 3, 0);
+  for (double wait : {0.0, 1.0 / 60, 0.2, 0.5}) {  // the judging frame, the swap, the clip
+    RunUntil(EngineClock().NowSeconds() + wait);
+    g->OnObjectTouched(nullptr, 4, 0);
+    EXPECT_EQ(g->KeptOption(), 0) << wait;
+    EXPECT_FALSE(g->OptionPressable(3)) << wait;
+  }
+  RunWhile([&] { return g->_current_state != MemoryGameStates::AWAITING_ANSWER; }, 5);
+  RunUntil(EngineClock().NowSeconds() + 0.5);
+  EXPECT_FALSE(g->_selected_option[3]) << "nothing kept from the feedback";
+  EXPECT_EQ(g->_incorrect_answers, 1);
 }
 
 }  // namespace

@@ -51,6 +51,7 @@ std::string Kinds(const std::vector<InputEvent>& evs) {
       case InputEvent::Type::PointerDown: s += "down "; break;
       case InputEvent::Type::PointerMove: s += "move "; break;
       case InputEvent::Type::PointerUp: s += "up "; break;
+      case InputEvent::Type::ExtraPress: s += "extra "; break;
       case InputEvent::Type::Key: s += "key:" + e.text + " "; break;
       case InputEvent::Type::Text: s += "text:" + e.text + " "; break;
       case InputEvent::Type::Backspace: s += "backspace "; break;
@@ -112,9 +113,10 @@ TEST(InputAdapter, AFingerIsNeverAlsoAMouseAndOnlyTheFirstFingerCounts) {
       Mouse(SDL_MOUSEBUTTONUP, 300, 250, SDL_TOUCH_MOUSEID),
   };
   for (const SDL_Event& e : seq) a.Collect(e, g, false, batch);
-  ASSERT_EQ(Kinds(batch), "down move up ");
+  ASSERT_EQ(Kinds(batch), "down extra move up ") << "the second finger only presses";
   EXPECT_EQ(batch[0].screen, (Vec2{250, 250}));
-  EXPECT_EQ(batch[2].screen, (Vec2{300, 250}));
+  EXPECT_EQ(batch[1].screen, g.FromNormalised(0.9f, 0.9f));
+  EXPECT_EQ(batch[3].screen, (Vec2{300, 250}));
   // While the mouse is held, fingers wait.
   a.Translate(Mouse(SDL_MOUSEBUTTONDOWN, 10, 10), g);
   EXPECT_EQ(Kinds(a.Translate(Finger(SDL_FINGERDOWN, 0.5f, 0.5f), g)), "");
@@ -133,9 +135,9 @@ TEST(InputAdapter, AFingerLeftOnTheScreenAfterTheFirstLiftsNeverDrags) {
       Finger(SDL_FINGERDOWN, 0.4f, 0.5f, 3),  // a new touch is the pointer again
   };
   for (const SDL_Event& e : seq) a.Collect(e, g, false, batch);
-  ASSERT_EQ(Kinds(batch), "down up down ");
-  EXPECT_EQ(batch[1].screen, (Vec2{200, 250}));
-  EXPECT_EQ(batch[2].screen, (Vec2{400, 250}));
+  ASSERT_EQ(Kinds(batch), "down extra up down ");
+  EXPECT_EQ(batch[2].screen, (Vec2{200, 250}));
+  EXPECT_EQ(batch[3].screen, (Vec2{400, 250}));
 }
 
 TEST(InputAdapter, ConsecutiveMovesCollapse) {

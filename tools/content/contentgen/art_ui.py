@@ -64,6 +64,54 @@ def touch_hand():
     return _doc(512, 512, body)
 
 
+# ---- what went wrong, for a child who cannot read the sentence ---------------------------
+
+def _red_cross(cx, cy, r):
+    return (circle(cx, cy, r, RED, INK, 6)
+            + path(f"M{cx - r * 0.45} {cy - r * 0.45} L{cx + r * 0.45} {cy + r * 0.45} "
+                   f"M{cx + r * 0.45} {cy - r * 0.45} L{cx - r * 0.45} {cy + r * 0.45}", None, WHITE, 12))
+
+
+def trouble(kind):
+    """256 x 256: "network" a grey cloud that cannot reach, "room" a tablet too full,
+    "broken" a parcel with a crack."""
+    if kind == "network":
+        body = (circle(92, 130, 44, "#c9d3de", INK, 6) + circle(150, 110, 58, "#c9d3de", INK, 6)
+                + circle(196, 142, 36, "#c9d3de", INK, 6) + rect(70, 132, 150, 46, "#c9d3de", stroke=None)
+                + path("M60 178 L232 178", None, INK, 6) + _red_cross(190, 190, 42))
+    elif kind == "room":
+        blocks = "".join(rect(64 + (i % 3) * 44, 60 + (i // 3) * 40, 38, 34, c, rx=6, stroke=INK, sw=3)
+                         for i, c in enumerate([BLUE, ORANGE, GREEN, YELLOW, PURPLE, RED, GREEN, BLUE, ORANGE,
+                                                RED, YELLOW, PURPLE]))
+        body = rect(46, 36, 164, 196, "#3b4a5c", rx=18, stroke=INK, sw=6) + blocks + _red_cross(196, 196, 42)
+    elif kind == "broken":
+        body = (rect(40, 84, 176, 136, "#d9a066", rx=10, stroke=INK, sw=6)
+                + rect(40, 84, 176, 34, "#c08448", rx=8, stroke=INK, sw=6)
+                + rect(116, 84, 24, 136, "#f2d398", stroke=None)
+                + path("M128 84 L112 120 L140 146 L118 180 L136 220", None, INK, 8)
+                + _red_cross(200, 196, 40))
+    else:
+        raise KeyError(kind)
+    return _doc(256, 256, body)
+
+
+TROUBLES = ("network", "room", "broken")
+
+
+def goodnight():
+    """The end of play time: a sleeping moon in a bed of clouds under the stars."""
+    stars = "".join(path(rounded_star_path(x, y, r, r * 0.45), YELLOW, "#c77800", 4)
+                    for x, y, r in [(90, 80, 26), (420, 60, 20), (470, 190, 16), (60, 250, 14), (300, 40, 14)])
+    moon = (circle(250, 200, 120, "#ffe27a", INK, 8) + circle(300, 160, 110, "#1b2550", None, 0)
+            + path("M170 210 Q190 228 210 210", None, INK, 7) + path("M232 236 Q240 244 250 236", None, INK, 5))
+    zz = (path("M330 250 L370 250 L330 290 L370 290", None, WHITE, 8)
+          + path("M390 200 L418 200 L390 228 L418 228", None, WHITE, 6))
+    clouds = (circle(120, 340, 60, "#c9d3de", INK, 6) + circle(210, 320, 74, "#c9d3de", INK, 6)
+              + circle(320, 334, 64, "#c9d3de", INK, 6) + circle(410, 350, 50, "#c9d3de", INK, 6)
+              + rect(80, 340, 360, 50, "#c9d3de", stroke=None))
+    return _doc(500, 400, stars + moon + zz + clouds)
+
+
 # ---- panels and bars -------------------------------------------------------------------
 
 def panel():
@@ -157,6 +205,12 @@ def button(name):
                  + path("M106 46 Q126 80 106 114", None, WHITE, 9)
                  + path("M118 32 Q146 80 118 128", None, WHITE, 9))
         return _button("#8e44ad", speaker + waves)
+    if name == "speak_muted":
+        # The same speaker while all sound is off: grey and crossed, so a silent touch is
+        # not a surprise.
+        speaker = _glyph("M30 64 L52 64 L80 38 L80 122 L52 96 L30 96 Z")
+        cross = path("M96 60 L128 100 M128 60 L96 100", None, WHITE, 11)
+        return _button("#a48aae", speaker + cross)
     if name == "look_around":
         # A little landscape inside a turning arrow: a place to look around in.
         scene = (circle(80, 80, 44, "#8fd3ff", INK, 5)
@@ -177,7 +231,7 @@ def button(name):
 
 
 BUTTONS = ["back", "home", "arrow_left", "arrow_right", "play", "close", "settings", "info",
-           "button_sound", "button_no_sound", "lock", "speak",
+           "button_sound", "button_no_sound", "lock", "speak", "speak_muted",
            "captions_on", "captions_off", "look_around"]
 
 

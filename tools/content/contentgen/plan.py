@@ -64,6 +64,13 @@ def item_svg(name):
 
 HOME_INTRO = "Olá, amigos! Bem-vindos aos Jogos da Semana!"
 SELECT_WEEK = "Escolhe uma semana!"
+HOME_PROMPT = "Toca no botão verde para jogar!"
+WAIT_WEEK = "Espera um bocadinho. A semana está a chegar!"
+GOODNIGHT = "Boa noite! Está na hora de descansar. Até amanhã!"
+TROUBLE_VOICE = {"network": "Não há ligação. Pede ajuda a um adulto.",
+                 "room": "O tablet está cheio. Pede ajuda a um adulto.",
+                 "broken": "A semana chegou estragada. Toca na cruz e tenta outra vez."}
+PROGRAM_PROMPT = "Toca nas setas para veres as imagens do programa!"
 SELECT_GAME = "Escolhe um jogo!"
 CONGRATULATIONS = "Parabéns! Completaste os três jogos!"
 PATH_WIN = "Muito bem!"
@@ -89,10 +96,16 @@ def builtin_tasks():
     p = lambda key, svg_whp, size=None: t.append(_pic(f"{r}{key}.png", svg_whp, g, size))
 
     a("Sounds/theme_song_instrumental", "ogg", {"theme": 1})
-    for fx in ("error", "victory", "correct"):
+    for fx in ("error", "victory", "correct", "tap", "not_yet"):
         a(f"Sounds/{fx}", "wav", {"fx": fx})
     a("HomeScreen/home_intro", "ogg", after({"fx": "jingle"}, narr(HOME_INTRO), 0.2))
     a("WeekSelection/select_week", "ogg", narr(SELECT_WEEK))
+    a("HomeScreen/home_prompt", "ogg", narr(HOME_PROMPT))
+    a("WeekSelection/wait", "ogg", narr(WAIT_WEEK))
+    a("Common/goodnight_voice", "ogg", narr(GOODNIGHT))
+    for kind, said in TROUBLE_VOICE.items():
+        a(f"WeekSelection/say_{kind}", "ogg", narr(said))
+    a("ProgramMenu/program_prompt", "ogg", narr(PROGRAM_PROMPT))
     a("GameSelection/select_game", "ogg", narr(SELECT_GAME))
     a("GameSelection/congratulations", "ogg",
       after({"mix": [[{"fx": "cheer"}, 1.0, 0.0], [{"fx": "jingle"}, 0.8, 0.1]]}, narr(CONGRATULATIONS), 0.0))
@@ -137,6 +150,9 @@ def builtin_tasks():
     p("UI/tile_frame", art_ui.tile_frame())
     p("UI/ring", art_ui.ring())
     p("UI/touch_hand", art_ui.touch_hand())
+    p("Common/goodnight", art_ui.goodnight())
+    for kind in art_ui.TROUBLES:
+        p(f"WeekSelection/trouble_{kind}", art_ui.trouble(kind))
     p("UI/score_mark", art_ui.score_mark())
     p("UI/progress_bar_back", art_ui.progress_bar(False))
     p("UI/progress_bar_fill", art_ui.progress_bar(True))
@@ -260,7 +276,11 @@ REQUIRED_BUILTIN_KEYS = (
      "WeekSelection/diploma", "Path/maze_normal", "Path/maze_round", "Path/maze_empty",
      "Path/path_circle", "Path/marker_start", "Path/marker_exit", "UI/Buttons/back", "UI/Buttons/home",
      "UI/Buttons/arrow_left", "UI/Buttons/arrow_right", "UI/Buttons/play", "UI/Buttons/close",
-     "UI/Buttons/settings", "UI/Buttons/info", "UI/Buttons/speak",
+     "UI/Buttons/settings", "UI/Buttons/info", "UI/Buttons/speak", "UI/Buttons/speak_muted",
+     "HomeScreen/home_prompt", "ProgramMenu/program_prompt", "Sounds/tap", "Sounds/not_yet",
+     "WeekSelection/wait", "Common/goodnight", "Common/goodnight_voice",
+     "WeekSelection/say_network", "WeekSelection/say_room", "WeekSelection/say_broken",
+     "WeekSelection/trouble_network", "WeekSelection/trouble_room", "WeekSelection/trouble_broken",
      "UI/Buttons/captions_on", "UI/Buttons/captions_off", "UI/Buttons/look_around", "Common/intro_sun",
      "LookAround/panorama", "UI/panel", "UI/tile_frame", "UI/ring", "UI/touch_hand", "UI/score_mark",
      "UI/progress_bar_back", "UI/progress_bar_fill", "Backgrounds/home", "Backgrounds/weeks",

@@ -126,6 +126,12 @@ def _effect(name, out):
                        (0.7, ["pluck G5", "pluck C5", "pluck E5"], ["fade", "0", "0.7", "0.4"])])
     elif name == "soft_down":
         sequence(out, [_note(0.18, "pluck E5", 0.6), _note(0.35, "pluck C5", 0.6, 0.25)])
+    elif name == "tap":
+        # Every press: short and light, heard at once and never tiring.
+        sequence(out, [_note(0.06, "pluck A5", 0.5, 0.04)])
+    elif name == "not_yet":
+        # A refused touch: two low soft notes, a "hm-hm", never a buzz.
+        sequence(out, [_note(0.12, "sine G3", 0.35, 0.06), _note(0.16, "sine G3", 0.3, 0.1)])
     elif name == "jingle":
         sequence(out, [_note(0.1, "pluck C5"), _note(0.1, "pluck D5"), _note(0.1, "pluck E5"),
                        _note(0.1, "pluck G5"), (0.6, ["pluck C6", "pluck G5"], ["fade", "0", "0.6", "0.4"])])
