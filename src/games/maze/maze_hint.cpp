@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "components/reading/pointing_hand.h"
 #include "components/ui_build.h"
 #include "core/parent_settings.h"
 #include "platform/engine_context.h"
@@ -32,6 +33,7 @@ void MazeHint::Show(SceneObject* parent, const std::vector<Vec2>& centres, doubl
   }
   SceneObject* hand = ui::Box(holder, "HintHand", centres_[0] - kToTip, {kHandSize, kHandSize});
   ui::AddImage(hand, "UI/touch_hand")->raycastTarget = false;
+  PlaceHand(*hand, PoseHand(holder, centres_[0], kToTip, kHandSize));
   hand_ = hand;
   started_ = now;
 }
@@ -64,7 +66,7 @@ void MazeHint::Update(double now, bool finger_down) {
   const size_t j = std::min(i + 1, centres_.size() - 1);
   const float f = static_cast<float>(along - static_cast<double>(i));
   const Vec2 tip = centres_[i] + (centres_[j] - centres_[i]) * f;
-  hand_->localPosition = {tip.x - kToTip.x, tip.y - kToTip.y, 0};
+  PlaceHand(*hand_, PoseHand(holder_.get(), tip, kToTip, kHandSize));
 }
 
 }  // namespace brivo
