@@ -101,14 +101,19 @@ TROUBLES = ("network", "room", "broken")
 def goodnight():
     """The end of play time: a sleeping moon in a bed of clouds under the stars."""
     stars = "".join(path(rounded_star_path(x, y, r, r * 0.45), YELLOW, "#c77800", 4)
-                    for x, y, r in [(90, 80, 26), (420, 60, 20), (470, 190, 16), (60, 250, 14), (300, 40, 14)])
-    moon = (circle(250, 200, 120, "#ffe27a", INK, 8) + circle(300, 160, 110, "#1b2550", None, 0)
-            + path("M170 210 Q190 228 210 210", None, INK, 7) + path("M232 236 Q240 244 250 236", None, INK, 5))
-    zz = (path("M330 250 L370 250 L330 290 L370 290", None, WHITE, 8)
-          + path("M390 200 L418 200 L390 228 L418 228", None, WHITE, 6))
-    clouds = (circle(120, 340, 60, "#c9d3de", INK, 6) + circle(210, 320, 74, "#c9d3de", INK, 6)
-              + circle(320, 334, 64, "#c9d3de", INK, 6) + circle(410, 350, 50, "#c9d3de", INK, 6)
-              + rect(80, 340, 360, 50, "#c9d3de", stroke=None))
+                    for x, y, r in [(90, 80, 26), (330, 40, 20), (470, 270, 16), (60, 250, 14), (250, 50, 12)])
+    # A crescent: the big circle's long arc, back along the edge of the bite taken out of it.
+    moon = (path("M220.8 83.6 A120 120 0 1 0 357.2 254 A110 110 0 0 1 220.8 83.6 Z", "#ffe27a", INK, 8)
+            + path("M148 186 Q163 202 180 186", None, INK, 7) + path("M166 238 Q184 252 202 236", None, INK, 6)
+            + circle(158, 216, 10, "#ffb3a0", None, 0, opacity=0.8))
+    zz = (path("M385 205 L421 205 L385 241 L421 241", None, WHITE, 8)
+          + path("M432 148 L458 148 L432 174 L458 174", None, WHITE, 6)
+          + path("M466 104 L484 104 L466 122 L484 122", None, WHITE, 5))
+    puffs = [(120, 340, 60), (210, 320, 74), (320, 334, 64), (410, 350, 50), (170, 352, 45), (270, 352, 45),
+             (360, 356, 40)]
+    # Outlines first, fills over them: one cloud with one outline round it.
+    clouds = "".join(circle(x, y, r + 3, INK, None, 0) for x, y, r in puffs) + "".join(
+        circle(x, y, r - 3, "#c9d3de", None, 0) for x, y, r in puffs)
     return _doc(500, 400, stars + moon + zz + clouds)
 
 
