@@ -135,15 +135,26 @@ class WeekPlanTest(unittest.TestCase):
             self.assertEqual([t for _, t in spoken], shown)
             self.assertEqual([s for s, _ in spoken], [w.question, *w.options])
 
-    def test_option_pictures_come_in_fours_for_quizzes_about_things(self):
-        made = 0
+    def test_every_weeks_options_have_four_distinct_pictures(self):
+        from contentgen.art_options import option_svg
+        kinds = set()
         for n in range(1, weeks.WEEKS + 1):
-            w = weeks.plan(n)
-            pics = [t for t in plan.week_tasks(n) if "/Memory/option_" in t.path]
-            self.assertIn(len(pics), (0, 4))
-            self.assertEqual(len(pics), len(w.option_items))
-            made += bool(pics)
-        self.assertGreater(made, 0)
+            with self.subTest(week=n):
+                w = weeks.plan(n)
+                pics = [t for t in plan.week_tasks(n) if "/Memory/option_" in t.path]
+                self.assertEqual(sorted(t.path.rsplit("/", 1)[1] for t in pics),
+                                 [f"option_{i}.png" for i in (1, 2, 3, 4)])
+                self.assertEqual(len({t.recipe["svg"] for t in pics}), 4, w.option_pictures)
+                kinds |= {k for k, _ in w.option_pictures}
+                # The right answer's picture is what the question is about.
+                kind, what = w.option_pictures[w.correct_option - 1]
+                want = {"item": (w.goal, w.character), "colour": (ITEMS[w.goal].main,),
+                        "sound": (w.character,), "legs": (weeks.ANIMAL_FACTS[w.character][1],),
+                        "place": (weeks.ANIMAL_FACTS[w.character][2],)}[kind]
+                self.assertIn(what, want)
+        self.assertEqual(kinds, {"item", "colour", "sound", "legs", "place"})
+        for place in [*{f[2] for f in weeks.ANIMAL_FACTS.values()}, *weeks.SILLY_PLACES]:
+            self.assertTrue(option_svg(("place", place)).startswith("<svg"), place)
 
     def test_path_pictures_match_the_story(self):
         for w in ALL_WEEKS:

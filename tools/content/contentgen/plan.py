@@ -10,6 +10,7 @@ import json
 from . import art_scenes, art_ui, weeks
 from .svg import rect, text
 from .art_items import ITEMS
+from .art_options import option_svg
 from . import video as v
 from . import sound
 
@@ -254,8 +255,8 @@ def week_tasks(number):
     t.append(_audio(f"{root}Path/path_description_{nn}.ogg", narr(w.path_objective), g))
     for name, recipe in _week_clips(w).items():
         t.append(Task(f"{root}Memory/{name}.mp4", "video", recipe, g))
-    for i, item in enumerate(w.option_items, start=1):
-        t.append(_pic(f"{root}Memory/option_{i}.png", (item_svg(item), 512, 512), g, (PICTURE, PICTURE)))
+    for i, picture in enumerate(w.option_pictures, start=1):
+        t.append(_pic(f"{root}Memory/option_{i}.png", (option_svg(picture), 512, 512), g, (PICTURE, PICTURE)))
     for item, _ in w.shuffle_options:
         t.append(_pic(f"{root}Shuffle/{w.shuffle_file(item)}.png", (item_svg(item), 512, 512), g,
                       (PICTURE, PICTURE)))

@@ -144,53 +144,58 @@ FEEDBACK_WRONG = ["Ups! Não é essa. Tenta outra vez!", "Quase! Experimenta out
 
 
 def _quiz(kind, character, goal, wrong_goals, rng):
-    """Question, options, right option number, and the option's items when each option is
-    one (their pictures go on the answer buttons), else ()."""
-    right_item, wrong_items = None, []
+    """Question, options, right option number, and each option's picture: (kind, what) as
+    art_options draws it, so every answer can be chosen without reading."""
     if kind == "seeks":
         q = f"O que procura {with_article(character)}?"
         right = cap(with_article(goal))
         wrong = [cap(with_article(w)) for w in wrong_goals]
-        right_item, wrong_items = goal, list(wrong_goals)
+        right_pic, wrong_pics = ("item", goal), [("item", w) for w in wrong_goals]
     elif kind == "who":
         q = f"Quem procura {with_article(goal)}?"
         right = cap(with_article(character))
         others = [a for a in ANIMALS if a != character and a != goal]
         picked = rng.sample(others, 3)
         wrong = [cap(with_article(a)) for a in picked]
-        right_item, wrong_items = character, picked
+        right_pic, wrong_pics = ("item", character), [("item", a) for a in picked]
     elif kind == "colour":
         it = ITEMS[goal]
         verb = "são" if it.plural else "é"
         q = f"De que cor {verb} {with_article(goal)}?"
         right = cap(colour_word(it.main, goal))
         others = [c for c in COLOUR_WORDS if c not in it.colours and c != it.main]
-        wrong = [cap(colour_word(c, goal)) for c in rng.sample(others, 3)]
+        picked = rng.sample(others, 3)
+        wrong = [cap(colour_word(c, goal)) for c in picked]
+        right_pic, wrong_pics = ("colour", it.main), [("colour", c) for c in picked]
     elif kind == "sound":
         q = f"Que som faz {with_article(character)}?"
         right = ANIMAL_FACTS[character][0]
         others = sorted({f[0] for a, f in ANIMAL_FACTS.items() if f[0] and f[0] != right})
         wrong = rng.sample(others, 3)
+        maker = {f[0]: a for a, f in ANIMAL_FACTS.items() if f[0]}
+        right_pic, wrong_pics = ("sound", character), [("sound", maker[s]) for s in wrong]
     elif kind == "legs":
         q = f"Quantas patas tem {with_article(character)}?"
-        right = LEG_WORDS[ANIMAL_FACTS[character][1]]
-        wrong = [w for w in LEG_WORDS.values() if w != right]
+        legs = ANIMAL_FACTS[character][1]
+        right = LEG_WORDS[legs]
+        wrong_legs = [n for n in LEG_WORDS if n != legs]
+        wrong = [LEG_WORDS[n] for n in wrong_legs]
+        right_pic, wrong_pics = ("legs", legs), [("legs", n) for n in wrong_legs]
     elif kind == "home":
         q = f"Onde vive {with_article(character)}?"
         right = ANIMAL_FACTS[character][2]
         wrong = rng.sample(SILLY_PLACES, 3)
+        right_pic, wrong_pics = ("place", right), [("place", w) for w in wrong]
     else:
         raise KeyError(kind)
-    if right_item is None:
-        wrong_items = [None] * len(wrong)
     slot = rng.randrange(4)
     # Shuffled as pairs: the same draws as shuffling the words alone.
-    pairs = list(zip(wrong, wrong_items))
+    pairs = list(zip(wrong, wrong_pics))
     rng.shuffle(pairs)
-    pairs.insert(slot, (right, right_item))
+    pairs.insert(slot, (right, right_pic))
     options = [o for o, _ in pairs]
-    items = tuple(i for _, i in pairs) if all(i for _, i in pairs) else ()
-    return q, options, slot + 1, items
+    pictures = tuple(p for _, p in pairs)
+    return q, options, slot + 1, pictures
 
 
 QUIZ_KINDS = ["seeks", "who", "colour", "sound", "legs", "home"]
@@ -228,7 +233,7 @@ class Week:
     shuffle_objective: str
     final_audio: str
     shuffle_options: tuple      # (item, correct) x 12
-    option_items: tuple = ()    # the quiz options' items, when each option is one
+    option_pictures: tuple = ()  # the quiz options' pictures, (kind, what) each
 
     @property
     def nn(self):
@@ -292,7 +297,7 @@ def plan(number):
     path_images = (g, *wrong_goals, c)
 
     kind = _quiz_kind(number, c, g)
-    question, options, correct, option_items = _quiz(kind, c, g, wrong_goals, rng)
+    question, options, correct, option_pictures = _quiz(kind, c, g, wrong_goals, rng)
 
     rule = RULES[(number - 1) % len(RULES)]
     right = rng.sample(rule_members(rule), 4)
@@ -305,4 +310,4 @@ def plan(number):
                 image_positions=tuple(mazes.picture_positions(maze)), question=question,
                 options=tuple(options), correct_option=correct, shuffle_rule=rule.key,
                 shuffle_objective=rule.objective, final_audio=FINAL_AUDIO[(number - 1) % len(FINAL_AUDIO)],
-                shuffle_options=tuple(picks), option_items=option_items)
+                shuffle_options=tuple(picks), option_pictures=option_pictures)
