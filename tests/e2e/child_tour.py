@@ -51,7 +51,8 @@ class Tour:
         expect((what in self.drawn(shot)) == yes, f"{shot}: {'no' if yes else 'a'} {what!r} drawn", self.drawn(shot))
 
     def hand_on_screen(self, shot):
-        """The pointing hand is drawn and wholly on the screen, even for a target at an edge."""
+        """The pointing hand is drawn and wholly on the screen, even for a target at an edge;
+        returns whether it is turned over (its corners come in the other order)."""
         lines = [l for l in self.drawn(shot).splitlines() if l.endswith(HAND)]
         expect(len(lines) == 1, f"{shot}: one hand drawn", self.drawn(shot))
         m = re.search(r" at \((-?[\d.]+), (-?[\d.]+)\) to \((-?[\d.]+), (-?[\d.]+)\)", lines[0])
@@ -59,6 +60,7 @@ class Tour:
         # A thumb's width past a side edge is still a whole hand; below the bottom it is not.
         expect(min(x0, x1) >= -40 and min(y0, y1) >= -1 and max(x0, x1) <= 1960 and max(y0, y1) <= 1081,
                f"{shot}: the hand off the screen: {lines[0]}")
+        return y0 > y1
 
 
 def scenes(log):
@@ -154,7 +156,9 @@ def main():
     log = t.run("maze-hint", script, "--fast", "--scene", "Path", "--week", "7")
     expect(log.count("Maze hint: the first cells of the way") == 1, "one hint, after the second wrong exit", log)
     t.shows("maze-one-wrong-exit", "HintHand", yes=False)
-    t.hand_on_screen("child-maze-hint")
+    # Near the bottom edge the hint's hand points down, and keeps that pose as it traces.
+    expect(t.hand_on_screen("child-maze-hint") and t.hand_on_screen("child-maze-hint-traced"),
+           "the hint's hand turned over all along the way")
 
     # A server that refuses: the pictured error box.
     refused = "0.5 tap 960 270\n+0 wait-scene WeekSelection\n+0.5 tap 470 690\n+3.0 screenshot child-error-pictured\n+0.2 quit\n"

@@ -100,9 +100,9 @@ void IdleHand::Update() {
   // Reduced motion: the hand rests on the target, pressed, and the ripple stays still.
   const float p = ParentSettings::Get().ReducedMotion ? 0.15f : static_cast<float>(t - static_cast<double>(tap));
   const float press = p < 0.15f ? p / 0.15f : std::max(0.0f, 1 - (p - 0.15f) / 0.35f);
-  const HandPose pose = PoseHand(nullptr, tip, kToTip, kHandSize, 30 * (1 - press));
-  hand_->SetPosition(pose.local);
-  hand_->SetRotation(Quat::Euler(0, 0, pose.turned ? 180.0f : 0.0f));
+  const bool turned = HandHangsOff(nullptr, tip, kToTip, kHandSize);
+  hand_->SetPosition(HandCentre(tip, kToTip, turned, 30 * (1 - press)));
+  hand_->SetRotation(HandTurn(turned));
   hand_->localScale = Vec3{1, 1, 1} * (1 - 0.08f * press);
   const float spread = p < 0.15f ? 0 : (p - 0.15f) / 0.85f;
   ripple_->SetPosition({tip.x, tip.y, 0});

@@ -33,7 +33,9 @@ void MazeHint::Show(SceneObject* parent, const std::vector<Vec2>& centres, doubl
   }
   SceneObject* hand = ui::Box(holder, "HintHand", centres_[0] - kToTip, {kHandSize, kHandSize});
   ui::AddImage(hand, "UI/touch_hand")->raycastTarget = false;
-  PlaceHand(*hand, PoseHand(holder, centres_[0], kToTip, kHandSize));
+  turned_ = HandTurnedFor(holder, centres_, kToTip, kHandSize);
+  hand->localPosition = HandCentre(centres_[0], kToTip, turned_);
+  hand->localRotation = HandTurn(turned_);
   hand_ = hand;
   started_ = now;
 }
@@ -66,7 +68,7 @@ void MazeHint::Update(double now, bool finger_down) {
   const size_t j = std::min(i + 1, centres_.size() - 1);
   const float f = static_cast<float>(along - static_cast<double>(i));
   const Vec2 tip = centres_[i] + (centres_[j] - centres_[i]) * f;
-  PlaceHand(*hand_, PoseHand(holder_.get(), tip, kToTip, kHandSize));
+  hand_->localPosition = HandCentre(tip, kToTip, turned_);
 }
 
 }  // namespace brivo

@@ -32,6 +32,7 @@ class MazeHint {
   std::vector<Ref<SceneObject>> glows_;
   std::vector<Vec2> centres_;
   double started_ = 0;
+  bool turned_ = false;  // the hand points down from above all along the way
 };
 
 }  // namespace brivo
