@@ -157,7 +157,9 @@ TEST_F(PackUpdatesTest, IndexIsAskedForAtMostOnceADayAndOnlyIfChanged) {
     OpenAfter(s.after_seconds);
     EXPECT_EQ(IndexRequests(), s.requests);
     EXPECT_EQ(LastIndexEtag(), s.etag_sent);
-    if (s.offline) EXPECT_TRUE(log.Contains("Pack index not checked: The content server could not be reached."));
+    if (s.offline) {
+      EXPECT_TRUE(log.Contains("Pack index not checked: The content server could not be reached."));
+    }
   }
   EXPECT_EQ(versions_.Of(7)->highest, 1u);
 }

@@ -67,7 +67,9 @@ TEST_F(IdleCueTest, TheHandComesAfterEightQuietSecondsOnEveryChildScreenAndNotBe
     RunFor(2 * frame);
     ASSERT_TRUE(hand->showing()) << "at 8 s";
     ASSERT_NE(hand->pointing_at(), nullptr);
-    if (*c.target) EXPECT_EQ(hand->pointing_at()->name(), c.target);
+    if (*c.target) {
+      EXPECT_EQ(hand->pointing_at()->name(), c.target);
+    }
     EXPECT_TRUE(hand->hand()->activeInHierarchy());
     // At most every 15 s while nobody touches.
     const double first = Now() - frame;

@@ -359,7 +359,9 @@ TEST_F(WeekSelectionTest, TheDiplomaShowsTheChildsPictureAndNameFromHerProfile) 
     ASSERT_TRUE(picture->activeSelf());
     EXPECT_EQ(picture->GetComponent<Image>()->sprite->key(), "Profiles/picture_" + std::to_string(c.picture));
     EXPECT_EQ(name->activeSelf(), *c.name != 0);
-    if (*c.name) EXPECT_EQ(name->GetComponent<Text>()->text, "RITA");
+    if (*c.name) {
+      EXPECT_EQ(name->GetComponent<Text>()->text, "RITA");
+    }
     w->HideDiploma();
   }
 }
