@@ -11,16 +11,10 @@ import os
 import shutil
 import subprocess
 import sys
+from tour_check import expect
 
 HAND = "sprite UI/touch_hand"
 HAND_LOG = "No touch for 8 s: the hand shows what to touch"
-
-
-def expect(cond, what, log=""):
-    if not cond:
-        print(log[-4000:])
-        print("FAILED:", what)
-        sys.exit(1)
 
 
 class Tour:

@@ -10,13 +10,7 @@ import subprocess
 import sys
 
 from gate_play import gate_touches, resolve
-
-
-def expect(cond, what, log=""):
-    if not cond:
-        print(log[-4000:])
-        print("FAILED:", what)
-        sys.exit(1)
+from tour_check import expect
 
 
 def main():

@@ -12,15 +12,9 @@ import subprocess
 import sys
 
 from gate_play import resolve
+from tour_check import expect
 
 PADLOCK = "+0.5 tap 1790 130               # the programme page\n+0 wait-scene ProgramScreen\n+0.5 tap 1610 960"
-
-
-def expect(cond, what, log=""):
-    if not cond:
-        print(log[-4000:])
-        print("FAILED:", what)
-        sys.exit(1)
 
 
 def main():

@@ -18,16 +18,10 @@ import xml.etree.ElementTree as ET
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "playthrough"))
 import make_playthrough as mp  # noqa: E402
+from tour_check import expect  # noqa: E402
 
 DAY = 24 * 60 * 60
 START = 1767225600  # the virtual clock's first day
-
-
-def expect(cond, what, log=""):
-    if not cond:
-        print(log[-5000:])
-        print("FAILED:", what)
-        sys.exit(1)
 
 
 def main():

@@ -8,6 +8,7 @@ import shutil
 import subprocess
 import sys
 import xml.etree.ElementTree as ET
+from tour_check import expect
 
 TOUR = """0.5 screenshot intro
 10.0 screenshot home
@@ -34,13 +35,6 @@ def run(brivo, work, name, args, script):
                         "--cache-dir", os.path.join(work, name, "cache"), "--screenshot-dir",
                         os.path.join(work, name, "shots")] + args, capture_output=True, text=True, timeout=600)
     return r.returncode, r.stderr
-
-
-def expect(cond, what, log=""):
-    if not cond:
-        print(log[-3000:])
-        print("FAILED:", what)
-        sys.exit(1)
 
 
 GOLDEN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "golden", "tour")
