@@ -1,5 +1,5 @@
 # The browser build (BRIVO_WEB=ON, configured with emcmake by scripts/web.sh): the engine and
-# game code as on the desktop, with src/platform/web/ where the browser lacks what a desktop
+# game code as on the desktop, with src/backends/browser/ where the browser lacks what a desktop
 # backend uses (threads, libcurl, FFmpeg). The libraries come from BRIVO_WEB_DEPS, where
 # scripts/web.sh builds Debian's source packages. Emits brivo.js, brivo.wasm and brivo.data
 # (the preloaded built-in resources) beside our own index.html.
@@ -38,44 +38,43 @@ brivo_web_lib(web_pugixml pugixml)
 brivo_web_lib(web_sodium sodium)
 brivo_web_lib(web_json)
 
-add_library(brivo_platform STATIC)
-file(GLOB platform_sources CONFIGURE_DEPENDS ${src}/platform/*.cpp)
-target_sources(brivo_platform PRIVATE ${platform_sources})
-target_include_directories(brivo_platform PUBLIC ${src})
+add_library(brivo_engine STATIC)
+file(GLOB engine_sources CONFIGURE_DEPENDS ${src}/engine/*.cpp)
+target_sources(brivo_engine PRIVATE ${engine_sources})
+target_include_directories(brivo_engine PUBLIC ${src})
 # <coroutine> names for emscripten's library (see the header).
-target_include_directories(brivo_platform SYSTEM BEFORE PUBLIC ${src}/platform/web/compat)
-target_link_libraries(brivo_platform PRIVATE web_json brivo_warnings)
+target_include_directories(brivo_engine SYSTEM BEFORE PUBLIC ${src}/backends/browser/compat)
+target_link_libraries(brivo_engine PRIVATE web_json brivo_warnings)
 
-file(GLOB content_sources CONFIGURE_DEPENDS ${src}/content/*.cpp ${src}/platform/xml/*.cpp)
+file(GLOB content_sources CONFIGURE_DEPENDS ${src}/content/*.cpp ${src}/engine/xml/*.cpp)
 add_library(brivo_content STATIC ${content_sources})
-target_link_libraries(brivo_content PUBLIC brivo_platform PRIVATE web_pugixml brivo_warnings)
+target_link_libraries(brivo_content PUBLIC brivo_engine PRIVATE web_pugixml brivo_warnings)
 
-add_library(brivo_pack STATIC
-  ${src}/platform/pack/pack_names.cpp ${src}/platform/pack/pack_budgets.cpp
-  ${src}/platform/pack/pack_signature.cpp ${src}/platform/pack/week_pack.cpp
-  ${src}/platform/pack/pack_index.cpp ${src}/platform/pack/pack_versions.cpp)
-target_link_libraries(brivo_pack PUBLIC brivo_platform PRIVATE web_zip web_sodium brivo_warnings)
+add_library(brivo_packs STATIC
+  ${src}/packs/pack_names.cpp ${src}/packs/pack_budgets.cpp
+  ${src}/packs/pack_signature.cpp ${src}/packs/week_pack.cpp
+  ${src}/packs/pack_index.cpp ${src}/packs/pack_versions.cpp ${src}/packs/pack_cache.cpp)
+target_link_libraries(brivo_packs PUBLIC brivo_engine PRIVATE web_zip web_sodium brivo_warnings)
 
-# The desktop's pack cache and checks; the transfer is the browser's fetch.
-add_library(brivo_download STATIC ${src}/platform/curl/pack_cache.cpp ${src}/platform/web/fetch_download.cpp)
-target_link_libraries(brivo_download PUBLIC brivo_pack PRIVATE brivo_warnings)
 
-file(GLOB sdl_sources CONFIGURE_DEPENDS ${src}/platform/sdl/*.cpp)
+file(GLOB sdl_sources CONFIGURE_DEPENDS ${src}/backends/sdl/*.cpp)
 add_library(brivo_sdl STATIC ${sdl_sources})
-target_link_libraries(brivo_sdl PUBLIC brivo_platform PRIVATE web_sdl brivo_warnings)
+target_link_libraries(brivo_sdl PUBLIC brivo_engine PRIVATE web_sdl brivo_warnings)
 target_compile_definitions(brivo_sdl PRIVATE BRIVO_DEFAULT_FONT_DIR="/fonts")
 
-# Video through the browser's own <video> elements.
-add_library(brivo_web STATIC ${src}/platform/web/html_video.cpp ${src}/platform/web/element_playback.cpp
-  ${src}/platform/web/mp4_info.cpp
-  ${src}/platform/web/idb_file_store.cpp ${src}/platform/web/mirrored_writer.cpp)
-target_link_libraries(brivo_web PUBLIC brivo_platform PRIVATE brivo_warnings)
+# The browser backend: packs through its fetch (into the desktop's pack cache), video
+# through its own <video> elements, files kept in its persistent storage.
+add_library(brivo_browser STATIC ${src}/backends/browser/fetch_download.cpp
+  ${src}/backends/browser/html_video.cpp ${src}/backends/browser/element_playback.cpp
+  ${src}/backends/browser/mp4_info.cpp
+  ${src}/backends/browser/idb_file_store.cpp ${src}/backends/browser/mirrored_writer.cpp)
+target_link_libraries(brivo_browser PUBLIC brivo_engine brivo_packs PRIVATE brivo_warnings)
 
 file(GLOB_RECURSE game_sources CONFIGURE_DEPENDS
   ${src}/core/*.cpp ${src}/screens/*.cpp ${src}/games/*.cpp ${src}/components/*.cpp)
 list(APPEND game_sources ${src}/app/register_game.cpp)
 add_library(brivo_game STATIC ${game_sources})
-target_link_libraries(brivo_game PUBLIC brivo_platform brivo_content brivo_pack PRIVATE brivo_warnings)
+target_link_libraries(brivo_game PUBLIC brivo_engine brivo_content brivo_packs PRIVATE brivo_warnings)
 
 file(GLOB validator_sources CONFIGURE_DEPENDS ${src}/validation/*.cpp)
 add_library(brivo_validator STATIC ${validator_sources})
@@ -93,7 +92,7 @@ add_executable(brivo ${src}/app/web/main.cpp ${src}/app/web/backends.cpp ${src}/
   ${src}/app/web/progress_files.cpp
   ${app_sources} ${key_source})
 target_compile_definitions(brivo PRIVATE BRIVO_SOURCE_DIR="/" BRIVO_CONTENT_DIR="/content")
-target_link_libraries(brivo PRIVATE brivo_game brivo_download brivo_validator brivo_sdl brivo_web
+target_link_libraries(brivo PRIVATE brivo_game brivo_validator brivo_sdl brivo_browser
   web_sdl brivo_warnings)
 
 # The built-in resources and the font are preloaded into the in-memory file system.
@@ -123,15 +122,15 @@ target_link_options(brivo PRIVATE
 set_target_properties(brivo PROPERTIES SUFFIX ".js")
 
 # Our own page (emcc's HTML step is not used).
-configure_file(${src}/platform/web/index.html ${CMAKE_BINARY_DIR}/site/index.html COPYONLY)
-configure_file(${src}/platform/web/tablet.js ${CMAKE_BINARY_DIR}/site/tablet.js COPYONLY)
-configure_file(${src}/platform/web/boot.js ${CMAKE_BINARY_DIR}/site/boot.js COPYONLY)
-configure_file(${src}/platform/web/site.css ${CMAKE_BINARY_DIR}/site/site.css COPYONLY)
+configure_file(${src}/backends/browser/index.html ${CMAKE_BINARY_DIR}/site/index.html COPYONLY)
+configure_file(${src}/backends/browser/tablet.js ${CMAKE_BINARY_DIR}/site/tablet.js COPYONLY)
+configure_file(${src}/backends/browser/boot.js ${CMAKE_BINARY_DIR}/site/boot.js COPYONLY)
+configure_file(${src}/backends/browser/site.css ${CMAKE_BINARY_DIR}/site/site.css COPYONLY)
 set_target_properties(brivo PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site)
 
 # Installable and playable offline: the manifest, its icons (drawn by a script) and the
 # service worker, named after a hash of the files it serves once the app is linked.
-set(web_site ${src}/platform/web/site)
+set(web_site ${src}/backends/browser/site)
 set(site ${CMAKE_BINARY_DIR}/site)
 configure_file(${web_site}/manifest.webmanifest ${site}/manifest.webmanifest COPYONLY)
 add_custom_command(OUTPUT ${site}/icons/icon-192.png ${site}/icons/icon-512.png

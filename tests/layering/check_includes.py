@@ -12,38 +12,39 @@ import sys
 
 # Folder -> the folders of ours it may include. "games/*" stands for each game folder,
 # which may include itself but no other game. Folders are whole subtrees, except that
-# "platform" is the engine's own files only: its sub-folders are the backends.
+# "engine" is the engine's own files only (engine/xml is a layer of its own) and
+# "backends" has one layer per backend.
 ALLOWED = {
-    "platform": ["platform"],
-    "platform/xml": ["platform/xml"],
-    "platform/pack": ["platform", "platform/pack"],
-    "platform/curl": ["platform", "platform/pack", "platform/curl"],
-    "platform/ffmpeg": ["platform", "platform/ffmpeg"],
-    "platform/sdl": ["platform", "platform/sdl"],
-    "platform/web": ["platform", "platform/pack", "platform/curl", "platform/web"],
-    "content": ["platform", "platform/xml", "content"],
-    "net": ["platform", "net"],
-    "core": ["platform", "platform/pack", "content", "core"],
-    "components": ["platform", "platform/pack", "content", "core", "components"],
-    "screens": ["platform", "platform/pack", "content", "core", "components", "screens"],
-    "games/*": ["platform", "content", "core", "components", "games/*"],
-    "validation": ["platform", "platform/pack", "content", "core", "screens", "games/maze",
+    "engine": ["engine"],
+    "engine/xml": ["engine/xml"],
+    "packs": ["engine", "packs"],
+    "backends/curl": ["engine", "packs", "backends/curl"],
+    "backends/ffmpeg": ["engine", "backends/ffmpeg"],
+    "backends/sdl": ["engine", "backends/sdl"],
+    "backends/browser": ["engine", "packs", "backends/browser"],
+    "content": ["engine", "engine/xml", "content"],
+    "net": ["engine", "net"],
+    "core": ["engine", "packs", "content", "core"],
+    "components": ["engine", "packs", "content", "core", "components"],
+    "screens": ["engine", "packs", "content", "core", "components", "screens"],
+    "games/*": ["engine", "content", "core", "components", "games/*"],
+    "validation": ["engine", "packs", "content", "core", "screens", "games/maze",
                    "games/quiz", "games/pictures", "validation"],
     "app": ["*"],
 }
 
 # Third-party headers and the one folder that may include them.
 THIRD_PARTY = [
-    ("SDL", re.compile(r"^SDL2?([_./]|$)"), "platform/sdl"),
-    ("FFmpeg", re.compile(r"^lib(avcodec|avformat|avutil|avdevice|avfilter|swscale|swresample)/"), "platform/ffmpeg"),
-    ("curl", re.compile(r"^curl/"), "platform/curl"),
-    ("libzip", re.compile(r"^zip(conf)?\.h$"), "platform/pack"),
-    ("pugixml", re.compile(r"^pugi(xml|config)\.hpp$"), "platform/xml"),
-    ("nlohmann", re.compile(r"^nlohmann/"), "platform"),
+    ("SDL", re.compile(r"^SDL2?([_./]|$)"), "backends/sdl"),
+    ("FFmpeg", re.compile(r"^lib(avcodec|avformat|avutil|avdevice|avfilter|swscale|swresample)/"), "backends/ffmpeg"),
+    ("curl", re.compile(r"^curl/"), "backends/curl"),
+    ("libzip", re.compile(r"^zip(conf)?\.h$"), "packs"),
+    ("pugixml", re.compile(r"^pugi(xml|config)\.hpp$"), "engine/xml"),
+    ("nlohmann", re.compile(r"^nlohmann/"), "engine"),
     ("CLI11", re.compile(r"^CLI/"), "app"),
 ]
 
-BACKENDS = {"xml", "pack", "curl", "ffmpeg", "sdl", "web"}
+BACKENDS = {"curl", "ffmpeg", "sdl", "browser"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 SOURCE_EXT = (".h", ".hpp", ".cpp", ".cc", ".inl")
 
@@ -54,10 +55,12 @@ def layer_of(rel):
     if len(parts) < 2:
         return None
     top = parts[0]
-    if top == "platform":
+    if top == "engine":
         if len(parts) == 2:
-            return "platform"
-        return "platform/" + parts[1] if parts[1] in BACKENDS else None
+            return "engine"
+        return "engine/xml" if parts[1] == "xml" else None
+    if top == "backends":
+        return "backends/" + parts[1] if len(parts) >= 3 and parts[1] in BACKENDS else None
     if top == "games":
         return "games/" + parts[1] if len(parts) >= 3 else None
     return top if top in ALLOWED else None

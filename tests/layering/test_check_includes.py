@@ -19,9 +19,9 @@ CASES = [
     ("games/maze/a.cpp", "#include <vector>", None),
     ("games/maze/a.cpp", "#include <net/if.h>", None),
     ("games/maze/a.cpp", '#include "games/quiz/b.h"', "games/maze may include only"),
-    ("games/maze/a.cpp", '#include "platform/sdl/b.h"', "games/maze may include only"),
-    ("games/maze/a.cpp", '#include "../../platform/sdl/b.h"', "games/maze may include only"),
-    ("games/maze/a.cpp", "#include <SDL2/SDL.h>", "SDL headers belong in src/platform/sdl"),
+    ("games/maze/a.cpp", '#include "backends/sdl/b.h"', "games/maze may include only"),
+    ("games/maze/a.cpp", '#include "../../backends/sdl/b.h"', "games/maze may include only"),
+    ("games/maze/a.cpp", "#include <SDL2/SDL.h>", "SDL headers belong in src/backends/sdl"),
     ("games/maze/a.cpp", "  #  include <libavcodec/avcodec.h>", "FFmpeg"),
     ("screens/a.cpp", "#include <curl/curl.h>", "curl"),
     ("core/a.cpp", "#include <zip.h>", "libzip"),
@@ -29,23 +29,23 @@ CASES = [
     ("components/a.cpp", "#include <nlohmann/json.hpp>", "nlohmann"),
     ("app/a.cpp", "#include <SDL.h>", "SDL"),
     ("core/a.h", '#include "screens/b.h"', "core may include only"),
-    ("platform/a.cpp", '#include "platform/pack/b.h"', "platform may include only"),
-    ("platform/a.cpp", "#include <nlohmann/json.hpp>", None),
-    ("platform/xml/a.cpp", "#include <pugixml.hpp>", None),
-    ("platform/pack/a.cpp", "#include <zip.h>", None),
-    ("platform/curl/a.cpp", "#include <curl/curl.h>", None),
-    ("platform/ffmpeg/a.cpp", "#include <libswscale/swscale.h>", None),
-    ("platform/sdl/a.cpp", "#include <SDL_ttf.h>", None),
-    ("app/a.cpp", '#include "platform/sdl/b.h"', None),
+    ("engine/a.cpp", '#include "packs/b.h"', "engine may include only"),
+    ("engine/a.cpp", "#include <nlohmann/json.hpp>", None),
+    ("engine/xml/a.cpp", "#include <pugixml.hpp>", None),
+    ("packs/a.cpp", "#include <zip.h>", None),
+    ("backends/curl/a.cpp", "#include <curl/curl.h>", None),
+    ("backends/ffmpeg/a.cpp", "#include <libswscale/swscale.h>", None),
+    ("backends/sdl/a.cpp", "#include <SDL_ttf.h>", None),
+    ("app/a.cpp", '#include "backends/sdl/b.h"', None),
     ("app/a.cpp", "#include <CLI/CLI.hpp>", None),
     ("games/maze/a.cpp", "#include <CLI/CLI.hpp>", "CLI11"),
-    ("platform/metal/a.cpp", "#include <vector>", "has no layer"),
+    ("backends/metal/a.cpp", "#include <vector>", "has no layer"),
     ("games/maze/a.cpp", '#include "missing/b.h"', "not a header of src/"),
 ]
 
 # Headers the cases name, so that relative includes resolve.
 HEADERS = ["core/sprite_game.h", "components/b.h", "games/maze/b.h", "games/quiz/b.h", "screens/b.h",
-           "platform/sdl/b.h", "platform/pack/b.h"]
+           "backends/sdl/b.h", "packs/b.h"]
 
 
 def make_tree(root, files):

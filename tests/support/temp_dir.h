@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "platform/files.h"
+#include "engine/files.h"
 
 namespace brivo::testing {
 
