@@ -33,16 +33,27 @@ ALLOWED = {
     "app": ["*"],
 }
 
-# Third-party headers and the one folder that may include them.
+# Every third-party header the project uses and the folders that may include it: each
+# library's one wrapping folder; the browser's also app/ (its main and wiring).
 THIRD_PARTY = [
-    ("SDL", re.compile(r"^SDL2?([_./]|$)"), "backends/sdl"),
-    ("FFmpeg", re.compile(r"^lib(avcodec|avformat|avutil|avdevice|avfilter|swscale|swresample)/"), "backends/ffmpeg"),
-    ("curl", re.compile(r"^curl/"), "backends/curl"),
-    ("libzip", re.compile(r"^zip(conf)?\.h$"), "packs"),
-    ("pugixml", re.compile(r"^pugi(xml|config)\.hpp$"), "engine/xml"),
-    ("nlohmann", re.compile(r"^nlohmann/"), "engine"),
-    ("CLI11", re.compile(r"^CLI/"), "app"),
+    ("SDL", re.compile(r"^SDL2?([_./]|$)"), ("backends/sdl",)),
+    ("FFmpeg", re.compile(r"^lib(avcodec|avformat|avutil|avdevice|avfilter|swscale|swresample)/"),
+     ("backends/ffmpeg",)),
+    ("curl", re.compile(r"^curl/"), ("backends/curl",)),
+    ("libzip", re.compile(r"^zip(conf)?\.h$"), ("packs",)),
+    ("libsodium", re.compile(r"^sodium(\.h$|/)"), ("packs",)),
+    ("pugixml", re.compile(r"^pugi(xml|config)\.hpp$"), ("engine/xml",)),
+    ("emscripten", re.compile(r"^emscripten(\.h$|/)"), ("backends/browser", "app")),
+    ("nlohmann", re.compile(r"^nlohmann/"), ("engine",)),
+    ("CLI11", re.compile(r"^CLI/"), ("app",)),
 ]
+
+# The C library's and the system's own headers (<vector> and the other standard C++ ones have
+# no dot and need no list). An angle include that is none of these, no library above and
+# not ours is a library the table does not know yet.
+SYSTEM = re.compile(r"^((sys|netinet|arpa|net)/[a-z_/]+\.h|experimental/[a-z_]+|"
+                    r"(unistd|fcntl|poll|netdb|malloc|errno|signal|dirent|pthread|time|string|"
+                    r"stdlib|stdio|stdint|stddef|assert|limits|math|ctype|locale|inttypes)\.h)$")
 
 BACKENDS = {"curl", "ffmpeg", "sdl", "browser"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
@@ -98,8 +109,9 @@ def check_file(src, rel):
             where = f"src/{rel}:{n}: includes {quote}{target}{'>' if quote == '<' else quote}"
             lib = next(((name, home) for name, pat, home in THIRD_PARTY if pat.search(target)), None)
             if lib:
-                if layer != lib[1]:
-                    problems.append(f"{where}: {lib[0]} headers belong in src/{lib[1]} only")
+                if layer not in lib[1]:
+                    homes = " and ".join(f"src/{h}" for h in lib[1])
+                    problems.append(f"{where}: {lib[0]} headers belong in {homes} only")
                 continue
             # An angle include is ours only when src/ has it (<net/if.h> is the system's).
             if quote == "<":
@@ -109,6 +121,9 @@ def check_file(src, rel):
             if ours is None:
                 if quote == '"':
                     problems.append(f"{where}: not a header of src/")
+                elif re.search(r"[./]", target) and not SYSTEM.search(target):
+                    problems.append(f"{where}: a library the layering table does not know: add it to "
+                                    f"THIRD_PARTY in {os.path.basename(__file__)}")
                 continue
             to = layer_of(ours)
             if to is None:

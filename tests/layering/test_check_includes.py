@@ -1,6 +1,7 @@
 """The layering check on a small fixture tree: which includes it lets through, which it
 stops, and that it names the file and line."""
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -39,6 +40,16 @@ CASES = [
     ("app/a.cpp", '#include "backends/sdl/b.h"', None),
     ("app/a.cpp", "#include <CLI/CLI.hpp>", None),
     ("games/maze/a.cpp", "#include <CLI/CLI.hpp>", "CLI11"),
+    ("packs/a.cpp", "#include <sodium.h>", None),
+    ("core/a.cpp", "#include <sodium.h>", "libsodium headers belong in src/packs only"),
+    ("backends/browser/a.cpp", "#include <emscripten/fetch.h>", None),
+    ("app/web/a.cpp", "#include <emscripten.h>", None),
+    ("engine/a.cpp", "#include <emscripten.h>",
+     "emscripten headers belong in src/backends/browser and src/app only"),
+    ("backends/sdl/a.cpp", "#include <zip.h>", "libzip"),
+    ("games/maze/a.cpp", "#include <glm/glm.hpp>", "does not know"),
+    ("games/maze/a.cpp", "#include <sys/stat.h>", None),
+    ("games/maze/a.cpp", "#include <unistd.h>", None),
     ("backends/metal/a.cpp", "#include <vector>", "has no layer"),
     ("games/maze/a.cpp", '#include "missing/b.h"', "not a header of src/"),
 ]
@@ -84,6 +95,38 @@ class CheckIncludes(unittest.TestCase):
             run = subprocess.run([sys.executable, os.path.join(HERE, "check_includes.py"), src],
                                  capture_output=True, text=True)
             self.assertEqual((run.returncode, run.stdout), (0, ""))
+
+
+    def test_every_library_the_tree_uses_is_stopped_when_planted_outside_its_home(self):
+        # The real tree passes; then one include per library, copied from where the tree
+        # really uses it, is planted in a game, and each must be named with its line.
+        real_src = os.path.join(HERE, "..", "..", "src")
+        self.assertEqual(check_includes.check_tree(real_src), [])
+        used = {}
+        for root, _, files in os.walk(real_src):
+            for name in sorted(files):
+                if not name.endswith(check_includes.SOURCE_EXT):
+                    continue
+                with open(os.path.join(root, name), encoding="utf-8", errors="replace") as f:
+                    for line in f:
+                        m = check_includes.INCLUDE.match(line)
+                        lib = m and next((n for n, pat, _ in check_includes.THIRD_PARTY
+                                          if pat.search(m.group(2))), None)
+                        if lib:
+                            used.setdefault(lib, line.strip())
+        # No entry of the table is dead: the tree uses every library it names.
+        self.assertEqual(sorted(used), sorted(n for n, _, _ in check_includes.THIRD_PARTY))
+        with tempfile.TemporaryDirectory() as tmp:
+            src = os.path.join(tmp, "src")
+            shutil.copytree(real_src, src)
+            planted = [used[n] for n, _, _ in check_includes.THIRD_PARTY] + ["#include <glm/glm.hpp>"]
+            make_tree(src, {"games/maze/planted.cpp": "\n".join(planted) + "\n"})
+            run = subprocess.run([sys.executable, os.path.join(HERE, "check_includes.py"), src],
+                                 capture_output=True, text=True)
+            self.assertEqual(run.returncode, 1)
+            lines = run.stdout.splitlines()
+            self.assertEqual([l.split(": includes ")[0] for l in lines],
+                             [f"src/games/maze/planted.cpp:{n}" for n in range(1, len(planted) + 1)])
 
 
 if __name__ == "__main__":
