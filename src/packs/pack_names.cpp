@@ -67,4 +67,11 @@ bool IsSafeEntryName(std::string_view entry) {
   return true;
 }
 
+std::string PackNameFromAddress(const std::string& url) {
+  std::string path = url.substr(0, url.find_first_of("?#"));
+  while (!path.empty() && path.back() == '/') path.pop_back();
+  auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 }  // namespace brivo

@@ -23,4 +23,8 @@ std::string AssetNameOf(std::string_view entry);
 // letter. Such a name can never point outside wherever the pack might be unpacked.
 bool IsSafeEntryName(std::string_view entry);
 
+// The pack's name in its address, the last path component without query or fragment:
+// "https://host/base/Android/07?x" -> "07". Every download backend names packs by it.
+std::string PackNameFromAddress(const std::string& url);
+
 }  // namespace brivo

@@ -297,5 +297,17 @@ TEST(PackNames, KindsAndSafety) {
     EXPECT_FALSE(IsSafeEntryName(bad)) << bad;
 }
 
+// The name both download backends give a pack from its address.
+TEST(PackNames, NameFromAddress) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"https://host/base/Android/07?x", "07"},
+      {"https://host/base/Android/07#top", "07"},
+      {"file:///srv/packs/Android/52/", "52"},
+      {"https://host/base/Android/07.sig?a/b", "07.sig"},
+      {"07", "07"},
+  };
+  for (const auto& [url, name] : cases) EXPECT_EQ(PackNameFromAddress(url), name) << url;
+}
+
 }  // namespace
 }  // namespace brivo

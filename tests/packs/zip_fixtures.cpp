@@ -72,17 +72,6 @@ void PatchDeclaredSize(std::string* zip, uint32_t size, const std::string& prefi
   }
 }
 
-TempDir::TempDir() {
-  std::string pattern = (fs::temp_directory_path() / "brivo-pack-test-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  fs::remove_all(path_, ec);
-}
-
 std::vector<std::string> ListFiles(const std::string& dir) {
   std::vector<std::string> files;
   std::error_code ec;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"  // TempDir
+
 namespace brivo::testing {
 
 struct FixtureEntry {
@@ -24,20 +26,6 @@ void WriteBytes(const std::string& path, const std::string& bytes);
 // Rewrites the uncompressed size in the local and central headers of every entry whose
 // name starts with prefix.
 void PatchDeclaredSize(std::string* zip, uint32_t size, const std::string& prefix = {});
-
-// A fresh folder under the system temp folder, removed with everything in it.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 // Every file below dir, relative, sorted.
 std::vector<std::string> ListFiles(const std::string& dir);

@@ -7,20 +7,13 @@
 #include <cstring>
 
 #include "engine/log.h"
+#include "packs/pack_names.h"
 
 namespace brivo::web {
 namespace {
 
 constexpr const char* kCancelled = "The download was cancelled.";
 constexpr uint64_t kMaxSignatureFile = 4096;
-
-// "https://host/base/Android/07?x" -> "07".
-std::string PackNameFromAddress(const std::string& url) {
-  std::string path = url.substr(0, url.find_first_of("?#"));
-  while (!path.empty() && path.back() == '/') path.pop_back();
-  auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // One pack: the archive, then its signature, then the cache's checks. Lives until both
 // fetches have called back, even when the game drops it earlier.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "packs/pack_names.h"
 
 namespace brivo {
 namespace {
@@ -87,14 +88,6 @@ class CurlRequest : public DownloadRequest {
   std::string error_;
   std::shared_ptr<WeekPack> pack_;
 };
-
-// "https://host/base/Android/07?x" -> "07".
-std::string PackNameFromAddress(const std::string& url) {
-  std::string path = url.substr(0, url.find_first_of("?#"));
-  while (!path.empty() && path.back() == '/') path.pop_back();
-  auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 constexpr const char* kCancelled = "The download was cancelled.";
 constexpr size_t kMaxSignatureFile = 4096;
