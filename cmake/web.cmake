@@ -1,26 +1,26 @@
-# The browser build (BRIVO_WEB=ON, configured with emcmake by scripts/web.sh): the engine and
-# game code as on the desktop, with src/platform/web/ where the browser lacks what a desktop
-# backend uses (threads, libcurl, FFmpeg). The libraries come from BRIVO_WEB_DEPS, where
-# scripts/web.sh builds Debian's source packages. Emits brivo.js, brivo.wasm and brivo.data
-# (the preloaded built-in resources) beside our own index.html.
+# The browser build (BRIVO_WEB=ON, configured with emcmake by scripts/web.sh): the toolchain's
+# flags, the libraries scripts/web.sh builds from Debian's source packages (in BRIVO_WEB_DEPS)
+# under the names the folders link on the desktop, and the app's link flags. The targets are
+# the desktop's own; the folders choose the browser backend (src/backends/browser) where the
+# browser lacks what a desktop backend uses (threads, libcurl, FFmpeg).
 if(NOT EMSCRIPTEN)
   message(FATAL_ERROR "BRIVO_WEB needs emscripten's toolchain: configure with emcmake (scripts/web.sh)")
 endif()
 set(BRIVO_WEB_DEPS "${CMAKE_BINARY_DIR}/deps" CACHE PATH "Libraries built for the browser")
 set(BRIVO_WEB_RESOURCES "" CACHE PATH "Built-in resources made by a desktop build (BUILD/content/resources)")
-set(BRIVO_PACK_PUBLIC_KEY "" CACHE STRING "Ed25519 public key of the week packs, 64 hex digits")
 if(NOT BRIVO_PACK_PUBLIC_KEY MATCHES "^[0-9a-fA-F]+$")
   message(FATAL_ERROR "The browser build needs BRIVO_PACK_PUBLIC_KEY (the desktop build's pack-keys/dev.public)")
 endif()
-
-set(src ${CMAKE_SOURCE_DIR}/src)
 set(deps ${BRIVO_WEB_DEPS})
 
 # Exceptions are caught in the engine (routines, loaders); Asyncify lets the frame loop hand
 # control back to the browser every frame.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
+# <coroutine> names for emscripten's library (see the header).
+include_directories(SYSTEM BEFORE ${CMAKE_SOURCE_DIR}/src/backends/browser/compat)
 
+# brivo_web_lib(<imported target> lib...): the browser's build of a library.
 function(brivo_web_lib name)
   foreach(lib ${ARGN})
     if(NOT EXISTS ${deps}/lib/lib${lib}.a)
@@ -28,76 +28,23 @@ function(brivo_web_lib name)
     endif()
     list(APPEND libs ${deps}/lib/lib${lib}.a)
   endforeach()
-  add_library(${name} INTERFACE)
+  add_library(${name} INTERFACE IMPORTED GLOBAL)
   target_link_libraries(${name} INTERFACE ${libs})
   target_include_directories(${name} SYSTEM INTERFACE ${deps}/include ${deps}/include/SDL2 ${deps}/include/freetype2)
 endfunction()
-brivo_web_lib(web_sdl SDL2_ttf SDL2_image SDL2 freetype z)
-brivo_web_lib(web_zip zip z)
-brivo_web_lib(web_pugixml pugixml)
-brivo_web_lib(web_sodium sodium)
-brivo_web_lib(web_json)
+brivo_web_lib(PkgConfig::BRIVO_SDL SDL2_ttf SDL2_image SDL2 freetype z)
+brivo_web_lib(PkgConfig::BRIVO_LIBZIP zip z)
+brivo_web_lib(PkgConfig::BRIVO_SODIUM sodium)
+brivo_web_lib(pugixml::pugixml pugixml)
+brivo_web_lib(nlohmann_json::nlohmann_json)
+# The browser build links no thread library.
+add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)
+# The font is preloaded there (below).
+set(BRIVO_DEFAULT_FONT_DIR "/fonts")
 
-add_library(brivo_platform STATIC)
-file(GLOB platform_sources CONFIGURE_DEPENDS ${src}/platform/*.cpp)
-target_sources(brivo_platform PRIVATE ${platform_sources})
-target_include_directories(brivo_platform PUBLIC ${src})
-# <coroutine> names for emscripten's library (see the header).
-target_include_directories(brivo_platform SYSTEM BEFORE PUBLIC ${src}/platform/web/compat)
-target_link_libraries(brivo_platform PRIVATE web_json brivo_warnings)
-
-file(GLOB content_sources CONFIGURE_DEPENDS ${src}/content/*.cpp ${src}/platform/xml/*.cpp)
-add_library(brivo_content STATIC ${content_sources})
-target_link_libraries(brivo_content PUBLIC brivo_platform PRIVATE web_pugixml brivo_warnings)
-
-add_library(brivo_pack STATIC
-  ${src}/platform/pack/pack_names.cpp ${src}/platform/pack/pack_budgets.cpp
-  ${src}/platform/pack/pack_signature.cpp ${src}/platform/pack/week_pack.cpp
-  ${src}/platform/pack/pack_index.cpp ${src}/platform/pack/pack_versions.cpp)
-target_link_libraries(brivo_pack PUBLIC brivo_platform PRIVATE web_zip web_sodium brivo_warnings)
-
-# The desktop's pack cache and checks; the transfer is the browser's fetch.
-add_library(brivo_download STATIC ${src}/platform/curl/pack_cache.cpp ${src}/platform/web/fetch_download.cpp)
-target_link_libraries(brivo_download PUBLIC brivo_pack PRIVATE brivo_warnings)
-
-file(GLOB sdl_sources CONFIGURE_DEPENDS ${src}/platform/sdl/*.cpp)
-add_library(brivo_sdl STATIC ${sdl_sources})
-target_link_libraries(brivo_sdl PUBLIC brivo_platform PRIVATE web_sdl brivo_warnings)
-target_compile_definitions(brivo_sdl PRIVATE BRIVO_DEFAULT_FONT_DIR="/fonts")
-
-# Video through the browser's own <video> elements.
-add_library(brivo_web STATIC ${src}/platform/web/html_video.cpp ${src}/platform/web/element_playback.cpp
-  ${src}/platform/web/mp4_info.cpp
-  ${src}/platform/web/idb_file_store.cpp ${src}/platform/web/mirrored_writer.cpp)
-target_link_libraries(brivo_web PUBLIC brivo_platform PRIVATE brivo_warnings)
-
-file(GLOB_RECURSE game_sources CONFIGURE_DEPENDS
-  ${src}/core/*.cpp ${src}/screens/*.cpp ${src}/games/*.cpp ${src}/components/*.cpp)
-list(APPEND game_sources ${src}/app/register_game.cpp)
-add_library(brivo_game STATIC ${game_sources})
-target_link_libraries(brivo_game PUBLIC brivo_platform brivo_content brivo_pack PRIVATE brivo_warnings)
-
-file(GLOB validator_sources CONFIGURE_DEPENDS ${src}/validation/*.cpp)
-add_library(brivo_validator STATIC ${validator_sources})
-target_link_libraries(brivo_validator PUBLIC brivo_game PRIVATE brivo_warnings)
-
-set(key_source ${CMAKE_BINARY_DIR}/pack_public_key.cpp)
-file(WRITE ${CMAKE_BINARY_DIR}/pack.public "${BRIVO_PACK_PUBLIC_KEY}\n")
-execute_process(COMMAND ${CMAKE_COMMAND} -DIN=${CMAKE_BINARY_DIR}/pack.public -DOUT=${key_source}
-  -P ${src}/app/pack_key.cmake)
-
-# The app's own files but the desktop's main and backends, which the web folder replaces.
-file(GLOB app_sources CONFIGURE_DEPENDS ${src}/app/*.cpp)
-list(REMOVE_ITEM app_sources ${src}/app/main.cpp ${src}/app/backends.cpp ${src}/app/register_game.cpp)
-add_executable(brivo ${src}/app/web/main.cpp ${src}/app/web/backends.cpp ${src}/app/web/fullscreen_area.cpp
-  ${src}/app/web/progress_files.cpp
-  ${app_sources} ${key_source})
-target_compile_definitions(brivo PRIVATE BRIVO_SOURCE_DIR="/" BRIVO_CONTENT_DIR="/content")
-target_link_libraries(brivo PRIVATE brivo_game brivo_download brivo_validator brivo_sdl brivo_web
-  web_sdl brivo_warnings)
-
-# The built-in resources and the font are preloaded into the in-memory file system.
-# SHELL: keeps the repeated option (link options are de-duplicated otherwise).
+# The app's link flags. The built-in resources and the font are preloaded into the
+# in-memory file system. SHELL: keeps the repeated option (link options are de-duplicated
+# otherwise).
 set(preload "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets")
 if(BRIVO_WEB_RESOURCES)
   list(APPEND preload "SHELL:--preload-file ${BRIVO_WEB_RESOURCES}@/resources")
@@ -115,34 +62,8 @@ foreach(face Regular Bold)
 endforeach()
 # JavaScript helpers that SDL's audio code calls (a file: their names start with "$").
 file(WRITE ${CMAKE_BINARY_DIR}/sdl_js_helpers.json "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
-target_link_options(brivo PRIVATE
+set(BRIVO_WEB_APP_LINK_OPTIONS
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sFETCH=1 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728
   -sTOTAL_STACK=1048576 -sEXIT_RUNTIME=0 -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=1
   -sFORCE_FILESYSTEM=1 ${preload}
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/sdl_js_helpers.json)
-set_target_properties(brivo PROPERTIES SUFFIX ".js")
-
-# Our own page (emcc's HTML step is not used).
-configure_file(${src}/platform/web/index.html ${CMAKE_BINARY_DIR}/site/index.html COPYONLY)
-configure_file(${src}/platform/web/tablet.js ${CMAKE_BINARY_DIR}/site/tablet.js COPYONLY)
-configure_file(${src}/platform/web/boot.js ${CMAKE_BINARY_DIR}/site/boot.js COPYONLY)
-configure_file(${src}/platform/web/site.css ${CMAKE_BINARY_DIR}/site/site.css COPYONLY)
-set_target_properties(brivo PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site)
-
-# Installable and playable offline: the manifest, its icons (drawn by a script) and the
-# service worker, named after a hash of the files it serves once the app is linked.
-set(web_site ${src}/platform/web/site)
-set(site ${CMAKE_BINARY_DIR}/site)
-configure_file(${web_site}/manifest.webmanifest ${site}/manifest.webmanifest COPYONLY)
-add_custom_command(OUTPUT ${site}/icons/icon-192.png ${site}/icons/icon-512.png
-  COMMAND python3 ${web_site}/make_icons.py ${site}/icons
-  DEPENDS ${web_site}/make_icons.py VERBATIM)
-# Every build: the worker lists whatever the site holds (files other parts add included).
-add_custom_target(brivo_site ALL
-  COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DIN=${web_site}/sw.js -P ${web_site}/stamp_worker.cmake
-  DEPENDS ${site}/icons/icon-192.png ${site}/icons/icon-512.png
-  BYPRODUCTS ${site}/sw.js VERBATIM)
-add_dependencies(brivo_site brivo)
-
-# The floor of the browser start-up benchmark (bench/web).
-include(${CMAKE_SOURCE_DIR}/bench/web/empty_sdl.cmake)

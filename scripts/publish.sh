@@ -39,7 +39,7 @@ if [ -n "$SITE" ]; then
   done
   sed -i "s|{/\*@FILES@\*/}|{$map}|" "$DIR/boot.js"
   grep -q "\"brivo.js\": \"brivo\." "$DIR/boot.js" || { echo "publish: boot.js has no file list to fill" >&2; exit 1; }
-  cmake -DSITE="$DIR" -DIN=src/platform/web/site/sw.js -P src/platform/web/site/stamp_worker.cmake
+  cmake -DSITE="$DIR" -DIN=src/backends/browser/site/sw.js -P src/backends/browser/site/stamp_worker.cmake
   # Precompressed copies for nginx's brotli_static / gzip_static, kept only where they save.
   find "$DIR" -path "$DIR/Android" -prune -o -type f \
       \( -name '*.js' -o -name '*.css' -o -name '*.html' -o -name '*.webmanifest' -o -name '*.wasm' \

@@ -12,13 +12,13 @@
 #include "core/register.h"
 #include "games/maze/path_game.h"
 #include "games/maze/register_maze.h"
-#include "platform/engine_context.h"
-#include "platform/frame_loop.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/resources.h"
-#include "platform/scene_manager.h"
-#include "platform/screen.h"
+#include "engine/engine_context.h"
+#include "engine/frame_loop.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/resources.h"
+#include "engine/scene_manager.h"
+#include "engine/screen.h"
 
 namespace {
 namespace fs = std::filesystem;

@@ -14,9 +14,9 @@
 #include <string>
 #include <thread>
 
-#include "platform/ffmpeg/ffmpeg_backend.h"
-#include "platform/ffmpeg/ffmpeg_video_source.h"
-#include "platform/ffmpeg/video_playback.h"
+#include "backends/ffmpeg/ffmpeg_backend.h"
+#include "backends/ffmpeg/ffmpeg_video_source.h"
+#include "backends/ffmpeg/video_playback.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 
 #include "builder.h"
 #include "pack_server.h"
-#include "platform/curl/curl_download.h"
-#include "platform/pack/pack_signature.h"
+#include "backends/curl/curl_download.h"
+#include "packs/pack_signature.h"
 
 extern char** environ;
 

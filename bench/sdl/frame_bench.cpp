@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/draw.h"
-#include "platform/engine_context.h"
-#include "platform/frame_loop.h"
-#include "platform/log.h"
-#include "platform/scene.h"
-#include "platform/scene_manager.h"
-#include "platform/sdl/renderer.h"
-#include "platform/sdl/sdl_backend.h"
-#include "platform/widgets.h"
+#include "engine/draw.h"
+#include "engine/engine_context.h"
+#include "engine/frame_loop.h"
+#include "engine/log.h"
+#include "engine/scene.h"
+#include "engine/scene_manager.h"
+#include "backends/sdl/renderer.h"
+#include "backends/sdl/sdl_backend.h"
+#include "engine/widgets.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <span>
 
-#include "platform/ffmpeg/stream_decoder.h"
+#include "backends/ffmpeg/stream_decoder.h"
 
 namespace {
 

@@ -81,8 +81,8 @@ fi
 # --- The desktop's decoding path for the browser, against that FFmpeg
 echo "bench: building the WebAssembly decoder"
 em++ -std=c++20 -O3 -fexceptions -I src -I "$FF/include" -o "$OUT/ffmpeg_decode.js" bench/web/ffmpeg_decode.cpp \
-  src/platform/ffmpeg/av_input.cpp src/platform/ffmpeg/stream_decoder.cpp src/platform/ffmpeg/frame_converter.cpp \
-  src/platform/ffmpeg/audio_resampler.cpp src/platform/ffmpeg/video_source.cpp \
+  src/backends/ffmpeg/av_input.cpp src/backends/ffmpeg/stream_decoder.cpp src/backends/ffmpeg/frame_converter.cpp \
+  src/backends/ffmpeg/audio_resampler.cpp src/backends/ffmpeg/video_source.cpp \
   "$FF/lib/libavformat.a" "$FF/lib/libavcodec.a" "$FF/lib/libswscale.a" "$FF/lib/libswresample.a" "$FF/lib/libavutil.a" \
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sEXPORTED_FUNCTIONS=_brivo_bench_decode,_malloc,_free \
   -sEXPORTED_RUNTIME_METHODS=HEAPU8,HEAPF64 -sENVIRONMENT=web

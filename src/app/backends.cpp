@@ -4,11 +4,11 @@
 
 #include "components/screen_fitters.h"
 #include "net/tcp_client.h"
-#include "platform/audio.h"
-#include "platform/ffmpeg/ffmpeg_backend.h"
-#include "platform/log.h"
-#include "platform/sdl/sdl_backend.h"
-#include "platform/sdl/sdl_mixer.h"
+#include "engine/audio.h"
+#include "backends/ffmpeg/ffmpeg_backend.h"
+#include "engine/log.h"
+#include "backends/sdl/sdl_backend.h"
+#include "backends/sdl/sdl_mixer.h"
 #include "screens/home_screen.h"
 
 namespace brivo {

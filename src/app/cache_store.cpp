@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/pack/pack_signature.h"
+#include "packs/pack_signature.h"
 
 #ifdef __EMSCRIPTEN__
-#include "platform/web/idb_file_store.h"
+#include "backends/browser/idb_file_store.h"
 #endif
 
 namespace fs = std::filesystem;

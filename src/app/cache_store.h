@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/curl/pack_cache.h"
-#include "platform/pack/pack_store.h"
+#include "packs/pack_cache.h"
+#include "packs/pack_store.h"
 
 namespace brivo {
 

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/clock.h"
-#include "platform/log.h"
+#include "engine/clock.h"
+#include "engine/log.h"
 
 namespace brivo {
 namespace {

@@ -6,7 +6,7 @@
 // frames every run.
 #include <memory>
 
-#include "platform/pack/download.h"
+#include "packs/download.h"
 
 namespace brivo {
 

@@ -6,7 +6,7 @@
 #include "games/maze/register_maze.h"
 #include "games/pictures/shuffle_game.h"
 #include "games/quiz/memory_game.h"
-#include "platform/frame_loop.h"
+#include "engine/frame_loop.h"
 #include "screens/week_selection.h"
 
 namespace brivo {

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/log.h"
-#include "platform/object.h"
+#include "engine/log.h"
+#include "engine/object.h"
 
 namespace brivo {
 

@@ -1,9 +1,9 @@
 #pragma once
 // Moves its object between two positions along a fixed wobbling curve once Go() is called:
 // out past the middle within the first second, then swinging back and forth about it.
-#include "platform/clock.h"
-#include "platform/component.h"
-#include "platform/math.h"
+#include "engine/clock.h"
+#include "engine/component.h"
+#include "engine/math.h"
 
 namespace brivo {
 

@@ -5,14 +5,14 @@
 #include <numbers>
 
 #include "components/ui_build.h"
-#include "platform/audio.h"
-#include "platform/clock.h"
-#include "platform/engine_context.h"
-#include "platform/log.h"
-#include "platform/resources.h"
-#include "platform/scene.h"
-#include "platform/scene_manager.h"
-#include "platform/widgets.h"
+#include "engine/audio.h"
+#include "engine/clock.h"
+#include "engine/engine_context.h"
+#include "engine/log.h"
+#include "engine/resources.h"
+#include "engine/scene.h"
+#include "engine/scene_manager.h"
+#include "engine/widgets.h"
 
 namespace brivo {
 namespace {

@@ -10,9 +10,9 @@
 
 #include "components/parent_gate_lock.h"
 #include "components/parent_gate_task.h"
-#include "platform/component.h"
-#include "platform/math.h"
-#include "platform/routine.h"
+#include "engine/component.h"
+#include "engine/math.h"
+#include "engine/routine.h"
 
 namespace brivo {
 

@@ -5,9 +5,9 @@
 #include <exception>
 
 #include "content/record_io.h"
-#include "platform/engine_context.h"
-#include "platform/files.h"
-#include "platform/log.h"
+#include "engine/engine_context.h"
+#include "engine/files.h"
+#include "engine/log.h"
 
 namespace brivo::parent_gate_lock {
 namespace {

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/random.h"
+#include "engine/random.h"
 
 namespace brivo {
 

@@ -1,12 +1,12 @@
 #include "components/screen_fitters.h"
 
 #include "components/animated_object.h"
-#include "platform/engine_context.h"
-#include "platform/log.h"
-#include "platform/object.h"
-#include "platform/registry.h"
-#include "platform/screen.h"
-#include "platform/widgets.h"
+#include "engine/engine_context.h"
+#include "engine/log.h"
+#include "engine/object.h"
+#include "engine/registry.h"
+#include "engine/screen.h"
+#include "engine/widgets.h"
 
 namespace brivo {
 

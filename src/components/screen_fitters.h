@@ -1,8 +1,8 @@
 #pragma once
 // Components that adapt a layout made for the design space to the real screen, once, when
 // their object starts or is enabled.
-#include "platform/component.h"
-#include "platform/math.h"
+#include "engine/component.h"
+#include "engine/math.h"
 
 namespace brivo {
 

@@ -1,6 +1,6 @@
 #include "components/ui_build.h"
 
-#include "platform/resources.h"
+#include "engine/resources.h"
 
 namespace brivo::ui {
 

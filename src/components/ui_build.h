@@ -4,9 +4,9 @@
 #include <functional>
 #include <string>
 
-#include "platform/math.h"
-#include "platform/object.h"
-#include "platform/widgets.h"
+#include "engine/math.h"
+#include "engine/object.h"
+#include "engine/widgets.h"
 
 namespace brivo::ui {
 

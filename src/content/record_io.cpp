@@ -5,9 +5,9 @@
 #include <stdexcept>
 
 #include "content/record_sources.h"
-#include "platform/engine_service.h"
-#include "platform/files.h"
-#include "platform/log.h"
+#include "engine/engine_service.h"
+#include "engine/files.h"
+#include "engine/log.h"
 
 namespace brivo::record {
 

@@ -1,6 +1,6 @@
 #include "content/record_sources.h"
 
-#include "platform/engine_service.h"
+#include "engine/engine_service.h"
 
 namespace brivo {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "content/number_text.h"
 #include "content/record.h"
-#include "platform/xml/xml_tree.h"
+#include "engine/xml/xml_tree.h"
 
 namespace brivo::record {
 namespace detail {

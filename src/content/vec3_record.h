@@ -3,7 +3,7 @@
 #include <tuple>
 
 #include "content/record.h"
-#include "platform/math.h"
+#include "engine/math.h"
 
 namespace brivo {
 

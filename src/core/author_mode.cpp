@@ -2,8 +2,8 @@
 
 #include "core/home_game_manager.h"
 #include "core/sprite_game.h"
-#include "platform/engine_context.h"
-#include "platform/log.h"
+#include "engine/engine_context.h"
+#include "engine/log.h"
 
 namespace brivo::author_mode {
 namespace {

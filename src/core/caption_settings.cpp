@@ -4,9 +4,9 @@
 #include <optional>
 
 #include "content/record_io.h"
-#include "platform/engine_service.h"
-#include "platform/files.h"
-#include "platform/log.h"
+#include "engine/engine_service.h"
+#include "engine/files.h"
+#include "engine/log.h"
 
 namespace brivo {
 namespace {

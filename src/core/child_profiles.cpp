@@ -6,9 +6,9 @@
 
 #include "core/home_game_manager.h"
 #include "core/progress_aside.h"
-#include "platform/engine_context.h"
-#include "platform/files.h"
-#include "platform/log.h"
+#include "engine/engine_context.h"
+#include "engine/files.h"
+#include "engine/log.h"
 
 namespace brivo {
 namespace {

@@ -1,6 +1,6 @@
 #include "core/game_settings.h"
 
-#include "platform/engine_service.h"
+#include "engine/engine_service.h"
 
 namespace brivo {
 

@@ -11,9 +11,9 @@
 #include "core/game_settings.h"
 #include "core/program_constants.h"
 #include "core/sprite_game.h"
-#include "platform/assets.h"
-#include "platform/audio.h"
-#include "platform/component.h"
+#include "engine/assets.h"
+#include "engine/audio.h"
+#include "engine/component.h"
 
 namespace brivo {
 

@@ -1,7 +1,7 @@
 #include "core/pack_updates.h"
 
-#include "platform/log.h"
-#include "platform/pack/pack_index.h"
+#include "engine/log.h"
+#include "packs/pack_index.h"
 
 namespace brivo {
 namespace {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/pack/download.h"
-#include "platform/pack/pack_signature.h"
-#include "platform/pack/pack_store.h"
-#include "platform/pack/pack_versions.h"
+#include "packs/download.h"
+#include "packs/pack_signature.h"
+#include "packs/pack_store.h"
+#include "packs/pack_versions.h"
 
 namespace brivo {
 

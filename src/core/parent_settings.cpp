@@ -5,11 +5,11 @@
 #include <optional>
 
 #include "content/record_io.h"
-#include "platform/audio.h"
-#include "platform/engine_service.h"
-#include "platform/files.h"
-#include "platform/log.h"
-#include "platform/touch_answer.h"
+#include "engine/audio.h"
+#include "engine/engine_service.h"
+#include "engine/files.h"
+#include "engine/log.h"
+#include "engine/touch_answer.h"
 
 namespace brivo {
 namespace {

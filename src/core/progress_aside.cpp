@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/files.h"
+#include "engine/files.h"
 
 namespace brivo {
 

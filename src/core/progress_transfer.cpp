@@ -5,8 +5,8 @@
 #include "content/record_io.h"
 #include "content/record_xml.h"
 #include "core/progress_aside.h"
-#include "platform/files.h"
-#include "platform/log.h"
+#include "engine/files.h"
+#include "engine/log.h"
 
 namespace brivo {
 

@@ -4,10 +4,10 @@
 #include "core/home_game_manager.h"
 #include "core/sprite_game_describe.h"
 #include "core/week_assets.h"
-#include "platform/engine_context.h"
-#include "platform/pack/week_pack.h"
-#include "platform/registry.h"
-#include "platform/resources.h"
+#include "engine/engine_context.h"
+#include "packs/week_pack.h"
+#include "engine/registry.h"
+#include "engine/resources.h"
 
 namespace brivo {
 

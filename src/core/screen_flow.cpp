@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "core/home_game_manager.h"
-#include "platform/engine_context.h"
-#include "platform/log.h"
-#include "platform/scene.h"
+#include "engine/engine_context.h"
+#include "engine/log.h"
+#include "engine/scene.h"
 
 namespace brivo {
 namespace {

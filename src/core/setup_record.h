@@ -5,9 +5,9 @@
 #include <string>
 
 #include "core/sprite_game.h"
-#include "platform/log.h"
-#include "platform/text.h"
-#include "platform/widgets.h"
+#include "engine/log.h"
+#include "engine/text.h"
+#include "engine/widgets.h"
 
 namespace brivo {
 

@@ -6,14 +6,14 @@
 
 #include "core/home_game_manager.h"
 #include "core/week_assets.h"
-#include "platform/animation.h"
-#include "platform/audio.h"
-#include "platform/engine_context.h"
-#include "platform/log.h"
-#include "platform/pack/week_pack.h"
-#include "platform/resources.h"
-#include "platform/screen.h"
-#include "platform/widgets.h"
+#include "engine/animation.h"
+#include "engine/audio.h"
+#include "engine/engine_context.h"
+#include "engine/log.h"
+#include "packs/week_pack.h"
+#include "engine/resources.h"
+#include "engine/screen.h"
+#include "engine/widgets.h"
 
 namespace brivo {
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/assets.h"
-#include "platform/component.h"
-#include "platform/event.h"
-#include "platform/object.h"
-#include "platform/ref.h"
+#include "engine/assets.h"
+#include "engine/component.h"
+#include "engine/event.h"
+#include "engine/object.h"
+#include "engine/ref.h"
 
 namespace brivo {
 

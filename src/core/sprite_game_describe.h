@@ -1,7 +1,7 @@
 #pragma once
 // Scene fields and button operations of the screen base; every screen inherits them.
 #include "core/sprite_game.h"
-#include "platform/registry.h"
+#include "engine/registry.h"
 
 namespace brivo {
 

@@ -1,7 +1,7 @@
 #include "core/week_assets.h"
 
-#include "platform/engine_context.h"
-#include "platform/pack/week_pack.h"
+#include "engine/engine_context.h"
+#include "packs/week_pack.h"
 
 namespace brivo {
 

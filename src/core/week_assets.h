@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/assets.h"
+#include "engine/assets.h"
 
 namespace brivo {
 

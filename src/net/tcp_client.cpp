@@ -15,9 +15,9 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "platform/engine_context.h"
-#include "platform/log.h"
-#include "platform/registry.h"
+#include "engine/engine_context.h"
+#include "engine/log.h"
+#include "engine/registry.h"
 
 namespace brivo {
 

@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/component.h"
+#include "engine/component.h"
 
 namespace brivo {
 

@@ -3,12 +3,12 @@
 #include <memory>
 
 #include "components/ui_build.h"
-#include "platform/component.h"
-#include "platform/engine_context.h"
-#include "platform/log.h"
-#include "platform/routine.h"
-#include "platform/scene.h"
-#include "platform/scene_manager.h"
+#include "engine/component.h"
+#include "engine/engine_context.h"
+#include "engine/log.h"
+#include "engine/routine.h"
+#include "engine/scene.h"
+#include "engine/scene_manager.h"
 
 namespace brivo::corner_confirm {
 namespace {

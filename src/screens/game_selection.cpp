@@ -3,9 +3,9 @@
 #include <stdexcept>
 
 #include "core/home_game_manager.h"
-#include "platform/engine_context.h"
-#include "platform/log.h"
-#include "platform/resources.h"
+#include "engine/engine_context.h"
+#include "engine/log.h"
+#include "engine/resources.h"
 
 namespace brivo {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "core/sprite_game.h"
-#include "platform/audio.h"
-#include "platform/widgets.h"
+#include "engine/audio.h"
+#include "engine/widgets.h"
 #include "screens/game_selection_setup.h"
 
 namespace brivo {

@@ -2,10 +2,10 @@
 
 #include "components/parent_gate.h"
 #include "core/home_game_manager.h"
-#include "platform/audio.h"
-#include "platform/engine_context.h"
-#include "platform/log.h"
-#include "platform/resources.h"
+#include "engine/audio.h"
+#include "engine/engine_context.h"
+#include "engine/log.h"
+#include "engine/resources.h"
 
 namespace brivo {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/sprite_game.h"
-#include "platform/assets.h"
+#include "engine/assets.h"
 
 namespace brivo {
 

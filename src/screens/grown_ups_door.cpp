@@ -4,10 +4,10 @@
 #include "components/ui_build.h"
 #include "core/author_mode.h"
 #include "core/home_game_manager.h"
-#include "platform/engine_context.h"
-#include "platform/log.h"
-#include "platform/scene.h"
-#include "platform/scene_manager.h"
+#include "engine/engine_context.h"
+#include "engine/log.h"
+#include "engine/scene.h"
+#include "engine/scene_manager.h"
 #include "screens/home_screen.h"
 
 namespace brivo {

@@ -2,7 +2,7 @@
 // The ways out of the child's screens into grown-up things, each through the parent gate:
 // the grown-ups' corner and the partner web page. A failed or abandoned gate leaves the
 // screen as it was.
-#include "platform/component.h"
+#include "engine/component.h"
 
 namespace brivo {
 

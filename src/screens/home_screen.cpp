@@ -5,11 +5,11 @@
 #include "components/reading/intro_motion.h"
 #include "core/home_game_manager.h"
 #include "core/intro_memory.h"
-#include "platform/clock.h"
-#include "platform/engine_context.h"
-#include "platform/log.h"
-#include "platform/resources.h"
-#include "platform/widgets.h"
+#include "engine/clock.h"
+#include "engine/engine_context.h"
+#include "engine/log.h"
+#include "engine/resources.h"
+#include "engine/widgets.h"
 #include "screens/touch_cue.h"
 
 namespace brivo {

@@ -6,7 +6,7 @@
 
 #include "core/game_settings.h"
 #include "core/sprite_game.h"
-#include "platform/audio.h"
+#include "engine/audio.h"
 
 namespace brivo {
 

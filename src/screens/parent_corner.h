@@ -11,8 +11,8 @@
 
 #include "core/game_settings.h"
 #include "core/sprite_game.h"
-#include "platform/pack/pack_store.h"
-#include "platform/widgets.h"
+#include "packs/pack_store.h"
+#include "engine/widgets.h"
 
 namespace brivo {
 

@@ -5,7 +5,7 @@
 #include "core/completed_games_data.h"
 #include "core/home_game_manager.h"
 #include "screens/corner_confirm.h"
-#include "platform/engine_context.h"
+#include "engine/engine_context.h"
 
 namespace brivo {
 namespace {

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/widgets.h"
+#include "engine/widgets.h"
 
-#include "platform/component.h"
+#include "engine/component.h"
 
 namespace brivo {
 

@@ -1,5 +1,5 @@
 #include "core/sprite_game.h"
-#include "platform/registry.h"
+#include "engine/registry.h"
 #include "screens/game_selection.h"
 #include "screens/goodnight.h"
 #include "screens/grown_ups_door.h"

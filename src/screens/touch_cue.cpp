@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "components/ui_build.h"
-#include "platform/clock.h"
-#include "platform/object.h"
+#include "engine/clock.h"
+#include "engine/object.h"
 
 namespace brivo {
 

@@ -2,8 +2,8 @@
 // "Touch me", without words: a hand tapping with a ripple under its fingertip, over the
 // layer it is put on, until a finger (or the mouse) comes down anywhere on that layer.
 // The browser lets sound start only after such a touch, so the intro waits for it.
-#include "platform/component.h"
-#include "platform/math.h"
+#include "engine/component.h"
+#include "engine/math.h"
 
 namespace brivo {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "core/home_game_manager.h"
-#include "platform/log.h"
-#include "platform/pack/week_pack.h"
-#include "platform/resources.h"
+#include "engine/log.h"
+#include "packs/week_pack.h"
+#include "engine/resources.h"
 #include "screens/week_selection.h"
 
 namespace brivo {

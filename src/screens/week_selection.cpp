@@ -4,10 +4,10 @@
 
 #include "core/child_profiles.h"
 #include "core/home_game_manager.h"
-#include "platform/files.h"
-#include "platform/log.h"
-#include "platform/resources.h"
-#include "platform/text.h"
+#include "engine/files.h"
+#include "engine/log.h"
+#include "engine/resources.h"
+#include "engine/text.h"
 
 namespace brivo {
 

@@ -5,11 +5,11 @@
 #include <memory>
 
 #include "core/sprite_game.h"
-#include "platform/animation.h"
-#include "platform/audio.h"
-#include "platform/pack/download.h"
-#include "platform/video_player.h"
-#include "platform/widgets.h"
+#include "engine/animation.h"
+#include "engine/audio.h"
+#include "packs/download.h"
+#include "engine/video_player.h"
+#include "engine/widgets.h"
 
 namespace brivo {
 

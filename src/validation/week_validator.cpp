@@ -12,10 +12,10 @@
 #include "games/maze/path_game_setup.h"
 #include "games/pictures/shuffle_game_setup.h"
 #include "games/quiz/memory_game_setup.h"
-#include "platform/log.h"
-#include "platform/pack/pack_names.h"
-#include "platform/pack/week_pack.h"
-#include "platform/picture_size.h"
+#include "engine/log.h"
+#include "packs/pack_names.h"
+#include "packs/week_pack.h"
+#include "engine/picture_size.h"
 #include "screens/game_selection_setup.h"
 
 namespace brivo {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "games/maze/path_game_setup.h"
-#include "platform/assets.h"
-#include "platform/pack/week_pack.h"
+#include "engine/assets.h"
+#include "packs/week_pack.h"
 
 namespace brivo {
 

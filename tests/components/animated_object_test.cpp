@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/clock.h"
-#include "platform/frame_loop.h"
-#include "platform/log.h"
-#include "platform/scene.h"
-#include "platform/scene_manager.h"
+#include "engine/clock.h"
+#include "engine/frame_loop.h"
+#include "engine/log.h"
+#include "engine/scene.h"
+#include "engine/scene_manager.h"
 #include "support/engine_fixture.h"
 
 namespace brivo {

@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/frame_loop.h"
-#include "platform/log.h"
-#include "platform/registry.h"
-#include "platform/scene.h"
-#include "platform/scene_manager.h"
-#include "platform/screen.h"
-#include "platform/widgets.h"
+#include "engine/frame_loop.h"
+#include "engine/log.h"
+#include "engine/registry.h"
+#include "engine/scene.h"
+#include "engine/scene_manager.h"
+#include "engine/screen.h"
+#include "engine/widgets.h"
 #include "support/engine_fixture.h"
 
 namespace brivo {

@@ -6,7 +6,7 @@
 
 #include "content/record_sources.h"
 #include "games/quiz/memory_game_setup.h"
-#include "platform/log.h"
+#include "engine/log.h"
 #include "screens/game_selection_setup.h"
 #include "support/engine_fixture.h"
 

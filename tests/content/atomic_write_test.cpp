@@ -9,8 +9,8 @@
 #include <stdexcept>
 
 #include "core/completed_games_data.h"
-#include "platform/engine_context.h"
-#include "platform/files.h"
+#include "engine/engine_context.h"
+#include "engine/files.h"
 #include "support/fault_hook_guard.h"
 #include "support/temp_dir.h"
 

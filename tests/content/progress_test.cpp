@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/completed_games_data.h"
-#include "platform/files.h"
+#include "engine/files.h"
 #include "support/temp_dir.h"
 
 namespace brivo {

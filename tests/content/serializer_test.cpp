@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "core/completed_games_data.h"
-#include "platform/log.h"
+#include "engine/log.h"
 #include "support/temp_dir.h"
 
 namespace brivo {

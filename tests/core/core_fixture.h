@@ -6,11 +6,11 @@
 
 #include "core/home_game_manager.h"
 #include "core/register.h"
-#include "platform/files.h"
-#include "platform/frame_loop.h"
-#include "platform/log.h"
-#include "platform/resources.h"
-#include "platform/scene_manager.h"
+#include "engine/files.h"
+#include "engine/frame_loop.h"
+#include "engine/log.h"
+#include "engine/resources.h"
+#include "engine/scene_manager.h"
 #include "support/engine_fixture.h"
 
 namespace brivo::test {

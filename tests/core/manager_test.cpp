@@ -1,8 +1,8 @@
 #include <fstream>
 
 #include "core_fixture.h"
-#include "platform/file_writer.h"
-#include "platform/input.h"
+#include "engine/file_writer.h"
+#include "engine/input.h"
 
 namespace brivo {
 namespace {

@@ -10,10 +10,10 @@
 #include <map>
 
 #include "support/engine_fixture.h"
-#include "platform/clock.h"
-#include "platform/log.h"
-#include "platform/pack/pack_index.h"
-#include "platform/pack/week_pack.h"
+#include "engine/clock.h"
+#include "engine/log.h"
+#include "packs/pack_index.h"
+#include "packs/week_pack.h"
 
 namespace brivo {
 namespace {

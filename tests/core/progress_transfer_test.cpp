@@ -5,7 +5,7 @@
 #include "content/record_io.h"
 #include "content/record_xml.h"
 #include "core/progress_transfer.h"
-#include "platform/files.h"
+#include "engine/files.h"
 #include "support/temp_dir.h"
 
 namespace brivo {

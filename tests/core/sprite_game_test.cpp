@@ -1,8 +1,8 @@
 #include "core/sprite_game.h"
 #include "core_fixture.h"
-#include "platform/animation.h"
-#include "platform/audio.h"
-#include "platform/widgets.h"
+#include "engine/animation.h"
+#include "engine/audio.h"
+#include "engine/widgets.h"
 
 namespace brivo {
 namespace {

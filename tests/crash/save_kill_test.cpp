@@ -16,7 +16,7 @@
 
 #include "content/record_xml.h"
 #include "core/completed_games_data.h"
-#include "platform/files.h"
+#include "engine/files.h"
 
 namespace brivo {
 namespace {

@@ -16,7 +16,7 @@
 #include "../net/event_recorder.h"
 #include "../net/loopback.h"
 #include "net/tcp_client.h"
-#include "platform/log.h"
+#include "engine/log.h"
 
 namespace brivo {
 namespace {

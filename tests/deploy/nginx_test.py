@@ -34,7 +34,7 @@ site, desktop, pub, run = (os.path.join(OUT, n) for n in ("site", "desktop", "pu
 rnd = random.Random(7)
 # Text that compresses, media that does not.
 write(f"{site}/index.html", "<!doctype html><title>t</title>" + "<p>page</p>\n" * 400)
-write(f"{site}/boot.js", open(f"{SOURCE}/src/platform/web/boot.js").read())
+write(f"{site}/boot.js", open(f"{SOURCE}/src/backends/browser/boot.js").read())
 write(f"{site}/site.css", "body { margin: 0 }\n" * 200)
 write(f"{site}/tablet.js", "// tablet\n" * 300)
 write(f"{site}/manifest.webmanifest", '{"name": "Brivo"}\n')

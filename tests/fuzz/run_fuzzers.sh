@@ -26,7 +26,7 @@ mkdir -p "$BUILD_DIR"
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_C_COMPILER="$CC_FUZZ" -DCMAKE_CXX_COMPILER="$CXX_FUZZ" \
   -DBRIVO_FUZZ=ON -DBRIVO_CONTENT=OFF -DBRIVO_BENCH=OFF -DBRIVO_WERROR=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g" \
-  "-DBRIVO_ONLY=src/platform;src/platform/xml;src/platform/pack;src/content;src/core;src/components;src/screens;src/games;src/app;tests/fuzz" \
+  "-DBRIVO_ONLY=src/engine;src/engine/xml;src/packs;src/content;src/core;src/components;src/screens;src/games;src/app;tests/fuzz" \
   >"$BUILD_DIR/fuzz-configure.log" 2>&1 || { cat "$BUILD_DIR/fuzz-configure.log"; exit 1; }
 echo "fuzz: building"
 bins=()
@@ -105,7 +105,7 @@ EOF
       ;;
     scene)
       cp assets/scenes/*.json "$s/"
-      cp tests/platform/fixture/scenes/*.json "$s/" 2>/dev/null
+      cp tests/engine/fixture/scenes/*.json "$s/" 2>/dev/null
       ;;
     script)
       cp tests/fuzz/seeds/script/* "$s/"

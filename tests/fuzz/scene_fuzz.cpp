@@ -7,10 +7,10 @@
 
 #include "app/register_game.h"
 #include "fuzz_one.h"
-#include "platform/log.h"
-#include "platform/registry.h"
-#include "platform/resources.h"
-#include "platform/scene_manager.h"
+#include "engine/log.h"
+#include "engine/registry.h"
+#include "engine/resources.h"
+#include "engine/scene_manager.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fuzz_one.h"
-#include "platform/script.h"
+#include "engine/script.h"
 
 int FuzzOne(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

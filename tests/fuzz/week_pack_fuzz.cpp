@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "fuzz_one.h"
-#include "platform/log.h"
-#include "platform/pack/week_pack.h"
+#include "engine/log.h"
+#include "packs/week_pack.h"
 
 namespace {
 

@@ -12,38 +12,50 @@ import sys
 
 # Folder -> the folders of ours it may include. "games/*" stands for each game folder,
 # which may include itself but no other game. Folders are whole subtrees, except that
-# "platform" is the engine's own files only: its sub-folders are the backends.
+# "engine" is the engine's own files only (engine/xml is a layer of its own) and
+# "backends" has one layer per backend.
 ALLOWED = {
-    "platform": ["platform"],
-    "platform/xml": ["platform/xml"],
-    "platform/pack": ["platform", "platform/pack"],
-    "platform/curl": ["platform", "platform/pack", "platform/curl"],
-    "platform/ffmpeg": ["platform", "platform/ffmpeg"],
-    "platform/sdl": ["platform", "platform/sdl"],
-    "platform/web": ["platform", "platform/pack", "platform/curl", "platform/web"],
-    "content": ["platform", "platform/xml", "content"],
-    "net": ["platform", "net"],
-    "core": ["platform", "platform/pack", "content", "core"],
-    "components": ["platform", "platform/pack", "content", "core", "components"],
-    "screens": ["platform", "platform/pack", "content", "core", "components", "screens"],
-    "games/*": ["platform", "content", "core", "components", "games/*"],
-    "validation": ["platform", "platform/pack", "content", "core", "screens", "games/maze",
+    "engine": ["engine"],
+    "engine/xml": ["engine/xml"],
+    "packs": ["engine", "packs"],
+    "backends/curl": ["engine", "packs", "backends/curl"],
+    "backends/ffmpeg": ["engine", "backends/ffmpeg"],
+    "backends/sdl": ["engine", "backends/sdl"],
+    "backends/browser": ["engine", "packs", "backends/browser"],
+    "content": ["engine", "engine/xml", "content"],
+    "net": ["engine", "net"],
+    "core": ["engine", "packs", "content", "core"],
+    "components": ["engine", "packs", "content", "core", "components"],
+    "screens": ["engine", "packs", "content", "core", "components", "screens"],
+    "games/*": ["engine", "content", "core", "components", "games/*"],
+    "validation": ["engine", "packs", "content", "core", "screens", "games/maze",
                    "games/quiz", "games/pictures", "validation"],
     "app": ["*"],
 }
 
-# Third-party headers and the one folder that may include them.
+# Every third-party header the project uses and the folders that may include it: each
+# library's one wrapping folder; the browser's also app/ (its main and wiring).
 THIRD_PARTY = [
-    ("SDL", re.compile(r"^SDL2?([_./]|$)"), "platform/sdl"),
-    ("FFmpeg", re.compile(r"^lib(avcodec|avformat|avutil|avdevice|avfilter|swscale|swresample)/"), "platform/ffmpeg"),
-    ("curl", re.compile(r"^curl/"), "platform/curl"),
-    ("libzip", re.compile(r"^zip(conf)?\.h$"), "platform/pack"),
-    ("pugixml", re.compile(r"^pugi(xml|config)\.hpp$"), "platform/xml"),
-    ("nlohmann", re.compile(r"^nlohmann/"), "platform"),
-    ("CLI11", re.compile(r"^CLI/"), "app"),
+    ("SDL", re.compile(r"^SDL2?([_./]|$)"), ("backends/sdl",)),
+    ("FFmpeg", re.compile(r"^lib(avcodec|avformat|avutil|avdevice|avfilter|swscale|swresample)/"),
+     ("backends/ffmpeg",)),
+    ("curl", re.compile(r"^curl/"), ("backends/curl",)),
+    ("libzip", re.compile(r"^zip(conf)?\.h$"), ("packs",)),
+    ("libsodium", re.compile(r"^sodium(\.h$|/)"), ("packs",)),
+    ("pugixml", re.compile(r"^pugi(xml|config)\.hpp$"), ("engine/xml",)),
+    ("emscripten", re.compile(r"^emscripten(\.h$|/)"), ("backends/browser", "app")),
+    ("nlohmann", re.compile(r"^nlohmann/"), ("engine",)),
+    ("CLI11", re.compile(r"^CLI/"), ("app",)),
 ]
 
-BACKENDS = {"xml", "pack", "curl", "ffmpeg", "sdl", "web"}
+# The C library's and the system's own headers (<vector> and the other standard C++ ones have
+# no dot and need no list). An angle include that is none of these, no library above and
+# not ours is a library the table does not know yet.
+SYSTEM = re.compile(r"^((sys|netinet|arpa|net)/[a-z_/]+\.h|experimental/[a-z_]+|"
+                    r"(unistd|fcntl|poll|netdb|malloc|errno|signal|dirent|pthread|time|string|"
+                    r"stdlib|stdio|stdint|stddef|assert|limits|math|ctype|locale|inttypes)\.h)$")
+
+BACKENDS = {"curl", "ffmpeg", "sdl", "browser"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 SOURCE_EXT = (".h", ".hpp", ".cpp", ".cc", ".inl")
 
@@ -54,10 +66,12 @@ def layer_of(rel):
     if len(parts) < 2:
         return None
     top = parts[0]
-    if top == "platform":
+    if top == "engine":
         if len(parts) == 2:
-            return "platform"
-        return "platform/" + parts[1] if parts[1] in BACKENDS else None
+            return "engine"
+        return "engine/xml" if parts[1] == "xml" else None
+    if top == "backends":
+        return "backends/" + parts[1] if len(parts) >= 3 and parts[1] in BACKENDS else None
     if top == "games":
         return "games/" + parts[1] if len(parts) >= 3 else None
     return top if top in ALLOWED else None
@@ -95,8 +109,9 @@ def check_file(src, rel):
             where = f"src/{rel}:{n}: includes {quote}{target}{'>' if quote == '<' else quote}"
             lib = next(((name, home) for name, pat, home in THIRD_PARTY if pat.search(target)), None)
             if lib:
-                if layer != lib[1]:
-                    problems.append(f"{where}: {lib[0]} headers belong in src/{lib[1]} only")
+                if layer not in lib[1]:
+                    homes = " and ".join(f"src/{h}" for h in lib[1])
+                    problems.append(f"{where}: {lib[0]} headers belong in {homes} only")
                 continue
             # An angle include is ours only when src/ has it (<net/if.h> is the system's).
             if quote == "<":
@@ -106,6 +121,9 @@ def check_file(src, rel):
             if ours is None:
                 if quote == '"':
                     problems.append(f"{where}: not a header of src/")
+                elif re.search(r"[./]", target) and not SYSTEM.search(target):
+                    problems.append(f"{where}: a library the layering table does not know: add it to "
+                                    f"THIRD_PARTY in {os.path.basename(__file__)}")
                 continue
             to = layer_of(ours)
             if to is None:

@@ -1,6 +1,7 @@
 """The layering check on a small fixture tree: which includes it lets through, which it
 stops, and that it names the file and line."""
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -19,9 +20,9 @@ CASES = [
     ("games/maze/a.cpp", "#include <vector>", None),
     ("games/maze/a.cpp", "#include <net/if.h>", None),
     ("games/maze/a.cpp", '#include "games/quiz/b.h"', "games/maze may include only"),
-    ("games/maze/a.cpp", '#include "platform/sdl/b.h"', "games/maze may include only"),
-    ("games/maze/a.cpp", '#include "../../platform/sdl/b.h"', "games/maze may include only"),
-    ("games/maze/a.cpp", "#include <SDL2/SDL.h>", "SDL headers belong in src/platform/sdl"),
+    ("games/maze/a.cpp", '#include "backends/sdl/b.h"', "games/maze may include only"),
+    ("games/maze/a.cpp", '#include "../../backends/sdl/b.h"', "games/maze may include only"),
+    ("games/maze/a.cpp", "#include <SDL2/SDL.h>", "SDL headers belong in src/backends/sdl"),
     ("games/maze/a.cpp", "  #  include <libavcodec/avcodec.h>", "FFmpeg"),
     ("screens/a.cpp", "#include <curl/curl.h>", "curl"),
     ("core/a.cpp", "#include <zip.h>", "libzip"),
@@ -29,23 +30,33 @@ CASES = [
     ("components/a.cpp", "#include <nlohmann/json.hpp>", "nlohmann"),
     ("app/a.cpp", "#include <SDL.h>", "SDL"),
     ("core/a.h", '#include "screens/b.h"', "core may include only"),
-    ("platform/a.cpp", '#include "platform/pack/b.h"', "platform may include only"),
-    ("platform/a.cpp", "#include <nlohmann/json.hpp>", None),
-    ("platform/xml/a.cpp", "#include <pugixml.hpp>", None),
-    ("platform/pack/a.cpp", "#include <zip.h>", None),
-    ("platform/curl/a.cpp", "#include <curl/curl.h>", None),
-    ("platform/ffmpeg/a.cpp", "#include <libswscale/swscale.h>", None),
-    ("platform/sdl/a.cpp", "#include <SDL_ttf.h>", None),
-    ("app/a.cpp", '#include "platform/sdl/b.h"', None),
+    ("engine/a.cpp", '#include "packs/b.h"', "engine may include only"),
+    ("engine/a.cpp", "#include <nlohmann/json.hpp>", None),
+    ("engine/xml/a.cpp", "#include <pugixml.hpp>", None),
+    ("packs/a.cpp", "#include <zip.h>", None),
+    ("backends/curl/a.cpp", "#include <curl/curl.h>", None),
+    ("backends/ffmpeg/a.cpp", "#include <libswscale/swscale.h>", None),
+    ("backends/sdl/a.cpp", "#include <SDL_ttf.h>", None),
+    ("app/a.cpp", '#include "backends/sdl/b.h"', None),
     ("app/a.cpp", "#include <CLI/CLI.hpp>", None),
     ("games/maze/a.cpp", "#include <CLI/CLI.hpp>", "CLI11"),
-    ("platform/metal/a.cpp", "#include <vector>", "has no layer"),
+    ("packs/a.cpp", "#include <sodium.h>", None),
+    ("core/a.cpp", "#include <sodium.h>", "libsodium headers belong in src/packs only"),
+    ("backends/browser/a.cpp", "#include <emscripten/fetch.h>", None),
+    ("app/web/a.cpp", "#include <emscripten.h>", None),
+    ("engine/a.cpp", "#include <emscripten.h>",
+     "emscripten headers belong in src/backends/browser and src/app only"),
+    ("backends/sdl/a.cpp", "#include <zip.h>", "libzip"),
+    ("games/maze/a.cpp", "#include <glm/glm.hpp>", "does not know"),
+    ("games/maze/a.cpp", "#include <sys/stat.h>", None),
+    ("games/maze/a.cpp", "#include <unistd.h>", None),
+    ("backends/metal/a.cpp", "#include <vector>", "has no layer"),
     ("games/maze/a.cpp", '#include "missing/b.h"', "not a header of src/"),
 ]
 
 # Headers the cases name, so that relative includes resolve.
 HEADERS = ["core/sprite_game.h", "components/b.h", "games/maze/b.h", "games/quiz/b.h", "screens/b.h",
-           "platform/sdl/b.h", "platform/pack/b.h"]
+           "backends/sdl/b.h", "packs/b.h"]
 
 
 def make_tree(root, files):
@@ -84,6 +95,38 @@ class CheckIncludes(unittest.TestCase):
             run = subprocess.run([sys.executable, os.path.join(HERE, "check_includes.py"), src],
                                  capture_output=True, text=True)
             self.assertEqual((run.returncode, run.stdout), (0, ""))
+
+
+    def test_every_library_the_tree_uses_is_stopped_when_planted_outside_its_home(self):
+        # The real tree passes; then one include per library, copied from where the tree
+        # really uses it, is planted in a game, and each must be named with its line.
+        real_src = os.path.join(HERE, "..", "..", "src")
+        self.assertEqual(check_includes.check_tree(real_src), [])
+        used = {}
+        for root, _, files in os.walk(real_src):
+            for name in sorted(files):
+                if not name.endswith(check_includes.SOURCE_EXT):
+                    continue
+                with open(os.path.join(root, name), encoding="utf-8", errors="replace") as f:
+                    for line in f:
+                        m = check_includes.INCLUDE.match(line)
+                        lib = m and next((n for n, pat, _ in check_includes.THIRD_PARTY
+                                          if pat.search(m.group(2))), None)
+                        if lib:
+                            used.setdefault(lib, line.strip())
+        # No entry of the table is dead: the tree uses every library it names.
+        self.assertEqual(sorted(used), sorted(n for n, _, _ in check_includes.THIRD_PARTY))
+        with tempfile.TemporaryDirectory() as tmp:
+            src = os.path.join(tmp, "src")
+            shutil.copytree(real_src, src)
+            planted = [used[n] for n, _, _ in check_includes.THIRD_PARTY] + ["#include <glm/glm.hpp>"]
+            make_tree(src, {"games/maze/planted.cpp": "\n".join(planted) + "\n"})
+            run = subprocess.run([sys.executable, os.path.join(HERE, "check_includes.py"), src],
+                                 capture_output=True, text=True)
+            self.assertEqual(run.returncode, 1)
+            lines = run.stdout.splitlines()
+            self.assertEqual([l.split(": includes ")[0] for l in lines],
+                             [f"src/games/maze/planted.cpp:{n}" for n in range(1, len(planted) + 1)])
 
 
 if __name__ == "__main__":

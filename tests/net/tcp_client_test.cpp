@@ -15,13 +15,13 @@
 
 #include "event_recorder.h"
 #include "loopback.h"
-#include "platform/frame_loop.h"
-#include "platform/log.h"
-#include "platform/object.h"
-#include "platform/registry.h"
-#include "platform/scene.h"
-#include "platform/scene_manager.h"
-#include "platform/engine_context.h"
+#include "engine/frame_loop.h"
+#include "engine/log.h"
+#include "engine/object.h"
+#include "engine/registry.h"
+#include "engine/scene.h"
+#include "engine/scene_manager.h"
+#include "engine/engine_context.h"
 #include "support/engine_fixture.h"
 
 namespace brivo {

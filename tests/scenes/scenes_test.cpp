@@ -11,11 +11,11 @@
 #include "app/app.h"
 #include "app/backends.h"
 #include "app/register_game.h"
-#include "platform/frame_loop.h"
-#include "platform/registry.h"
-#include "platform/resources.h"
-#include "platform/scene_manager.h"
-#include "platform/widgets.h"
+#include "engine/frame_loop.h"
+#include "engine/registry.h"
+#include "engine/resources.h"
+#include "engine/scene_manager.h"
+#include "engine/widgets.h"
 #include "support/generated_content.h"
 
 namespace brivo {

@@ -1,4 +1,4 @@
-#include "platform/widgets.h"
+#include "engine/widgets.h"
 #include "screen_fixture.h"
 #include "screens/game_selection.h"
 

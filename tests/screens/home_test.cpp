@@ -2,9 +2,9 @@
 
 #include "content/record_io.h"
 #include "core/intro_memory.h"
-#include "platform/input.h"
-#include "platform/screen.h"
-#include "platform/widgets.h"
+#include "engine/input.h"
+#include "engine/screen.h"
+#include "engine/widgets.h"
 #include "screen_fixture.h"
 #include "screens/home_screen.h"
 

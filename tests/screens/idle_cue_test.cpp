@@ -2,8 +2,8 @@
 // points at what the screen wants touched, goes at the first touch, and comes back at most
 // every 15 s.
 #include "components/reading/idle_hand.h"
-#include "platform/input.h"
-#include "platform/screen.h"
+#include "engine/input.h"
+#include "engine/screen.h"
 #include "screen_fixture.h"
 
 namespace brivo {

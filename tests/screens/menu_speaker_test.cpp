@@ -2,8 +2,8 @@
 // again from their speaker, and again after 20 s without a touch; a speaker shows it is
 // muted while all sound is off.
 #include "components/reading/instruction_speaker.h"
-#include "platform/audio.h"
-#include "platform/widgets.h"
+#include "engine/audio.h"
+#include "engine/widgets.h"
 #include "screen_fixture.h"
 
 namespace brivo {

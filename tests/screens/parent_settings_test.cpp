@@ -9,11 +9,11 @@
 #include "games/maze/path_game.h"
 #include "games/quiz/memory_game.h"
 #include "screens/goodnight.h"
-#include "platform/audio.h"
-#include "platform/draw.h"
-#include "platform/input.h"
-#include "platform/screen.h"
-#include "platform/touch_answer.h"
+#include "engine/audio.h"
+#include "engine/draw.h"
+#include "engine/input.h"
+#include "engine/screen.h"
+#include "engine/touch_answer.h"
 #include "screen_fixture.h"
 
 namespace brivo {

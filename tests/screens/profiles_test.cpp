@@ -4,7 +4,7 @@
 
 #include "core/child_profiles.h"
 #include "screen_fixture.h"
-#include "platform/widgets.h"
+#include "engine/widgets.h"
 #include "screens/profile_chooser.h"
 
 namespace brivo {

@@ -3,7 +3,7 @@
 
 #include "games/pictures/shuffle_game.h"
 #include "games/quiz/memory_game.h"
-#include "platform/widgets.h"
+#include "engine/widgets.h"
 #include "screen_fixture.h"
 #include "screens/game_selection.h"
 #include "screens/week_selection.h"

@@ -1,6 +1,6 @@
 #include "core/child_profiles.h"
-#include "platform/pack/week_pack.h"
-#include "platform/widgets.h"
+#include "packs/week_pack.h"
+#include "engine/widgets.h"
 #include "screen_fixture.h"
 #include "screens/week_selection.h"
 

@@ -5,7 +5,7 @@
 // and resets nothing by hand.
 #include <gtest/gtest.h>
 
-#include "platform/engine_context.h"
+#include "engine/engine_context.h"
 
 namespace brivo::test {
 

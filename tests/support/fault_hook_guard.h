@@ -2,7 +2,7 @@
 // Installs a file-fault hook for one scope, so a failing test never leaves it behind.
 #include <utility>
 
-#include "platform/files.h"
+#include "engine/files.h"
 
 namespace brivo::testing {
 

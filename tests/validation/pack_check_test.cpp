@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "builder.h"
-#include "platform/pack/week_pack.h"
+#include "packs/week_pack.h"
 #include "validation/week_validator.h"
 
 namespace brivo {

@@ -22,7 +22,7 @@
 #include "core/setup_record.h"
 #include "games/maze/maze_model.h"
 #include "games/maze/path_game_setup.h"
-#include "platform/log.h"
+#include "engine/log.h"
 
 namespace {
 using namespace brivo;

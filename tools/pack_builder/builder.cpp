@@ -12,10 +12,10 @@
 #include <map>
 #include <system_error>
 
-#include "platform/log.h"
-#include "platform/pack/pack_index.h"
-#include "platform/pack/pack_signature.h"
-#include "platform/pack/week_pack.h"
+#include "engine/log.h"
+#include "packs/pack_index.h"
+#include "packs/pack_signature.h"
+#include "packs/week_pack.h"
 
 namespace fs = std::filesystem;
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pack/pack_names.h"
+#include "packs/pack_names.h"
 
 namespace brivo::packer {
 

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "builder.h"
-#include "platform/pack/pack_signature.h"
+#include "packs/pack_signature.h"
 #if BRIVO_PACK_CHECKS
 #include "validation/week_validator.h"
 #endif

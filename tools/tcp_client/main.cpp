@@ -11,8 +11,8 @@
 #include <string>
 
 #include "net/tcp_client.h"
-#include "platform/object.h"
-#include "platform/scene_manager.h"
+#include "engine/object.h"
+#include "engine/scene_manager.h"
 
 int main(int argc, char** argv) {
   using brivo::TCPClientComponent;

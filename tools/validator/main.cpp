@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/log.h"
-#include "platform/resources.h"
+#include "engine/log.h"
+#include "engine/resources.h"
 #include "validation/week_validator.h"
 
 namespace fs = std::filesystem;

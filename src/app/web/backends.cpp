@@ -6,11 +6,11 @@
 #include "app/backends.h"
 #include "app/web/fullscreen_area.h"
 #include "components/screen_fitters.h"
-#include "platform/audio.h"
-#include "platform/log.h"
-#include "platform/sdl/sdl_backend.h"
-#include "platform/sdl/sdl_mixer.h"
-#include "platform/web/html_video.h"
+#include "engine/audio.h"
+#include "engine/log.h"
+#include "backends/sdl/sdl_backend.h"
+#include "backends/sdl/sdl_mixer.h"
+#include "backends/browser/html_video.h"
 #include "screens/home_screen.h"
 
 namespace brivo {

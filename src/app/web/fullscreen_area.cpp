@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/draw.h"
-#include "platform/engine_context.h"
-#include "platform/object.h"
-#include "platform/screen.h"
+#include "engine/draw.h"
+#include "engine/engine_context.h"
+#include "engine/object.h"
+#include "engine/screen.h"
 
 namespace brivo::web {
 namespace {

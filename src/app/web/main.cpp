@@ -8,11 +8,11 @@
 
 #include "app/app.h"
 #include "app/web/progress_files.h"
-#include "platform/engine_context.h"
-#include "platform/folder_mirror.h"
-#include "platform/log.h"
-#include "platform/web/idb_file_store.h"
-#include "platform/web/mirrored_writer.h"
+#include "engine/engine_context.h"
+#include "engine/folder_mirror.h"
+#include "engine/log.h"
+#include "backends/browser/idb_file_store.h"
+#include "backends/browser/mirrored_writer.h"
 #include "screens/home_screen.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "components/interaction/camera_imu.h"
 
-#include "platform/clock.h"
-#include "platform/engine_context.h"
-#include "platform/log.h"
-#include "platform/object.h"
+#include "engine/clock.h"
+#include "engine/engine_context.h"
+#include "engine/log.h"
+#include "engine/object.h"
 
 namespace brivo {
 

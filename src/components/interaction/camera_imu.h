@@ -3,7 +3,7 @@
 // arrives, four on-screen buttons turn it instead; the first reading hides them for good.
 #include <cstdint>
 
-#include "platform/component.h"
+#include "engine/component.h"
 
 namespace brivo {
 

@@ -1,8 +1,8 @@
 #include "components/interaction/flippable_object.h"
 
-#include "platform/clock.h"
-#include "platform/object.h"
-#include "platform/widgets.h"
+#include "engine/clock.h"
+#include "engine/object.h"
+#include "engine/widgets.h"
 
 namespace brivo {
 

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "components/interaction/interactive_object.h"
-#include "platform/assets.h"
-#include "platform/routine.h"
+#include "engine/assets.h"
+#include "engine/routine.h"
 
 namespace brivo {
 

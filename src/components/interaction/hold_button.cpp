@@ -1,7 +1,7 @@
 #include "components/interaction/hold_button.h"
 
-#include "platform/ref.h"
-#include "platform/widgets.h"
+#include "engine/ref.h"
+#include "engine/widgets.h"
 
 namespace brivo {
 

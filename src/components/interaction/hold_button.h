@@ -3,8 +3,8 @@
 // down on it, its release bindings when that pointer comes up again (wherever it is).
 #include <vector>
 
-#include "platform/binding.h"
-#include "platform/component.h"
+#include "engine/binding.h"
+#include "engine/component.h"
 
 namespace brivo {
 

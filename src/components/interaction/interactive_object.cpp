@@ -3,10 +3,10 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/engine_context.h"
-#include "platform/log.h"
-#include "platform/object.h"
-#include "platform/widgets.h"
+#include "engine/engine_context.h"
+#include "engine/log.h"
+#include "engine/object.h"
+#include "engine/widgets.h"
 
 namespace brivo {
 

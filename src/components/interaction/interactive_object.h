@@ -4,10 +4,10 @@
 #include <cstdint>
 
 #include "core/sprite_game.h"
-#include "platform/clock.h"
-#include "platform/component.h"
-#include "platform/math.h"
-#include "platform/ref.h"
+#include "engine/clock.h"
+#include "engine/component.h"
+#include "engine/math.h"
+#include "engine/ref.h"
 
 namespace brivo {
 

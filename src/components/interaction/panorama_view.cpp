@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "platform/engine_context.h"
-#include "platform/log.h"
-#include "platform/widgets.h"
+#include "engine/engine_context.h"
+#include "engine/log.h"
+#include "engine/widgets.h"
 
 namespace brivo {
 

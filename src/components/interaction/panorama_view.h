@@ -2,10 +2,10 @@
 // Shows where the main camera looks in a 2-D app: slides a wide panorama strip by the
 // camera's yaw (wrapping every full turn) and pitch. The strip holds two copies of the
 // picture side by side, each TurnWidth wide, so the wrap is seamless.
-#include "platform/component.h"
-#include "platform/math.h"
-#include "platform/object.h"
-#include "platform/ref.h"
+#include "engine/component.h"
+#include "engine/math.h"
+#include "engine/object.h"
+#include "engine/ref.h"
 
 namespace brivo {
 

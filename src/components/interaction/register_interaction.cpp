@@ -7,7 +7,7 @@
 #include "components/interaction/panorama_view.h"
 #include "components/interaction/team_selector.h"
 #include "core/sprite_game.h"
-#include "platform/registry.h"
+#include "engine/registry.h"
 
 namespace brivo {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/object.h"
-#include "platform/resources.h"
-#include "platform/widgets.h"
+#include "engine/object.h"
+#include "engine/resources.h"
+#include "engine/widgets.h"
 
 namespace brivo {
 

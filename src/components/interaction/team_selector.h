@@ -3,7 +3,7 @@
 // "color_team_" + number, so a whole set of elements follows that material.
 #include <cstdint>
 
-#include "platform/component.h"
+#include "engine/component.h"
 
 namespace brivo {
 

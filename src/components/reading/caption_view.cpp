@@ -6,11 +6,11 @@
 #include "core/home_game_manager.h"
 #include "core/sprite_game.h"
 #include "core/week_assets.h"
-#include "platform/engine_context.h"
-#include "platform/log.h"
-#include "platform/object.h"
-#include "platform/pack/week_pack.h"
-#include "platform/resources.h"
+#include "engine/engine_context.h"
+#include "engine/log.h"
+#include "engine/object.h"
+#include "packs/week_pack.h"
+#include "engine/resources.h"
 
 namespace brivo {
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "content/webvtt.h"
-#include "platform/component.h"
-#include "platform/ref.h"
-#include "platform/video_player.h"
-#include "platform/widgets.h"
+#include "engine/component.h"
+#include "engine/ref.h"
+#include "engine/video_player.h"
+#include "engine/widgets.h"
 
 namespace brivo {
 

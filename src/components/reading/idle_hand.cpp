@@ -6,12 +6,12 @@
 #include "components/reading/pointing_hand.h"
 #include "components/ui_build.h"
 #include "core/parent_settings.h"
-#include "platform/clock.h"
-#include "platform/draw.h"
-#include "platform/engine_context.h"
-#include "platform/log.h"
-#include "platform/object.h"
-#include "platform/widgets.h"
+#include "engine/clock.h"
+#include "engine/draw.h"
+#include "engine/engine_context.h"
+#include "engine/log.h"
+#include "engine/object.h"
+#include "engine/widgets.h"
 
 namespace brivo {
 

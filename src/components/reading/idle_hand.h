@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/sprite_game.h"
-#include "platform/component.h"
-#include "platform/ref.h"
+#include "engine/component.h"
+#include "engine/ref.h"
 
 namespace brivo {
 

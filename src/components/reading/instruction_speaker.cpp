@@ -1,11 +1,11 @@
 #include "components/reading/instruction_speaker.h"
 
-#include "platform/audio.h"
+#include "engine/audio.h"
 
-#include "platform/clock.h"
-#include "platform/engine_context.h"
-#include "platform/log.h"
-#include "platform/resources.h"
+#include "engine/clock.h"
+#include "engine/engine_context.h"
+#include "engine/log.h"
+#include "engine/resources.h"
 
 namespace brivo {
 

@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "core/sprite_game.h"
-#include "platform/assets.h"
-#include "platform/component.h"
-#include "platform/ref.h"
-#include "platform/widgets.h"
+#include "engine/assets.h"
+#include "engine/component.h"
+#include "engine/ref.h"
+#include "engine/widgets.h"
 
 namespace brivo {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/clock.h"
-#include "platform/object.h"
+#include "engine/clock.h"
+#include "engine/object.h"
 
 namespace brivo {
 

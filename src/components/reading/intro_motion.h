@@ -2,9 +2,9 @@
 // The home screen's intro layer in motion while the intro sound plays: the channel's logo
 // springs in and bobs, its sun rises along an arc and turns. Only moves things; the home
 // screen still decides when the logo and the layer go.
-#include "platform/component.h"
-#include "platform/math.h"
-#include "platform/ref.h"
+#include "engine/component.h"
+#include "engine/math.h"
+#include "engine/ref.h"
 
 namespace brivo {
 

@@ -5,7 +5,7 @@
 #include "components/reading/instruction_speaker.h"
 #include "components/reading/intro_motion.h"
 #include "components/reading/win_celebration.h"
-#include "platform/registry.h"
+#include "engine/registry.h"
 
 namespace brivo {
 

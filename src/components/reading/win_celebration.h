@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "core/sprite_game.h"
-#include "platform/component.h"
-#include "platform/math.h"
-#include "platform/random.h"
-#include "platform/ref.h"
-#include "platform/widgets.h"
+#include "engine/component.h"
+#include "engine/math.h"
+#include "engine/random.h"
+#include "engine/ref.h"
+#include "engine/widgets.h"
 
 namespace brivo {
 

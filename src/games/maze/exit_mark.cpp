@@ -1,7 +1,7 @@
 #include "games/maze/exit_mark.h"
 
-#include "platform/object.h"
-#include "platform/resources.h"
+#include "engine/object.h"
+#include "engine/resources.h"
 
 namespace brivo {
 

@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "games/maze/path_game.h"
-#include "platform/component.h"
-#include "platform/ref.h"
-#include "platform/widgets.h"
+#include "engine/component.h"
+#include "engine/ref.h"
+#include "engine/widgets.h"
 
 namespace brivo {
 

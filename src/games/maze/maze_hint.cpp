@@ -6,9 +6,9 @@
 #include "components/reading/pointing_hand.h"
 #include "components/ui_build.h"
 #include "core/parent_settings.h"
-#include "platform/engine_context.h"
-#include "platform/object.h"
-#include "platform/widgets.h"
+#include "engine/engine_context.h"
+#include "engine/object.h"
+#include "engine/widgets.h"
 
 namespace brivo {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "games/maze/path_game_setup.h"
-#include "platform/math.h"
-#include "platform/ref.h"
+#include "engine/math.h"
+#include "engine/ref.h"
 
 namespace brivo {
 

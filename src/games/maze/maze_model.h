@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "games/maze/path_game_setup.h"
-#include "platform/math.h"
+#include "engine/math.h"
 
 namespace brivo {
 

@@ -8,14 +8,14 @@
 #include "core/setup_record.h"
 #include "games/maze/exit_mark.h"
 #include "games/maze/register_maze.h"
-#include "platform/clock.h"
-#include "platform/engine_context.h"
-#include "platform/log.h"
-#include "platform/registry.h"
-#include "platform/resources.h"
-#include "platform/screen.h"
-#include "platform/text.h"
-#include "platform/touch_answer.h"
+#include "engine/clock.h"
+#include "engine/engine_context.h"
+#include "engine/log.h"
+#include "engine/registry.h"
+#include "engine/resources.h"
+#include "engine/screen.h"
+#include "engine/text.h"
+#include "engine/touch_answer.h"
 
 namespace brivo {
 

@@ -13,11 +13,11 @@
 #include "games/maze/maze_hint.h"
 #include "games/maze/maze_model.h"
 #include "games/maze/path_game_setup.h"
-#include "platform/assets.h"
-#include "platform/audio.h"
-#include "platform/math.h"
-#include "platform/routine.h"
-#include "platform/widgets.h"
+#include "engine/assets.h"
+#include "engine/audio.h"
+#include "engine/math.h"
+#include "engine/routine.h"
+#include "engine/widgets.h"
 
 namespace brivo {
 

@@ -1,6 +1,6 @@
 #include "core/home_game_manager.h"
 #include "games/maze/path_game.h"
-#include "platform/log.h"
+#include "engine/log.h"
 
 namespace brivo {
 

@@ -4,10 +4,10 @@
 
 #include "core/home_game_manager.h"
 #include "core/setup_record.h"
-#include "platform/log.h"
-#include "platform/registry.h"
-#include "platform/resources.h"
-#include "platform/text.h"
+#include "engine/log.h"
+#include "engine/registry.h"
+#include "engine/resources.h"
+#include "engine/text.h"
 
 namespace brivo {
 

@@ -8,8 +8,8 @@
 
 #include "core/sprite_game.h"
 #include "games/pictures/shuffle_game_setup.h"
-#include "platform/audio.h"
-#include "platform/widgets.h"
+#include "engine/audio.h"
+#include "engine/widgets.h"
 
 namespace brivo {
 

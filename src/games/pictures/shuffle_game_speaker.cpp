@@ -1,5 +1,5 @@
 #include "games/pictures/shuffle_game.h"
-#include "platform/log.h"
+#include "engine/log.h"
 
 namespace brivo {
 

@@ -5,9 +5,9 @@
 
 #include "core/home_game_manager.h"
 #include "core/parent_settings.h"
-#include "platform/log.h"
-#include "platform/object.h"
-#include "platform/resources.h"
+#include "engine/log.h"
+#include "engine/object.h"
+#include "engine/resources.h"
 
 namespace brivo {
 

@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "games/quiz/memory_game.h"
-#include "platform/component.h"
-#include "platform/math.h"
-#include "platform/ref.h"
-#include "platform/widgets.h"
+#include "engine/component.h"
+#include "engine/math.h"
+#include "engine/ref.h"
+#include "engine/widgets.h"
 
 namespace brivo {
 

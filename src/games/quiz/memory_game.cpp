@@ -5,12 +5,12 @@
 #include "core/home_game_manager.h"
 #include "core/setup_record.h"
 #include "games/quiz/answer_look.h"
-#include "platform/engine_context.h"
-#include "platform/log.h"
-#include "platform/registry.h"
-#include "platform/resources.h"
-#include "platform/text.h"
-#include "platform/touch_answer.h"
+#include "engine/engine_context.h"
+#include "engine/log.h"
+#include "engine/registry.h"
+#include "engine/resources.h"
+#include "engine/text.h"
+#include "engine/touch_answer.h"
 
 namespace brivo {
 

@@ -9,11 +9,11 @@
 
 #include "core/sprite_game.h"
 #include "games/quiz/memory_game_setup.h"
-#include "platform/animation.h"
-#include "platform/audio.h"
-#include "platform/clock.h"
-#include "platform/video_player.h"
-#include "platform/widgets.h"
+#include "engine/animation.h"
+#include "engine/audio.h"
+#include "engine/clock.h"
+#include "engine/video_player.h"
+#include "engine/widgets.h"
 
 namespace brivo {
 

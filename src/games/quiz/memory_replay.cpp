@@ -1,5 +1,5 @@
 #include "games/quiz/memory_game.h"
-#include "platform/log.h"
+#include "engine/log.h"
 
 namespace brivo {
 

@@ -2,7 +2,7 @@
 // end-of-clip check and the transition gate.
 #include "core/home_game_manager.h"
 #include "games/quiz/memory_game.h"
-#include "platform/log.h"
+#include "engine/log.h"
 
 namespace brivo {
 namespace {

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "interaction_fixture.h"
-#include "platform/log.h"
-#include "platform/widgets.h"
+#include "engine/log.h"
+#include "engine/widgets.h"
 
 namespace brivo {
 namespace {

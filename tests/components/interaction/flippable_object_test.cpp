@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "interaction_fixture.h"
-#include "platform/resources.h"
-#include "platform/widgets.h"
+#include "engine/resources.h"
+#include "engine/widgets.h"
 
 namespace brivo {
 namespace {

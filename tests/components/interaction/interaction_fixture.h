@@ -15,11 +15,11 @@
 #include "components/reading/register_reading.h"
 #include "core/register.h"
 #include "core/sprite_game.h"
-#include "platform/clock.h"
-#include "platform/frame_loop.h"
-#include "platform/input.h"
-#include "platform/scene_manager.h"
-#include "platform/screen.h"
+#include "engine/clock.h"
+#include "engine/frame_loop.h"
+#include "engine/input.h"
+#include "engine/scene_manager.h"
+#include "engine/screen.h"
 #include "support/engine_fixture.h"
 
 namespace brivo::test {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "interaction_fixture.h"
-#include "platform/log.h"
-#include "platform/widgets.h"
+#include "engine/log.h"
+#include "engine/widgets.h"
 
 namespace brivo {
 namespace {

@@ -6,9 +6,9 @@
 #include "components/interaction/hold_button.h"
 #include "components/interaction/panorama_view.h"
 #include "interaction_fixture.h"
-#include "platform/log.h"
-#include "platform/resources.h"
-#include "platform/widgets.h"
+#include "engine/log.h"
+#include "engine/resources.h"
+#include "engine/widgets.h"
 
 namespace brivo {
 namespace {

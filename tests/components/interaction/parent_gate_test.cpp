@@ -9,11 +9,11 @@
 
 #include "components/parent_gate.h"
 #include "interaction_fixture.h"
-#include "platform/audio.h"
-#include "platform/draw.h"
-#include "platform/files.h"
-#include "platform/log.h"
-#include "platform/widgets.h"
+#include "engine/audio.h"
+#include "engine/draw.h"
+#include "engine/files.h"
+#include "engine/log.h"
+#include "engine/widgets.h"
 
 namespace brivo {
 namespace {

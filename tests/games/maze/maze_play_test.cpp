@@ -1,5 +1,5 @@
 // Tracing the path with the pointer, and judging the exit reached.
-#include "platform/touch_answer.h"
+#include "engine/touch_answer.h"
 #include "maze_fixture.h"
 
 namespace brivo::maze_test {

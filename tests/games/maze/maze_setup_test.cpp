@@ -3,7 +3,7 @@
 
 #include "content/record_xml.h"
 #include "maze_fixture.h"
-#include "platform/files.h"
+#include "engine/files.h"
 
 namespace brivo::maze_test {
 namespace {

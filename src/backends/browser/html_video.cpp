@@ -1,0 +1,225 @@
+#include "backends/browser/html_video.h"
+
+#include <emscripten.h>
+
+#include "engine/audio.h"
+#include "backends/browser/element_playback.h"
+
+// The elements live in a table on the page (Module.brivoVideo), by id. Each new picture on
+// show is taken out as a VideoFrame and copied in the renderer's byte order (WebCodecs),
+// which costs the page a fraction of drawing it through a canvas and reading that back;
+// where the browser cannot, the picture goes through a canvas when the player asks for it.
+EM_JS(int, brivo_video_open, (const unsigned char* data, int size, int width, int height), {
+  var table = Module.brivoVideo;
+  if (!table) {
+    table = Module.brivoVideo = { next: 1, items: {}, frames: typeof VideoFrame !== "undefined" };
+    // A hidden page gets no frames: its clips wait where they are instead of playing on
+    // (and ending) unseen.
+    document.addEventListener("visibilitychange", function() {
+      for (var k in table.items) {
+        var it = table.items[k];
+        if (!it.playing) continue;
+        if (document.hidden) it.v.pause();
+        else it.v.play().catch(function() {});
+      }
+    });
+  }
+  var v = document.createElement("video");
+  var item = { v: v, url: "", presented: 0, error: 0, playing: false, w: width, h: height,
+               buf: null, framed: false, busy: false, again: false, viaCanvas: false };
+  v.preload = "auto";
+  v.playsInline = true;
+  v.setAttribute("playsinline", "");
+  v.disablePictureInPicture = true;
+  var shown = function() {
+    if (!item.v || v.readyState < 2) return;
+    if (!table.frames || item.viaCanvas) { item.presented++; return; }
+    if (item.busy) { item.again = true; return; }
+    var f;
+    try {
+      f = new VideoFrame(v);
+    } catch (e) {
+      item.viaCanvas = true;
+      item.presented++;
+      return;
+    }
+    if (f.visibleRect.width !== item.w || f.visibleRect.height !== item.h) {
+      // Another size than the clip says (scaled display): the canvas scales it.
+      f.close();
+      item.viaCanvas = true;
+      item.presented++;
+      return;
+    }
+    if (!item.buf) item.buf = new Uint8Array(item.w * item.h * 4);
+    item.busy = true;
+    f.copyTo(item.buf, { format: "BGRA", colorSpace: "srgb" }).then(function() {
+      f.close();
+      item.busy = false;
+      item.framed = true;
+      item.presented++;
+      if (item.again) { item.again = false; shown(); }
+    }, function() {
+      f.close();
+      item.busy = false;
+      table.frames = false;
+      item.framed = false;
+      item.presented++;
+    });
+  };
+  v.addEventListener("loadeddata", shown);
+  v.addEventListener("seeked", shown);
+  v.addEventListener("error", function() { item.error = (v.error && v.error.code) || 4; });
+  if (v.requestVideoFrameCallback) {
+    var onFrame = function() {
+      shown();
+      if (item.v) v.requestVideoFrameCallback(onFrame);
+    };
+    v.requestVideoFrameCallback(onFrame);
+  } else {
+    item.lastTime = -1;
+  }
+  item.url = URL.createObjectURL(new Blob([HEAPU8.slice(data, data + size)], { type: "video/mp4" }));
+  v.src = item.url;
+  var id = table.next++;
+  table.items[id] = item;
+  return id;
+});
+
+EM_JS(void, brivo_video_close, (int id), {
+  var item = Module.brivoVideo.items[id];
+  if (!item) return;
+  delete Module.brivoVideo.items[id];
+  var v = item.v;
+  item.v = null;
+  v.pause();
+  v.removeAttribute("src");
+  v.load();
+  URL.revokeObjectURL(item.url);
+});
+
+EM_JS(void, brivo_video_play, (int id), {
+  var item = Module.brivoVideo.items[id];
+  if (!item) return;
+  item.playing = true;
+  // Sound refused before (no touch yet) is tried again at every start.
+  item.v.muted = !!item.wantMuted;
+  var refused = function(e) {
+    // A pause before the start is no failure.
+    if (e && e.name === "AbortError") return;
+    item.error = 100;
+  };
+  var p = item.v.play();
+  if (p && p.catch) {
+    p.catch(function(e) {
+      // Sound may not start before the first touch: the picture plays on without it.
+      if (e && e.name === "NotAllowedError" && !item.v.muted && item.playing) {
+        item.v.muted = true;
+        var again = item.v.play();
+        if (again && again.catch) again.catch(refused);
+      } else {
+        refused(e);
+      }
+    });
+  }
+});
+
+EM_JS(void, brivo_video_pause, (int id), {
+  var item = Module.brivoVideo.items[id];
+  if (!item) return;
+  item.playing = false;
+  item.v.pause();
+});
+
+EM_JS(void, brivo_video_seek, (int id, double seconds), {
+  var item = Module.brivoVideo.items[id];
+  if (item) item.v.currentTime = seconds;
+});
+
+EM_JS(void, brivo_video_mute, (int id, int muted), {
+  var item = Module.brivoVideo.items[id];
+  if (!item) return;
+  item.wantMuted = !!muted;
+  item.v.muted = !!muted;
+});
+
+// out: time, ended, error, pictures presented.
+EM_JS(void, brivo_video_poll, (int id, double* out), {
+  var item = Module.brivoVideo.items[id];
+  var at = out >> 3;
+  if (!item) {
+    HEAPF64[at] = 0; HEAPF64[at + 1] = 0; HEAPF64[at + 2] = 4; HEAPF64[at + 3] = 0;
+    return;
+  }
+  var v = item.v;
+  var t = v.currentTime;
+  // Without frame callbacks, a moved position stands for a new picture.
+  if (item.lastTime !== undefined && t !== item.lastTime && v.readyState >= 2) {
+    item.lastTime = t;
+    item.presented++;
+  }
+  HEAPF64[at] = t;
+  HEAPF64[at + 1] = v.ended ? 1 : 0;
+  HEAPF64[at + 2] = item.error;
+  HEAPF64[at + 3] = item.presented;
+});
+
+// Returns 2 for B, G, R, A bytes, 1 for R, G, B, A, 0 when there is no picture yet.
+EM_JS(int, brivo_video_copy, (int id, int width, int height, unsigned char* pixels), {
+  var item = Module.brivoVideo.items[id];
+  if (!item) return 0;
+  if (item.framed && Module.brivoVideo.frames && !item.viaCanvas) {
+    HEAPU8.set(item.buf, pixels);
+    return 2;
+  }
+  if (item.v.readyState < 2) return 0;
+  var c = Module.brivoVideoCanvas;
+  if (!c) {
+    c = Module.brivoVideoCanvas = document.createElement("canvas");
+    Module.brivoVideoContext = c.getContext("2d", { willReadFrequently: true, alpha: false });
+  }
+  if (c.width < width) c.width = width;
+  if (c.height < height) c.height = height;
+  var g = Module.brivoVideoContext;
+  g.drawImage(item.v, 0, 0, width, height);
+  HEAPU8.set(g.getImageData(0, 0, width, height).data, pixels);
+  return 1;
+});
+
+namespace brivo::web {
+namespace {
+
+class HtmlVideo : public MediaElement {
+ public:
+  HtmlVideo(const Bytes& clip, const Mp4Info& info)
+      : id_(brivo_video_open(reinterpret_cast<const unsigned char*>(clip->data()), static_cast<int>(clip->size()),
+                             info.width, info.height)) {}
+  ~HtmlVideo() override { brivo_video_close(id_); }
+  void Play() override { brivo_video_play(id_); }
+  void Pause() override { brivo_video_pause(id_); }
+  void Seek(double seconds) override { brivo_video_seek(id_, seconds); }
+  void SetMuted(bool muted) override { brivo_video_mute(id_, muted ? 1 : 0); }
+  State Poll() override {
+    double v[4];
+    brivo_video_poll(id_, v);
+    return {v[0], v[1] != 0, static_cast<int>(v[2]), static_cast<int64_t>(v[3])};
+  }
+  bool CopyPicture(int width, int height, Pixels::Order* order, unsigned char* pixels) override {
+    int got = brivo_video_copy(id_, width, height, pixels);
+    *order = got == 2 ? Pixels::Order::BGRA : Pixels::Order::RGBA;
+    return got != 0;
+  }
+
+ private:
+  int id_;
+};
+
+}  // namespace
+
+void InstallBrowserVideo() {
+  VideoPlayer::SetBackendFactory([] {
+    return MakeElementVideoBackend([](const Bytes& clip, const Mp4Info& info) { return std::make_unique<HtmlVideo>(clip, info); },
+                                   [] { return AudioListener::Paused(); });
+  });
+}
+
+}  // namespace brivo::web

@@ -1,0 +1,34 @@
+#pragma once
+// Saves in the browser: written on the frame thread (no threads here) into the in-memory
+// file system, then the mirrored folders go to IndexedDB in one transaction each before the
+// save returns. At the start of every frame the folders are synced again, which carries the
+// writes that do not come through a writer (fresh records, kept-aside files, week packs).
+#include <vector>
+
+#include "engine/file_writer.h"
+#include "engine/folder_mirror.h"
+
+namespace brivo::web {
+
+class MirroredFileWriter : public FileWriter {
+ public:
+  explicit MirroredFileWriter(std::vector<FolderMirror*> mirrors)
+      : mirrors_(std::move(mirrors)), wait_frames_(mirrors_.size(), 0) {}
+  void Save(std::string path, std::string data, Failed on_failure) override;
+  void ReportFailures() override;
+  void Flush() override;
+
+ private:
+  // Empty when every folder is in its store, else the first reason one is not.
+  std::string SyncAll(bool now);
+
+  // A store that refused a sync is asked again only after this many frames (a full store
+  // would otherwise be sent the same pack every frame); a save asks at once.
+  static constexpr int kRetryFrames = 300;
+  std::vector<FolderMirror*> mirrors_;
+  std::vector<int> wait_frames_;
+  std::vector<std::pair<Failed, std::string>> failed_;
+  std::string last_logged_;
+};
+
+}  // namespace brivo::web

@@ -1,0 +1,745 @@
+#include "backends/sdl/renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <unordered_map>
+
+#include "engine/engine_service.h"
+#include "engine/log.h"
+#include "engine/worker_pool.h"
+#include "backends/sdl/geometry.h"
+#include "backends/sdl/text_cache.h"
+
+namespace brivo::sdl {
+
+struct Renderer::Core {
+  SDL_Renderer* r = nullptr;
+  SDL_Surface* surface = nullptr;  // offscreen target
+  SDL_Window* window = nullptr;
+  std::unique_ptr<TextCache> texts;
+  PixelMap map;
+  uint64_t frame = 0;
+  std::vector<unsigned char> upload;  // conversion buffer for sprite uploads
+  std::vector<SDL_Vertex> verts;
+  std::vector<int> indices;
+  std::vector<Vec2> points;
+
+  // Software renderer: the frame as it stood after the leading commands that did not change
+  // from the frame before (the static layers: a background, a translucent panel, a maze
+  // grid), copied in one opaque blit instead of being blended again.
+  // Two pictures: the layers that stood still first (the screen's static layers), and
+  // those with what stood still above them later (a traced path while its end is judged).
+  // When that later part changes, the first picture is still good: nothing is redrawn.
+  struct Layers {
+    SDL_Texture* tex = nullptr;
+    SDL_Texture* more_tex = nullptr;
+    int w = 0, h = 0;
+    size_t count = 0;       // leading commands in `tex`; 0: none
+    size_t more_count = 0;  // leading commands in `more_tex` (more than `count`); 0: none
+    uint64_t built = 0;     // frame a picture was last drawn in
+    int steady = 0;         // frames in a row that began with enough unchanged commands
+    int more = 0;           // frames in a row with unchanged commands beyond the cached ones
+  } layers;
+  std::vector<DrawCommand> last;  // the previous frame's commands
+  std::vector<uint64_t> last_versions;  // their sprites' pixel versions
+
+  // This frame's uploads, decoded and put in the texture's order ahead of drawing.
+  struct Prepared {
+    uint64_t version = 0;
+    std::vector<unsigned char> argb;
+    bool opaque = false;
+    bool converted = false;
+  };
+  std::unordered_map<const Sprite*, Prepared> prepared;
+
+  ~Core() {
+    texts.reset();
+    if (r) SDL_DestroyRenderer(r);  // frees every texture still made with it
+    if (surface) SDL_FreeSurface(surface);
+  }
+};
+
+namespace {
+// Set by the backend's options, for the renderers of one engine context.
+struct FontFolder {
+  std::string dir;
+};
+std::string& FontDir() { return CurrentService<FontFolder>().dir; }
+}  // namespace
+
+// The texture of a sprite, kept on the sprite. It knows its renderer, so a sprite that
+// outlives the renderer (or is drawn by another one) never touches a freed texture.
+struct SpriteTexture {
+  std::weak_ptr<Renderer::Core> owner;
+  SDL_Texture* tex = nullptr;
+  uint64_t version = 0;
+  int w = 0, h = 0;
+  bool opaque = false;  // no transparent pixel: drawn without blending when untinted by alpha
+  uint64_t uploaded = 0;  // renderer frame of the last upload
+  uint64_t copied_new = 0;  // frame a copy was made in as soon as the picture was uploaded
+
+  // Software renderer: copies already scaled to sizes the sprite keeps being drawn at, with
+  // its tint baked in, as an unscaled, unmodulated blit costs a fraction of a scaled, tinted
+  // one there. Dropped when the pixels change.
+  struct Variant {
+    SDL_Texture* tex = nullptr;
+    int w = 0, h = 0;
+    uint64_t used = 0;
+    uint32_t tint = 0xFFFFFFFF;  // RGBA
+  };
+  std::vector<Variant> variants;
+  std::vector<Variant> seen;  // sizes asked for lately (tex unused)
+  static constexpr size_t kMaxVariants = 4;
+
+  ~SpriteTexture() {
+    if (owner.expired()) return;
+    if (tex) SDL_DestroyTexture(tex);
+    DropVariants();
+  }
+  void DropVariants() {
+    for (auto& v : variants) SDL_DestroyTexture(v.tex);
+    variants.clear();
+    seen.clear();
+  }
+};
+
+namespace {
+Uint8 ToByte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+SDL_Color ToSdl(const Color& c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
+}  // namespace
+
+void Renderer::SetFontDirectory(const std::string& dir) { FontDir() = dir; }
+
+std::string Renderer::FontDirectory() {
+  if (const std::string& dir = FontDir(); !dir.empty()) return dir;
+  if (const char* env = std::getenv("BRIVO_FONT_DIR"); env && *env) return env;
+  return BRIVO_DEFAULT_FONT_DIR;
+}
+
+std::unique_ptr<Renderer> Renderer::ForWindow(SDL_Window* window, bool vsync, bool force_software) {
+  SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+  SDL_Renderer* r = nullptr;
+  if (!force_software)
+    r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
+  if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (!r) {
+    Log::Error("No renderer for the window: ", SDL_GetError());
+    return nullptr;
+  }
+  std::unique_ptr<Renderer> out(new Renderer());
+  out->core_ = std::make_shared<Core>();
+  out->core_->r = r;
+  out->core_->window = window;
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(r, &info);
+  out->software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  out->Init();
+  return out;
+}
+
+std::unique_ptr<Renderer> Renderer::Offscreen(int w, int h) {
+  if (w <= 0 || h <= 0) {
+    Log::Error("Offscreen renderer needs a positive size, got ", w, "x", h);
+    return nullptr;
+  }
+  SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) {
+    Log::Error("Offscreen surface could not be made: ", SDL_GetError());
+    return nullptr;
+  }
+  SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
+  if (!r) {
+    Log::Error("Software renderer could not be made: ", SDL_GetError());
+    SDL_FreeSurface(s);
+    return nullptr;
+  }
+  std::unique_ptr<Renderer> out(new Renderer());
+  out->core_ = std::make_shared<Core>();
+  out->core_->r = r;
+  out->core_->surface = s;
+  out->software_ = true;
+  out->Init();
+  return out;
+}
+
+Renderer::~Renderer() = default;
+
+void Renderer::Init() {
+  SDL_SetRenderDrawBlendMode(core_->r, SDL_BLENDMODE_BLEND);
+  core_->texts = std::make_unique<TextCache>(core_->r);
+}
+
+int Renderer::width() const {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(core_->r, &w, &h);
+  return w;
+}
+
+int Renderer::height() const {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(core_->r, &w, &h);
+  return h;
+}
+
+std::string Renderer::name() const {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(core_->r, &info) != 0 || !info.name) return "?";
+  return info.name;
+}
+
+namespace {
+
+// Draws a textured (or plain, tex == null) quad given in pixels. Unrotated quads take the
+// blitter's rectangle path, and opaque ones (`opaque`: the texture has no transparent
+// pixel) skip blending: both many times cheaper on the software renderer.
+void DrawQuad(Renderer::Core& core, SDL_Texture* tex, const Vec2 px[4], const Color& color,
+              bool opaque = false) {
+  SDL_Color c = ToSdl(color);
+  if (c.a == 0) return;
+  bool solid = c.a == 255 && (opaque || !tex);
+  if (tex) SDL_SetTextureBlendMode(tex, solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawBlendMode(core.r, solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  AxisBox b;
+  if (AxisAligned(px, &b)) {
+    if (b.w <= 0 || b.h <= 0) return;
+    SDL_FRect d{b.x, b.y, b.w, b.h};
+    if (!tex) {
+      SDL_SetRenderDrawColor(core.r, c.r, c.g, c.b, c.a);
+      SDL_RenderFillRectF(core.r, &d);
+      return;
+    }
+    SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(tex, c.a);
+    int flip = (b.flip_h ? SDL_FLIP_HORIZONTAL : 0) | (b.flip_v ? SDL_FLIP_VERTICAL : 0);
+    if (flip == SDL_FLIP_NONE)
+      SDL_RenderCopyF(core.r, tex, nullptr, &d);
+    else
+      SDL_RenderCopyExF(core.r, tex, nullptr, &d, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    return;
+  }
+  // SDL's software renderer copies quads that look like rectangles as rectangles and
+  // loses a quarter turn on the way; turn those explicitly.
+  double angle = 0;
+  if (QuarterTurned(px, &b, &angle)) {
+    SDL_FRect d{b.x, b.y, b.w, b.h};
+    if (!tex) {
+      SDL_FRect filled{b.x + (b.w - b.h) * 0.5f, b.y + (b.h - b.w) * 0.5f, b.h, b.w};
+      SDL_SetRenderDrawColor(core.r, c.r, c.g, c.b, c.a);
+      SDL_RenderFillRectF(core.r, &filled);
+      return;
+    }
+    SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(tex, c.a);
+    SDL_RenderCopyExF(core.r, tex, nullptr, &d, angle, nullptr, b.flip_v ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+    return;
+  }
+  // Any affine quad, mirrored ones included: the texture follows the corners. Its edges
+  // are blended, so nothing here is drawn as solid.
+  static const SDL_FPoint uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+  static const int idx[6] = {0, 1, 2, 0, 2, 3};
+  SDL_Vertex v[4];
+  for (int i = 0; i < 4; i++) v[i] = {{px[i].x, px[i].y}, c, uv[i]};
+  SDL_SetRenderDrawBlendMode(core.r, SDL_BLENDMODE_BLEND);
+  if (tex) {
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
+  }
+  SDL_RenderGeometry(core.r, tex, v, 4, idx, 6);
+}
+
+Uint32 PixelFormat(const Pixels& p) {
+  return p.order == Pixels::Order::BGRA ? SDL_PIXELFORMAT_BGRA32 : SDL_PIXELFORMAT_RGBA32;
+}
+
+bool Opaque(const Pixels& p) {
+  if (p.opaque) return true;
+  const size_t bytes = static_cast<size_t>(p.width) * p.height * 4;
+  for (size_t i = 3; i < bytes; i += 4)
+    if (p.rgba[i] != 255) return false;
+  return true;
+}
+
+bool Drawable(const Pixels* p) {
+  return p && p->width > 0 && p->height > 0 && p->rgba.size() >= static_cast<size_t>(p->width) * p->height * 4;
+}
+
+// A sprite this renderer has no texture of, or only of older pixels.
+bool NeedsUpload(const std::shared_ptr<Renderer::Core>& core, const Sprite& s) {
+  auto* cached = static_cast<SpriteTexture*>(s.backend_cache.get());
+  return !cached || cached->owner.lock() != core || cached->version != s.version();
+}
+
+SpriteTexture* TextureFor(const std::shared_ptr<Renderer::Core>& core, const Sprite& s, RenderStats& stats) {
+  auto* cached = static_cast<SpriteTexture*>(s.backend_cache.get());
+  bool mine = cached && cached->owner.lock() == core;
+  if (mine && cached->version == s.version()) return cached->tex ? cached : nullptr;
+  const Pixels* p = s.pixels();
+  if (!Drawable(p)) return nullptr;
+  if (mine) cached->DropVariants();
+  SpriteTexture* entry = cached;
+  if (!mine || cached->w != p->width || cached->h != p->height || !cached->tex) {
+    auto fresh = std::make_shared<SpriteTexture>();
+    fresh->owner = core;
+    fresh->w = p->width;
+    fresh->h = p->height;
+    fresh->tex = SDL_CreateTexture(core->r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, p->width,
+                                   p->height);
+    if (!fresh->tex) Log::Info("Picture could not be drawn: ", s.key(), " (", SDL_GetError(), ")");
+    s.backend_cache = fresh;
+    entry = fresh.get();
+  }
+  entry->version = s.version();
+  entry->uploaded = core->frame;
+  if (!entry->tex) return nullptr;
+  auto ready = core->prepared.find(&s);
+  if (ready != core->prepared.end() && ready->second.version == s.version()) {
+    Renderer::Core::Prepared& pr = ready->second;
+    SDL_UpdateTexture(entry->tex, nullptr, pr.converted ? pr.argb.data() : p->rgba.data(), p->width * 4);
+    entry->opaque = pr.opaque;
+    core->prepared.erase(ready);
+  } else {
+    const Uint32 format = PixelFormat(*p);
+    if (format == SDL_PIXELFORMAT_ARGB8888) {
+      SDL_UpdateTexture(entry->tex, nullptr, p->rgba.data(), p->width * 4);  // already the texture's order
+    } else {
+      core->upload.resize(static_cast<size_t>(p->width) * p->height * 4);
+      SDL_ConvertPixels(p->width, p->height, format, p->rgba.data(), p->width * 4, SDL_PIXELFORMAT_ARGB8888,
+                        core->upload.data(), p->width * 4);
+      SDL_UpdateTexture(entry->tex, nullptr, core->upload.data(), p->width * 4);
+    }
+    entry->opaque = Opaque(*p);
+  }
+  SDL_SetTextureBlendMode(entry->tex, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(entry->tex, SDL_ScaleModeLinear);
+  stats.textures_uploaded++;
+  return entry;
+}
+
+}  // namespace
+
+namespace {
+
+bool SameCommand(const DrawCommand& a, const DrawCommand& b, uint64_t b_version) {
+  if (a.kind != b.kind || a.sprite != b.sprite || (a.sprite && a.sprite->version() != b_version)) return false;
+  for (int i = 0; i < 4; i++)
+    if (a.corners[i].x != b.corners[i].x || a.corners[i].y != b.corners[i].y) return false;
+  if (a.color.r != b.color.r || a.color.g != b.color.g || a.color.b != b.color.b || a.color.a != b.color.a)
+    return false;
+  if (a.preserve_aspect != b.preserve_aspect || a.thickness != b.thickness || a.points.size() != b.points.size())
+    return false;
+  for (size_t i = 0; i < a.points.size(); i++)
+    if (a.points[i].x != b.points[i].x || a.points[i].y != b.points[i].y) return false;
+  return a.text == b.text && a.font_size == b.font_size && a.align == b.align && a.valign == b.valign &&
+         a.wrap == b.wrap && a.bold == b.bold && a.outline == b.outline && a.caret == b.caret;
+}
+
+// Fewer leading commands than this are drawn as they come: a cached picture costs one
+// full-screen copy, as much as one background.
+constexpr size_t kMinCachedLayers = 2;
+// A cache is redrawn to take in more layers at most this often.
+constexpr uint64_t kLayerGrowFrames = 30;
+// Frames the layers must stand still before they are cached: a new screen's first frames
+// (already the dearest) do not pay for the copy.
+constexpr int kSteadyFrames = 3;
+
+}  // namespace
+
+void Renderer::PrepareUploads(const std::vector<DrawCommand>& list) {
+  // Pictures shown for the first time (a new screen's) are decoded, converted and checked
+  // for transparency side by side; the uploads themselves stay on this thread, in order.
+  core_->prepared.clear();
+  std::vector<const Sprite*> sprites;
+  for (const DrawCommand& c : list) {
+    const Sprite* s = c.sprite.get();
+    if (!s || s->streaming() || s->released() || !NeedsUpload(core_, *s) || !HasArea(c)) continue;
+    if (std::find(sprites.begin(), sprites.end(), s) != sprites.end()) continue;
+    sprites.push_back(s);
+  }
+  if (sprites.empty()) return;
+  std::vector<Core::Prepared> ready(sprites.size());
+  Sprite::DecodeAll(sprites, [&](size_t i, const Pixels& p) {
+    if (!Drawable(&p)) return;
+    Core::Prepared& pr = ready[i];
+    const Uint32 format = PixelFormat(p);
+    if (format != SDL_PIXELFORMAT_ARGB8888) {
+      pr.argb.resize(static_cast<size_t>(p.width) * p.height * 4);
+      SDL_ConvertPixels(p.width, p.height, format, p.rgba.data(), p.width * 4, SDL_PIXELFORMAT_ARGB8888,
+                        pr.argb.data(), p.width * 4);
+      pr.converted = true;
+    }
+    pr.opaque = Opaque(p);
+    pr.version = 1;  // filled in: the sprite's version is read below, on this thread
+  });
+  for (size_t i = 0; i < sprites.size(); i++)
+    if (ready[i].version) {
+      ready[i].version = sprites[i]->version();
+      core_->prepared.emplace(sprites[i], std::move(ready[i]));
+    }
+}
+
+void Renderer::DrawCommands(const std::vector<DrawCommand>& list, size_t from, size_t to) {
+  for (size_t i = from; i < to; i++) {
+    const DrawCommand& c = list[i];
+    switch (c.kind) {
+      case DrawCommand::Kind::Image:
+        if (c.sprite) DrawImage(c);
+        else DrawRect(c);
+        break;
+      case DrawCommand::Kind::Rect: DrawRect(c); break;
+      case DrawCommand::Kind::Text: DrawText(c); break;
+      case DrawCommand::Kind::Line: DrawLine(c); break;
+    }
+  }
+}
+
+void Renderer::Draw(const std::vector<DrawCommand>& list) {
+  Core& core = *core_;
+  core.frame = ++stats_.frames;
+  int w = width(), h = height();
+  if (w <= 0 || h <= 0) return;  // a minimised window has nothing to draw into
+  core.map = PixelMap::For(w, h);
+  PrepareUploads(list);
+
+  size_t same = 0;
+  if (software_) {
+    // Texts end the cached run: their glyphs stay in the text cache only while drawn.
+    while (same < list.size() && same < core.last.size() && list[same].kind != DrawCommand::Kind::Text &&
+           SameCommand(list[same], core.last[same], core.last_versions[same]))
+      same++;
+  }
+  Core::Layers& layers = core.layers;
+  if (layers.w != w || layers.h != h || same < layers.count) layers.count = 0;
+  if (layers.count == 0 || same < layers.more_count) layers.more_count = 0;
+  layers.steady = same >= kMinCachedLayers ? layers.steady + 1 : 0;
+  // More layers are taken in only once they too stood still for a while: a path traced
+  // with the finger changes nearly every frame.
+  const size_t cached = std::max(layers.count, layers.more_count);
+  layers.more = layers.count > 0 && same > cached ? layers.more + 1 : 0;
+  const bool grow = layers.more >= kSteadyFrames && core.frame >= layers.built + kLayerGrowFrames;
+  auto target = [&](SDL_Texture*& tex) {
+    if (tex && (layers.w != w || layers.h != h)) {
+      SDL_DestroyTexture(tex);
+      tex = nullptr;
+    }
+    if (!tex) tex = SDL_CreateTexture(core.r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    return tex && SDL_SetRenderTarget(core.r, tex) == 0;
+  };
+  if (software_ && layers.count == 0 && layers.steady >= kSteadyFrames) {
+    const bool ok = target(layers.tex);
+    if (layers.more_tex && (layers.w != w || layers.h != h)) {
+      SDL_DestroyTexture(layers.more_tex);
+      layers.more_tex = nullptr;
+    }
+    layers.w = w;
+    layers.h = h;
+    if (ok) {
+      SDL_SetRenderDrawColor(core.r, 0, 0, 0, 255);
+      SDL_RenderClear(core.r);
+      DrawCommands(list, 0, same);
+      SDL_SetRenderTarget(core.r, nullptr);
+      layers.count = same;
+      layers.built = core.frame;
+      stats_.layer_caches++;
+    }
+  } else if (software_ && layers.count > 0 && grow) {
+    // The first picture, copied as the frame copies it, with the layers above drawn over.
+    if (target(layers.more_tex)) {
+      SDL_SetTextureBlendMode(layers.tex, SDL_BLENDMODE_NONE);
+      SDL_RenderCopy(core.r, layers.tex, nullptr, nullptr);
+      DrawCommands(list, layers.count, same);
+      SDL_SetRenderTarget(core.r, nullptr);
+      layers.more_count = same;
+      layers.built = core.frame;
+      stats_.layer_caches++;
+    }
+  }
+  size_t start = 0;
+  SDL_Texture* cache = layers.more_count > 0 ? layers.more_tex : layers.count > 0 ? layers.tex : nullptr;
+  if (cache) {
+    SDL_SetTextureBlendMode(cache, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(core.r, cache, nullptr, nullptr);
+    start = layers.more_count > 0 ? layers.more_count : layers.count;
+  } else {
+    SDL_SetRenderDrawColor(core.r, 0, 0, 0, 255);
+    SDL_RenderClear(core.r);
+  }
+  DrawCommands(list, start, list.size());
+  core.prepared.clear();
+  if (software_) {
+    core.last = list;
+    core.last_versions.resize(list.size());
+    for (size_t i = 0; i < list.size(); i++) core.last_versions[i] = list[i].sprite ? list[i].sprite->version() : 0;
+  }
+  DrawBars();
+  core.texts->Evict(core.frame, kTextCacheFrames);
+  stats_.texts_rasterised = core.texts->rasterised();
+  stats_.text_cache_entries = core.texts->size();
+  stats_.commands = list.size();
+  if (core.surface) SDL_RenderFlush(core.r);  // the surface is read directly
+}
+
+bool Renderer::HasArea(const DrawCommand& c) const {
+  Vec2 px[4];
+  for (int i = 0; i < 4; i++) px[i] = core_->map.ToPixels(c.corners[i]);
+  const float area = (px[1] - px[0]).x * (px[3] - px[0]).y - (px[1] - px[0]).y * (px[3] - px[0]).x;
+  return std::abs(area) >= 1e-3f;
+}
+
+void Renderer::DrawImage(const DrawCommand& c) {
+  // A picture shrunk to nothing (the quiz hides its idle video players with scale 0) is not
+  // uploaded: it would draw nothing, and a video texture per hidden player costs memory.
+  if (!HasArea(c)) return;
+  Vec2 px[4];
+  for (int i = 0; i < 4; i++) px[i] = core_->map.ToPixels(c.corners[i]);
+  SpriteTexture* tex = TextureFor(core_, *c.sprite, stats_);
+  if (!tex) return;
+  if (c.preserve_aspect && c.sprite->height() > 0)
+    FitAspect(px, static_cast<float>(c.sprite->width()) / static_cast<float>(c.sprite->height()));
+  AxisBox b;
+  if (software_ && AxisAligned(px, &b) && !b.flip_h && !b.flip_v) {
+    // Whole pixels, edges rounded, so the scaled copy and the direct blit cover the same.
+    int x0 = static_cast<int>(std::lround(b.x)), y0 = static_cast<int>(std::lround(b.y));
+    SDL_Rect d{x0, y0, static_cast<int>(std::lround(b.x + b.w)) - x0, static_cast<int>(std::lround(b.y + b.h)) - y0};
+    SDL_Color col = ToSdl(c.color);
+    if (col.a == 0 || d.w <= 0 || d.h <= 0) return;
+    // A picture that changes every few frames (video) is scaled as it is drawn: a copy
+    // would be made and thrown away with each new picture.
+    bool baked = false;
+    SDL_Texture* use = c.sprite->streaming() ? nullptr : ScaledVariant(*tex, d.w, d.h, col, &baked);
+    if (!use) {
+      use = tex->tex;
+      baked = false;
+    }
+    SDL_SetTextureBlendMode(use, col.a == 255 && tex->opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(use, baked ? 255 : col.r, baked ? 255 : col.g, baked ? 255 : col.b);
+    SDL_SetTextureAlphaMod(use, baked ? 255 : col.a);
+    SDL_RenderCopy(core_->r, use, nullptr, &d);
+    return;
+  }
+  DrawQuad(*core_, tex->tex, px, c.color, tex->opaque);
+}
+
+SDL_Texture* Renderer::ScaledVariant(SpriteTexture& st, int w, int h, const SDL_Color& tint, bool* baked) {
+  constexpr uint32_t kUntinted = 0xFFFFFFFF;
+  const uint32_t key = (uint32_t{tint.r} << 24) | (uint32_t{tint.g} << 16) | (uint32_t{tint.b} << 8) | tint.a;
+  *baked = true;
+  if (w <= 0 || h <= 0 || (w == st.w && h == st.h && key == kUntinted)) return nullptr;
+  uint64_t frame = core_->frame;
+  for (auto& v : st.variants)
+    if (v.w == w && v.h == h && v.tint == key) {
+      v.used = frame;
+      return v.tex;
+    }
+  // Only a size seen in the previous frame too: a picture that grows every frame (an
+  // animation) keeps the direct scaled path instead of making a copy per frame. (A copy
+  // with the tint baked in rounds a level or two differently from the direct blit.)
+  bool stable = false, seen = false;
+  for (auto& v : st.seen)
+    if (v.w == w && v.h == h && v.tint == key) {
+      seen = true;
+      stable = v.used + 1 == frame;
+      v.used = frame;
+      break;
+    }
+  if (!seen) {
+    if (st.seen.size() >= 2 * SpriteTexture::kMaxVariants) st.seen.erase(st.seen.begin());
+    st.seen.push_back({nullptr, w, h, frame, key});
+  }
+  if (stable) return MakeVariant(st, w, h, tint, key);
+  // A picture uploaded in this frame (a new screen's) is copied at once, scaled but not
+  // tinted, and drawn with its tint: the direct blit scales into a scratch surface the
+  // same way before it tints and blends, so the copy looks exactly like it. A picture
+  // drawn without blending (opaque, not faded) takes the tint into the copy as well: the
+  // direct blit tints it on its way in just as the copy is tinted.
+  // One such copy per picture and frame: a new picture drawn at many sizes at once (stars
+  // bursting out) is scaled as drawn instead.
+  if (st.uploaded != frame || (w == st.w && h == st.h)) return nullptr;
+  if (st.opaque && tint.a == 255) {
+    if (st.copied_new == frame) return nullptr;
+    st.copied_new = frame;
+    return MakeVariant(st, w, h, tint, key);
+  }
+  *baked = key == kUntinted;
+  for (auto& v : st.variants)
+    if (v.w == w && v.h == h && v.tint == kUntinted) {
+      v.used = frame;
+      return v.tex;
+    }
+  if (st.copied_new == frame) return nullptr;
+  st.copied_new = frame;
+  return MakeVariant(st, w, h, SDL_Color{255, 255, 255, 255}, kUntinted);
+}
+
+SDL_Texture* Renderer::MakeVariant(SpriteTexture& st, int w, int h, const SDL_Color& tint, uint32_t key) {
+  const uint64_t frame = core_->frame;
+  if (st.variants.size() >= SpriteTexture::kMaxVariants) {
+    auto oldest = std::min_element(st.variants.begin(), st.variants.end(),
+                                   [](auto& a, auto& b) { return a.used < b.used; });
+    SDL_DestroyTexture(oldest->tex);
+    st.variants.erase(oldest);
+  }
+  // The untinted copy of that size, when there is one, is already scaled: tinting it 1:1
+  // is what tinting while scaling does after its own scaling step, and it is let go.
+  auto untinted = std::find_if(st.variants.begin(), st.variants.end(), [&](const SpriteTexture::Variant& v) {
+    return key != 0xFFFFFFFF && v.w == w && v.h == h && v.tint == 0xFFFFFFFF;
+  });
+  SDL_Texture* from = untinted != st.variants.end() ? untinted->tex : st.tex;
+  SDL_Texture* t = SDL_CreateTexture(core_->r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!t) return nullptr;
+  SDL_SetTextureBlendMode(from, SDL_BLENDMODE_NONE);
+  SDL_SetTextureColorMod(from, tint.r, tint.g, tint.b);
+  SDL_SetTextureAlphaMod(from, tint.a);
+  SDL_Texture* drawing_into = SDL_GetRenderTarget(core_->r);  // the cached layers, or the frame
+  SDL_SetRenderTarget(core_->r, t);
+  SDL_RenderCopy(core_->r, from, nullptr, nullptr);
+  SDL_SetRenderTarget(core_->r, drawing_into);
+  if (untinted != st.variants.end()) {
+    SDL_DestroyTexture(untinted->tex);
+    st.variants.erase(untinted);
+  }
+  SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);  // drawn 1:1
+  st.variants.push_back({t, w, h, frame, key});
+  stats_.scaled_copies++;
+  return t;
+}
+
+void Renderer::DrawRect(const DrawCommand& c) {
+  Vec2 px[4];
+  for (int i = 0; i < 4; i++) px[i] = core_->map.ToPixels(c.corners[i]);
+  DrawQuad(*core_, nullptr, px, c.color);
+}
+
+void Renderer::DrawText(const DrawCommand& c) {
+  Core& core = *core_;
+  Vec2 px[4];
+  for (int i = 0; i < 4; i++) px[i] = core.map.ToPixels(c.corners[i]);
+  int size = static_cast<int>(std::lround(core.map.Length(c.font_size)));
+  if (size < 1) return;
+  size = std::min(size, 512);
+  TextKey key;
+  key.text = c.text;
+  key.px = size;
+  key.bold = c.bold;
+  float rect_w = EdgeLength(px[0], px[1]);
+  key.wrap = c.wrap && rect_w >= 1 ? static_cast<int>(rect_w) : 0;
+  key.outline = c.outline > 0 ? std::max(1, static_cast<int>(std::lround(core.map.Length(c.outline)))) : 0;
+  key.align = c.align;
+  Color tint = c.color;
+  if (software_) {
+    SDL_Color ink = ToSdl(c.color);
+    key.rgb = (static_cast<uint32_t>(ink.r) << 16) | (static_cast<uint32_t>(ink.g) << 8) | ink.b;
+    tint = {1, 1, 1, c.color.a};
+  }
+  const TextEntry* e = core.texts->Get(key, core.frame);
+  if (!e) return;
+  Vec2 block[4];
+  PlaceBlock(px, static_cast<float>(e->w), static_cast<float>(e->h), c.align, c.valign, {0, 0}, block);
+  Vec2 u = UnitAxis(px[0], px[1], {1, 0}), v = UnitAxis(px[0], px[3], {0, -1});
+  if (e->outline) {
+    // The outline is larger than the fill on every side; centre it on the fill.
+    int ow = 0, oh = 0;
+    SDL_QueryTexture(e->outline, nullptr, nullptr, &ow, &oh);
+    Vec2 mid = (block[0] + block[2]) * 0.5f;
+    Vec2 hu = u * (static_cast<float>(ow) * 0.5f), hv = v * (static_cast<float>(oh) * 0.5f);
+    Vec2 quad[4] = {mid - hu - hv, mid + hu - hv, mid + hu + hv, mid - hu + hv};
+    DrawQuad(core, e->outline, quad, Color{1, 1, 1, c.color.a});
+  }
+  if (e->fill) DrawQuad(core, e->fill, block, tint);
+  if (c.caret) {
+    // A bar after the last character of a one-line input.
+    float cw = std::max(2.0f, static_cast<float>(size) / 14.0f);
+    float lh = static_cast<float>(e->line_height);
+    Vec2 o = block[0] + u * static_cast<float>(e->last_line_width);
+    Vec2 quad[4] = {o, o + u * cw, o + u * cw + v * lh, o + v * lh};
+    DrawQuad(core, nullptr, quad, c.color);
+  }
+}
+
+void Renderer::DrawLine(const DrawCommand& c) {
+  Core& core = *core_;
+  if (c.points.empty()) return;
+  float hw = core.map.Length(c.thickness) * 0.5f;
+  if (!(hw > 0)) return;
+  core.points.clear();
+  for (Vec2 p : c.points) core.points.push_back(core.map.ToPixels(p));
+  std::vector<Vec2> verts;
+  core.indices.clear();
+  TessellatePolyline(core.points, hw, verts, core.indices);
+  SDL_Color col = ToSdl(c.color);
+  if (col.a == 0 || verts.empty()) return;
+  core.verts.clear();
+  for (Vec2 v : verts) core.verts.push_back({{v.x, v.y}, col, {0, 0}});
+  // An opaque line needs no blending: where fans and quads overlap they paint the same.
+  SDL_SetRenderDrawBlendMode(core.r, col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_RenderGeometry(core.r, nullptr, core.verts.data(), static_cast<int>(core.verts.size()),
+                     core.indices.data(), static_cast<int>(core.indices.size()));
+}
+
+void Renderer::DrawBars() {
+  Core& core = *core_;
+  const PixelMap& m = core.map;
+  float w = static_cast<float>(m.width), h = static_cast<float>(m.height);
+  Vec2 tl = m.ToPixels({0, static_cast<float>(kDesignHeight)});
+  Vec2 br = m.ToPixels({static_cast<float>(kDesignWidth), 0});
+  SDL_SetRenderDrawColor(core.r, 0, 0, 0, 255);
+  SDL_SetRenderDrawBlendMode(core.r, SDL_BLENDMODE_NONE);
+  SDL_FRect bars[4] = {{0, 0, tl.x, h}, {br.x, 0, w - br.x, h}, {0, 0, w, tl.y}, {0, br.y, w, h - br.y}};
+  for (auto& b : bars)
+    if (b.w > 0 && b.h > 0) SDL_RenderFillRectF(core.r, &b);
+}
+
+void Renderer::Present() {
+  if (core_->window) SDL_RenderPresent(core_->r);
+}
+
+void Renderer::Finish() {
+  SDL_RenderFlush(core_->r);
+  if (core_->surface) return;
+  unsigned char px[4];
+  SDL_Rect one{0, 0, 1, 1};
+  SDL_RenderReadPixels(core_->r, &one, SDL_PIXELFORMAT_RGBA32, px, 4);
+}
+
+Pixels Renderer::ReadPixels() {
+  Pixels out;
+  out.width = width();
+  out.height = height();
+  out.rgba.resize(static_cast<size_t>(out.width) * out.height * 4);
+  if (core_->surface) {
+    SDL_Surface* s = core_->surface;
+    SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_RGBA32,
+                      out.rgba.data(), out.width * 4);
+  } else if (SDL_RenderReadPixels(core_->r, nullptr, SDL_PIXELFORMAT_RGBA32, out.rgba.data(), out.width * 4) != 0) {
+    Log::Error("Frame could not be read back: ", SDL_GetError());
+    out.rgba.assign(out.rgba.size(), 0);
+  }
+  return out;
+}
+
+bool Renderer::SavePng(const std::string& path) {
+  SDL_Surface* s = core_->surface;
+  SDL_Surface* owned = nullptr;
+  if (!s) {
+    Pixels p = ReadPixels();
+    owned = SDL_CreateRGBSurfaceWithFormat(0, p.width, p.height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (owned) {
+      for (int y = 0; y < p.height; y++)
+        std::copy_n(p.rgba.data() + static_cast<size_t>(y) * p.width * 4, p.width * 4,
+                    static_cast<unsigned char*>(owned->pixels) + static_cast<size_t>(y) * owned->pitch);
+    }
+    s = owned;
+  }
+  bool ok = s && IMG_SavePNG(s, path.c_str()) == 0;
+  if (!ok) Log::Info("Screenshot could not be written: ", path, " (", IMG_GetError(), ")");
+  if (owned) SDL_FreeSurface(owned);
+  return ok;
+}
+
+}  // namespace brivo::sdl

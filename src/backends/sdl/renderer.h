@@ -1,0 +1,93 @@
+#pragma once
+// Executes a draw list with SDL_Renderer, into a window or into a software surface for
+// headless screenshots. The 1920 x 1080 design space is fitted whole into the output with
+// DesignFit and centred; what lies outside it is black.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/assets.h"
+#include "engine/draw.h"
+
+struct SDL_Window;
+struct SDL_Texture;
+struct SDL_Color;
+
+namespace brivo::sdl {
+
+struct SpriteTexture;
+
+struct RenderStats {
+  uint64_t frames = 0;
+  uint64_t texts_rasterised = 0;  // SDL_ttf renders, over the renderer's life
+  uint64_t textures_uploaded = 0;  // sprite uploads (first use or a new version)
+  uint64_t scaled_copies = 0;      // software renderer: pictures scaled once for reuse
+  uint64_t layer_caches = 0;       // software renderer: unchanged leading layers drawn into a cache
+  size_t text_cache_entries = 0;
+  size_t commands = 0;  // in the last frame
+};
+
+class Renderer {
+ public:
+  // An accelerated renderer for the window when the machine has one, software otherwise.
+  // Null (and a log line) when neither can be created.
+  static std::unique_ptr<Renderer> ForWindow(SDL_Window* window, bool vsync = true,
+                                             bool force_software = false);
+  // A software renderer on a w x h RGBA surface; needs no display and no SDL_Init.
+  static std::unique_ptr<Renderer> Offscreen(int w, int h);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Clears, draws the commands in order and the black bars. Does not present.
+  void Draw(const std::vector<DrawCommand>& list);
+  // Window only: shows what Draw drew.
+  void Present();
+  // Waits until the GPU has drawn the frame (for timing; the software renderer is done
+  // when Draw returns).
+  void Finish();
+  // The last drawn frame as PNG; false (and a log line) when it cannot be written.
+  // On a window, call it between Draw and Present.
+  bool SavePng(const std::string& path);
+  // The last drawn frame, RGBA, top row first.
+  Pixels ReadPixels();
+
+  int width() const;  // output size in pixels
+  int height() const;
+  bool software() const { return software_; }
+  std::string name() const;  // SDL's renderer name ("software", "opengl", ...)
+  const RenderStats& stats() const { return stats_; }
+
+  // Where the font files are looked up (ComicNeue-Regular / -Bold, .otf or .ttf). The
+  // default is the build's font folder, or $BRIVO_FONT_DIR when set.
+  static void SetFontDirectory(const std::string& dir);
+  static std::string FontDirectory();
+
+  // Frames an unused text stays cached.
+  static constexpr int kTextCacheFrames = 120;
+
+  struct Core;  // the SDL renderer and what belongs to it; internal
+
+ private:
+  Renderer() = default;
+  void Init();
+  void PrepareUploads(const std::vector<DrawCommand>& list);
+  void DrawCommands(const std::vector<DrawCommand>& list, size_t from, size_t to);
+  bool HasArea(const DrawCommand& c) const;  // covers pixels at all
+  void DrawImage(const DrawCommand& c);
+  void DrawRect(const DrawCommand& c);
+  void DrawText(const DrawCommand& c);
+  void DrawLine(const DrawCommand& c);
+  void DrawBars();
+  // A copy of the picture at w x h to blit 1:1, or null to scale it as drawn; `baked`
+  // says whether the copy carries the tint.
+  SDL_Texture* ScaledVariant(SpriteTexture& st, int w, int h, const SDL_Color& tint, bool* baked);
+  SDL_Texture* MakeVariant(SpriteTexture& st, int w, int h, const SDL_Color& tint, uint32_t key);
+
+  std::shared_ptr<Core> core_;
+  bool software_ = false;
+  RenderStats stats_;
+};
+
+}  // namespace brivo::sdl

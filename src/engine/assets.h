@@ -1,0 +1,161 @@
+#pragma once
+// Asset types that game code holds: pictures, sounds, clips, texts, materials.
+// Assets from a week pack are released with the pack; a released asset reads as empty.
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/ref.h"
+
+namespace brivo {
+
+enum class AssetKind { Picture, Text, Audio, Video, Material };
+const char* AssetKindName(AssetKind k);
+
+using Bytes = std::shared_ptr<const std::string>;
+
+class Asset : public Lifetime {
+ public:
+  explicit Asset(std::string key) : key_(std::move(key)) {}
+  const std::string& key() const { return key_; }
+  bool released() const { return released_; }
+  virtual void Release() { released_ = true; }
+
+ private:
+  std::string key_;
+  bool released_ = false;
+};
+
+struct Pixels {
+  // Byte order of each pixel. Video comes as B, G, R, A: the renderer's own order, uploaded
+  // without a conversion.
+  enum class Order { RGBA, BGRA };
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgba;  // width * height * 4, top row first, in `order`
+  Order order = Order::RGBA;
+  bool opaque = false;  // known to have no transparent pixel (video), so nobody need look
+};
+
+class Sprite : public Asset {
+ public:
+  Sprite(std::string key, Bytes png) : Asset(std::move(key)), bytes_(std::move(png)) {}
+  Sprite(std::string key, Pixels pixels);
+  const Bytes& bytes() const { return bytes_; }
+  // Decoded on first use through the installed picture decoder; null when it cannot be.
+  const Pixels* pixels() const;
+  int width() const;
+  int height() const;
+  void Release() override;
+  // Backends keep their texture here; dropped with the sprite.
+  mutable std::shared_ptr<void> backend_cache;
+  // Bumped when the pixels change (render targets), so backends upload again.
+  uint64_t version() const { return version_; }
+  // Pixels that change from frame to frame (video): backends keep no scaled copies of them.
+  virtual bool streaming() const { return false; }
+
+  // Decodes the pictures not decoded yet side by side on the shared workers, with the same
+  // result and log lines (in the order given) as decoding each on first use. `then`, when
+  // given, runs on a worker for each picture that has pixels (decoded now or before), with
+  // its index; it must touch nothing but what it is handed and its own slot.
+  static void DecodeAll(const std::vector<const Sprite*>& sprites,
+                        const std::function<void(size_t, const Pixels&)>& then = {});
+
+ protected:
+  void SetPixels(Pixels p);
+  // Changes the pixels in place when nobody else holds them, else on a copy; the version
+  // moves on only when `fill` returns true.
+  bool RefillPixels(const std::function<bool(Pixels&)>& fill);
+
+ private:
+  Bytes bytes_;
+  mutable std::shared_ptr<Pixels> pixels_;
+  mutable bool decode_tried_ = false;
+  uint64_t version_ = 1;
+};
+
+// A picture that a video player draws into; can be emptied.
+class RenderTexture : public Sprite {
+ public:
+  RenderTexture(std::string key, int w, int h);
+  void Upload(Pixels p) { SetPixels(std::move(p)); }
+  // Fills the picture, reusing its buffer (a video frame of the same size writes over the
+  // last one); false, and nothing changed, when `fill` has nothing.
+  bool Refill(const std::function<bool(Pixels&)>& fill) { return RefillPixels(fill); }
+  bool streaming() const override { return true; }
+  void Clear();  // discards the contents: transparent
+};
+
+struct PcmData {
+  int sample_rate = 48000;
+  int channels = 2;
+  std::vector<float> samples;  // interleaved
+  double Length() const {
+    return channels > 0 && sample_rate > 0
+               ? static_cast<double>(samples.size()) / channels / sample_rate
+               : 0.0;
+  }
+};
+
+class AudioClip : public Asset {
+ public:
+  AudioClip(std::string key, Bytes data) : Asset(std::move(key)), bytes_(std::move(data)) {}
+  const Bytes& bytes() const { return bytes_; }
+  const PcmData* pcm() const;  // decoded once, on first use (waiting for Prefetch's decoding)
+  // Starts decoding on a worker, so that the first use (a narration's Play) finds the
+  // samples ready; the result is the same as decoding on first use.
+  void Prefetch() const;
+  // The same samples, shared: a mixer thread keeps them alive even if the clip is released.
+  std::shared_ptr<const PcmData> SharedPcm() const { return pcm() ? pcm_ : nullptr; }
+  double length() const;       // seconds; 0 when it cannot be decoded
+  void SetLengthForTest(double s) { length_override_ = s; }
+  void Release() override;
+
+ private:
+  struct Pending;
+  Bytes bytes_;
+  mutable std::shared_ptr<PcmData> pcm_;
+  mutable std::shared_ptr<Pending> pending_;  // a decoding on a worker
+  mutable bool decode_tried_ = false;
+  double length_override_ = -1;
+};
+
+class VideoClip : public Asset {
+ public:
+  VideoClip(std::string key, Bytes data) : Asset(std::move(key)), bytes_(std::move(data)) {}
+  const Bytes& bytes() const { return bytes_; }
+  void Release() override;
+  // Test clips without a file: the synthetic source uses these.
+  double synthetic_length = 0;
+  double synthetic_fps = 0;
+
+ private:
+  Bytes bytes_;
+};
+
+class TextAsset : public Asset {
+ public:
+  TextAsset(std::string key, std::string text) : Asset(std::move(key)), text_(std::move(text)) {}
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+// A colour shared by every widget that uses the material.
+class Material : public Asset {
+ public:
+  explicit Material(std::string key, Color c = {}) : Asset(std::move(key)), color(c) {}
+  Color color;
+};
+
+// Decoders installed by the media backends.
+struct AssetDecoders {
+  std::function<std::shared_ptr<Pixels>(const std::string& bytes)> picture;
+  std::function<std::shared_ptr<PcmData>(const std::string& bytes)> audio;
+};
+AssetDecoders& Decoders();
+
+}  // namespace brivo

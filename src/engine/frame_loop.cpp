@@ -1,0 +1,155 @@
+#include "engine/frame_loop.h"
+
+#include "engine/animation.h"
+#include "engine/audio.h"
+#include "engine/clock.h"
+#include "engine/draw.h"
+#include "engine/engine_context.h"
+#include "engine/file_writer.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/registry.h"
+#include "engine/routine.h"
+#include "engine/scene_manager.h"
+#include "engine/touch_answer.h"
+#include "engine/screen.h"
+#include "engine/video_player.h"
+#include "engine/widgets.h"
+
+namespace brivo {
+
+FrameLoop& FrameLoop::Get() {
+  return EngineContext::Current().frame_loop;
+}
+
+void RegisterEngineComponents(Registry& r) {
+  r.Register<Image>("");
+  r.Register<Text>("");
+  r.Register<CanvasGroup>("");
+  r.Register<Button>("");
+  r.Register<ProgressBar>("");
+  r.Register<TextInput>("");
+  r.Register<GridLayout>("");
+  r.Register<Polyline>("");
+  r.Register<Camera>("");
+  r.Register<AudioSource>("");
+  r.Register<Animator>("");
+  r.Register<Animation>("");
+  r.Register<VideoPlayer>("");
+}
+
+void FrameLoop::HandleInput() {
+  Input& in = engine_.input;
+  DesignFit fit = Screen::Fit();
+  for (auto& e : in.BeginFrame()) {
+    switch (e.type) {
+      case InputEvent::Type::PointerDown: {
+        in.SetPointer(e.screen);
+        in.SetHeld(true);
+        PointerEvent pe{e.screen, fit.ScreenToDesign(e.screen)};
+        SceneObject* target = PickPointerTarget(pe.design);
+        if (!target || !target->GetComponent<TextInput>()) TextInput::ClearFocus();
+        pressed_ = target;
+        if (target) {
+          Ref<SceneObject> keep(target);
+          for (size_t i = 0; i < target->components().size() && keep; i++) {
+            Component* c = target->components()[i].get();
+            if (c->enabled && c->WantsPointer()) c->OnPointerDown(pe);
+          }
+          target = keep.get();
+        }
+        TouchAnswer::Of(engine_).Pressed(target);
+        break;
+      }
+      case InputEvent::Type::PointerMove: in.SetPointer(e.screen); break;
+      case InputEvent::Type::PointerUp: {
+        in.SetPointer(e.screen);
+        in.SetHeld(false);
+        PointerEvent pe{e.screen, fit.ScreenToDesign(e.screen)};
+        SceneObject* target = pressed_.get();
+        pressed_ = nullptr;
+        TouchAnswer::Of(engine_).Released();
+        if (target) {
+          Ref<SceneObject> keep(target);
+          for (size_t i = 0; i < target->components().size() && keep; i++) {
+            Component* c = target->components()[i].get();
+            if (c->enabled && c->WantsPointer()) c->OnPointerUp(pe);
+          }
+        }
+        break;
+      }
+      case InputEvent::Type::ExtraPress: {
+        PointerEvent pe{e.screen, fit.ScreenToDesign(e.screen)};
+        if (SceneObject* target = PickPointerTarget(pe.design)) {
+          Ref<SceneObject> keep(target);
+          for (size_t i = 0; i < target->components().size() && keep; i++) {
+            Component* c = target->components()[i].get();
+            if (c->enabled && c->WantsPointer()) c->OnExtraPress(pe);
+          }
+          if (keep && !TouchAnswer::Of(engine_).Wobbling(*keep)) TouchAnswer::Of(engine_).Pressed(keep.get());
+        }
+        break;
+      }
+      case InputEvent::Type::Key: in.AddKeyDown(e.text); break;
+      case InputEvent::Type::Text:
+        if (auto* f = TextInput::Focused()) f->Type(e.text);
+        break;
+      case InputEvent::Type::Backspace:
+        if (auto* f = TextInput::Focused()) f->Backspace();
+        break;
+      case InputEvent::Type::Gyro: in.SetAttitude(e.attitude); break;
+      case InputEvent::Type::Quit: quit_ = true; break;
+    }
+  }
+}
+
+void FrameLoop::RunComponents() {
+  // Snapshot in tree order: what a component adds or destroys this frame takes effect
+  // in the next one, and a component destroyed mid-frame is skipped.
+  std::vector<Ref<Component>> list;
+  struct Collect {
+    static void Go(SceneObject* o, std::vector<Ref<Component>>& out) {
+      if (!o->activeSelf() || o->destroy_pending()) return;
+      for (auto& c : o->components())
+        if (c->enabled) out.emplace_back(c.get());
+      for (auto& ch : o->children()) Go(ch.get(), out);
+    }
+  };
+  engine_.scenes.ForEachRoot([&](SceneObject* r) { Collect::Go(r, list); });
+  for (auto& r : list) {
+    Component* c = r.get();
+    if (c && !c->started_ && c->awoken_ && c->IsActiveAndEnabled()) {
+      c->started_ = true;
+      c->Start();
+    }
+  }
+  for (auto& r : list) {
+    Component* c = r.get();
+    if (c && c->started_ && c->IsActiveAndEnabled()) c->Update();
+  }
+  for (auto& r : list) {
+    Component* c = r.get();
+    if (c && c->started_ && c->IsActiveAndEnabled()) c->OnGUI();
+  }
+}
+
+void FrameLoop::Step() {
+  engine_.clock.BeginFrame();
+  if (FileWriter* w = engine_.file_writer.get()) w->ReportFailures();
+  if (before_frame) before_frame();
+  TouchAnswer::Of(engine_).BeginFrame();
+  HandleInput();
+  RunComponents();
+  engine_.routines.ResumeDue();
+  engine_.scenes.EndOfFrame();
+  engine_.mixer->Update();
+  if (draw) draw();
+}
+
+void FrameLoop::NotifyQuit() {
+  engine_.scenes.ForEachRoot([](SceneObject* r) {
+    for (Component* c : r->GetComponentsInChildren<Component>(true)) c->OnApplicationQuit();
+  });
+}
+
+}  // namespace brivo

@@ -1,0 +1,101 @@
+// The engine's video player component on the FFmpeg backend: pictures reach the render
+// target, the end is notified once, audio clips decode through the installed decoder.
+#include <gtest/gtest.h>
+
+#include "media_clips.h"
+#include "engine/clock.h"
+#include "backends/ffmpeg/ffmpeg_backend.h"
+#include "engine/frame_loop.h"
+#include "engine/scene_manager.h"
+#include "engine/video_player.h"
+#include "engine/widgets.h"
+#include "support/engine_fixture.h"
+
+namespace brivo {
+namespace {
+
+// A fresh engine with one player object holding an image and the clip "plain.mp4".
+class EnginePlayer : public test::EngineFixture {
+ protected:
+  void SetUp() override {
+    if (!test::ClipsAvailable()) GTEST_SKIP() << "no ffmpeg command line";
+    InstallFfmpegBackends(false);
+    Scene& s = SceneManager::Get().SetActiveScene(std::make_unique<Scene>("T"));
+    auto* o = s.AddRoot(std::make_unique<SceneObject>("Player"));
+    img = o->AddComponent<Image>();
+    p = o->AddComponent<VideoPlayer>();
+    p->SetClip(std::make_shared<VideoClip>("plain", test::ClipBytes("plain.mp4")));
+  }
+  Image* img = nullptr;
+  VideoPlayer* p = nullptr;
+};
+
+TEST_F(EnginePlayer, PlaysAClipIntoItsImageAndNotifiesTheEndOnce) {
+  ASSERT_TRUE(p->HasClip());
+  EXPECT_NEAR(p->length(), test::kClipSeconds, 0.05);
+  int ends = 0;
+  p->loopPointReached.Add([&](VideoPlayer*) { ends++; });
+  p->Prepare();
+  p->Play();
+  for (int i = 0; i < 60; i++) FrameLoop::Get().Step();  // 1 s
+  ASSERT_TRUE(img->sprite) << "the picture went into the object's image";
+  ASSERT_NE(img->sprite->pixels(), nullptr);
+  EXPECT_NEAR(p->time(), 1.0, 1.0 / 30);
+  EXPECT_NEAR(static_cast<double>(p->frame()), 25, 2);
+  for (int i = 0; i < 120; i++) FrameLoop::Get().Step();
+  EXPECT_EQ(ends, 1);
+  EXPECT_FALSE(p->isPlaying());
+}
+
+TEST_F(EnginePlayer, AudioClipsDecodeThroughTheInstalledDecoder) {
+  AudioClip clip("tone", test::ClipBytes("tone.ogg"));
+  EXPECT_NEAR(clip.length(), 1.5, 0.05);
+  AudioClip bad("notes", test::ClipBytes("notes.txt"));
+  EXPECT_EQ(bad.length(), 0);
+}
+
+TEST_F(EnginePlayer, ASeekOnAPausedPlayerShowsThatFrame) {
+  p->Play();
+  for (int i = 0; i < 3; i++) FrameLoop::Get().Step();
+  p->SetFrame(10);
+  p->Pause();
+  FrameLoop::Get().Step();
+  ASSERT_TRUE(img->sprite);
+  const Pixels* px = img->sprite->pixels();
+  ASSERT_NE(px, nullptr);
+  FrameView view{px->rgba.data(), px->width, px->height, px->width * 4, -1};
+  EXPECT_EQ(test::FrameNumberOf(view), 10);
+}
+
+// The quiz prepares its players seconds before their turn, hidden: a prepared player leaves its
+// image alone (no wait for the decoder, no picture copied) and shows frame 0 as it plays.
+TEST_F(EnginePlayer, APreparedPlayerShowsItsFirstFrameOnlyOnceItPlays) {
+  p->Prepare();
+  for (int i = 0; i < 30; i++) FrameLoop::Get().Step();
+  EXPECT_FALSE(img->sprite);
+  EXPECT_TRUE(p->isPrepared());
+  EXPECT_EQ(p->frame(), 0);
+  p->Play();
+  FrameLoop::Get().Step();
+  ASSERT_TRUE(img->sprite);
+  const Pixels* px = img->sprite->pixels();
+  ASSERT_NE(px, nullptr);
+  EXPECT_EQ(test::FrameNumberOf(FrameView{px->rgba.data(), px->width, px->height, px->width * 4, -1}), 0);
+}
+
+TEST_F(EnginePlayer, AClipThatCannotBeOpenedLeavesThePlayerWithoutOne) {
+  for (const char* name : {"notes.txt", "tone.ogg"}) {
+    SCOPED_TRACE(name);
+    p->SetClip(std::make_shared<VideoClip>(name, test::ClipBytes(name)));
+    int ends = 0;
+    p->loopPointReached.Add([&](VideoPlayer*) { ends++; });
+    p->Play();  // before anyone asked: the open may still run
+    for (int i = 0; i < 5; i++) FrameLoop::Get().Step();
+    EXPECT_FALSE(p->HasClip());
+    EXPECT_FALSE(p->isPlaying());
+    EXPECT_EQ(ends, 0);
+  }
+}
+
+}  // namespace
+}  // namespace brivo

@@ -1,0 +1,504 @@
+// Offscreen drawing of small scenes built in code, read back as pixels. Checks are few and
+// tolerant: positions are sampled away from edges, colours within a margin.
+#include "backends/sdl/renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/draw.h"
+#include "engine/frame_loop.h"
+#include "engine/log.h"
+#include "engine/scene.h"
+#include "engine/scene_manager.h"
+#include "engine/screen.h"
+#include "backends/sdl/sdl_backend.h"
+#include "engine/widgets.h"
+#include "support/engine_fixture.h"
+
+namespace brivo::sdl {
+namespace {
+
+struct Rgba {
+  int r, g, b, a;
+};
+
+void Put(Pixels& p, int x, int y, Rgba c) {
+  unsigned char* q = p.rgba.data() + (static_cast<size_t>(y) * p.width + x) * 4;
+  q[0] = static_cast<unsigned char>(c.r);
+  q[1] = static_cast<unsigned char>(c.g);
+  q[2] = static_cast<unsigned char>(c.b);
+  q[3] = static_cast<unsigned char>(c.a);
+}
+
+Pixels Blank(int w, int h) {
+  Pixels p;
+  p.width = w;
+  p.height = h;
+  p.rgba.resize(static_cast<size_t>(w) * h * 4);
+  return p;
+}
+
+Pixels Solid(int w, int h, Rgba c) {
+  Pixels p = Blank(w, h);
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) Put(p, x, y, c);
+  return p;
+}
+
+// 16 x 16 with a colour per quadrant: top-left red, top-right green, bottom-left blue,
+// bottom-right white (top row first).
+Pixels Quadrants() {
+  Pixels p = Blank(16, 16);
+  for (int y = 0; y < 16; y++)
+    for (int x = 0; x < 16; x++) {
+      bool top = y < 8, left = x < 8;
+      Put(p, x, y,
+          top ? (left ? Rgba{255, 0, 0, 255} : Rgba{0, 255, 0, 255})
+              : (left ? Rgba{0, 0, 255, 255} : Rgba{255, 255, 255, 255}));
+    }
+  return p;
+}
+
+Rgba At(const Pixels& p, int x, int y) {
+  const unsigned char* q = p.rgba.data() + (static_cast<size_t>(y) * p.width + x) * 4;
+  return {q[0], q[1], q[2], q[3]};
+}
+
+// Pixel at a design-space point, for an output of the pixels' size.
+Rgba AtDesign(const Pixels& p, Vec2 d) {
+  Vec2 s = DesignFit::For(p.width, p.height).DesignToScreen(d);
+  return At(p, static_cast<int>(s.x), p.height - 1 - static_cast<int>(s.y));
+}
+
+::testing::AssertionResult Near(Rgba got, Rgba want, int tol = 24) {
+  if (std::abs(got.r - want.r) <= tol && std::abs(got.g - want.g) <= tol && std::abs(got.b - want.b) <= tol)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "got (" << got.r << "," << got.g << "," << got.b << ") want ("
+                                       << want.r << "," << want.g << "," << want.b << ")";
+}
+
+class RendererTest : public test::EngineFixture {
+ protected:
+  void SetUp() override { scene_ = &SceneManager::Get().SetActiveScene(std::make_unique<Scene>("T")); }
+
+  SceneObject* Add(const std::string& name, Vec2 centre, Vec2 size, SceneObject* parent = nullptr) {
+    SceneObject* o = parent ? parent->CreateChild(name) : scene_->AddRoot(std::make_unique<SceneObject>(name));
+    o->localPosition = {centre.x, centre.y, 0};
+    o->size = size;
+    return o;
+  }
+  Image* AddImage(SceneObject* o, Pixels px) {
+    auto* img = o->AddComponent<Image>();
+    img->sprite = std::make_shared<Sprite>(o->name(), std::move(px));
+    return img;
+  }
+  Pixels Render(int w, int h) {
+    auto r = Renderer::Offscreen(w, h);
+    EXPECT_TRUE(r);
+    r->Draw(BuildDrawList());
+    return r->ReadPixels();
+  }
+
+  Scene* scene_ = nullptr;
+};
+
+TEST_F(RendererTest, ImageAtItsPlaceAndBlackBarsOutsideTheDesignArea) {
+  // A white backdrop much larger than the design area, a red picture on it.
+  Add("Back", {960, 540}, {6000, 6000})->AddComponent<Image>()->color = {1, 1, 1, 1};
+  AddImage(Add("Red", {480, 270}, {400, 200}), Solid(4, 4, {255, 0, 0, 255}));
+  Pixels p = Render(1024, 768);  // 1024 x 576 design area, 96-pixel bars above and below
+  EXPECT_TRUE(Near(AtDesign(p, {480, 270}), {255, 0, 0, 255}));
+  EXPECT_TRUE(Near(AtDesign(p, {480 + 180, 270 + 80}), {255, 0, 0, 255}));
+  EXPECT_TRUE(Near(AtDesign(p, {480 + 240, 270}), {255, 255, 255, 255}));
+  EXPECT_TRUE(Near(AtDesign(p, {1500, 900}), {255, 255, 255, 255}));
+  for (int y : {0, 50, 95, 672, 767}) EXPECT_TRUE(Near(At(p, 512, y), {0, 0, 0, 255})) << "row " << y;
+  EXPECT_TRUE(Near(At(p, 512, 100), {255, 255, 255, 255}));
+}
+
+TEST_F(RendererTest, CanvasGroupAlphaHalvesAndTintMultiplies) {
+  SceneObject* group = Add("Group", {960, 540}, {0, 0});
+  group->AddComponent<CanvasGroup>()->alpha = 0.5f;
+  Add("White", {-400, 0}, {400, 400}, group)->AddComponent<Image>()->color = {1, 1, 1, 1};
+  Image* tinted = AddImage(Add("Tinted", {400, 0}, {400, 400}, group), Solid(2, 2, {255, 255, 255, 255}));
+  tinted->color = {1, 0, 0, 1};
+  Pixels p = Render(480, 270);
+  EXPECT_TRUE(Near(AtDesign(p, {560, 540}), {128, 128, 128, 255}, 8));
+  EXPECT_TRUE(Near(AtDesign(p, {1360, 540}), {128, 0, 0, 255}, 8));
+}
+
+TEST_F(RendererTest, PictureFollowsItsCornersWhenRotatedOrMirrored) {
+  struct Case {
+    const char* name;
+    Vec3 scale;
+    float degrees;
+  } cases[] = {
+      {"upright", {1, 1, 1}, 0},   {"mirrored", {-1, 1, 1}, 0}, {"flipped", {1, -1, 1}, 0},
+      {"rotated", {1, 1, 1}, 90},  {"tilted", {1, 1, 1}, 30},   {"mirrored_tilted", {-1, 1, 1}, 210},
+      {"mirrored_quarter", {-1, 1, 1}, 90}, {"three_quarters", {1, 1, 1}, 270},
+      {"flipped_quarter", {1, -1, 1}, 270}, {"half_turn", {1, 1, 1}, 180},
+  };
+  // Sprite corners in the order of the draw command's corners: bottom-left blue,
+  // bottom-right white, top-right green, top-left red.
+  const Rgba corner_colour[4] = {{0, 0, 255, 255}, {255, 255, 255, 255}, {0, 255, 0, 255}, {255, 0, 0, 255}};
+  for (const Case& c : cases) {
+    SetUp();
+    SceneObject* o = Add("Q", {960, 540}, {700, 440});
+    o->localScale = c.scale;
+    o->SetLocalEulerAngles({0, 0, c.degrees});
+    AddImage(o, Quadrants());
+    auto list = BuildDrawList();
+    ASSERT_EQ(list.size(), 1u);
+    Pixels p = Render(960, 540);
+    Vec2 centre{960, 540};
+    for (int i = 0; i < 4; i++) {
+      // Halfway between the centre and the corner: the middle of that quadrant.
+      Vec2 at = centre + (list[0].corners[i] - centre) * 0.5f;
+      EXPECT_TRUE(Near(AtDesign(p, at), corner_colour[i], 40)) << c.name << " corner " << i;
+    }
+  }
+}
+
+TEST_F(RendererTest, PreservedAspectLeavesStripsBesideThePicture) {
+  Image* img = AddImage(Add("Wide", {960, 540}, {800, 800}), Solid(4, 2, {0, 255, 0, 255}));
+  img->preserveAspect = true;
+  Pixels p = Render(960, 540);
+  EXPECT_TRUE(Near(AtDesign(p, {960, 540}), {0, 255, 0, 255}));
+  EXPECT_TRUE(Near(AtDesign(p, {960, 540 + 150}), {0, 255, 0, 255}));
+  EXPECT_TRUE(Near(AtDesign(p, {960, 540 + 300}), {0, 0, 0, 255}));  // outside the 800 x 400 picture
+  EXPECT_TRUE(Near(AtDesign(p, {960, 540 - 300}), {0, 0, 0, 255}));
+}
+
+TEST_F(RendererTest, ThickPolylineCoversItsPathWithRoundJoins) {
+  SceneObject* o = Add("Path", {0, 0}, {0, 0});
+  auto* line = o->AddComponent<Polyline>();
+  line->thickness = 60;
+  line->color = {1, 1, 0, 1};
+  line->points = {{200, 200}, {1700, 200}, {1700, 900}, {400, 700}};
+  Pixels p = Render(960, 540);
+  const Rgba yellow{255, 255, 0, 255}, black{0, 0, 0, 255};
+  for (Vec2 on : {Vec2{200, 200}, Vec2{900, 200}, Vec2{900, 225}, Vec2{1700, 200}, Vec2{1700, 550},
+                  Vec2{1720, 900}, Vec2{1050, 800}, Vec2{400, 700}})
+    EXPECT_TRUE(Near(AtDesign(p, on), yellow)) << on.ToString();
+  // The outer corner of the join is round: its tip lies outside the circle of the line's width.
+  for (Vec2 off : {Vec2{900, 260}, Vec2{900, 140}, Vec2{1755, 145}, Vec2{1000, 500}, Vec2{150, 200}})
+    EXPECT_TRUE(Near(AtDesign(p, off), black)) << off.ToString();
+}
+
+// Bounding box of the pixels brighter than a threshold.
+struct Box {
+  int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+  int count = 0;
+};
+Box BrightBox(const Pixels& p, int threshold = 128) {
+  Box b;
+  for (int y = 0; y < p.height; y++)
+    for (int x = 0; x < p.width; x++) {
+      Rgba c = At(p, x, y);
+      if (c.r + c.g + c.b < threshold * 3) continue;
+      b.count++;
+      b.x0 = std::min(b.x0, x);
+      b.y0 = std::min(b.y0, y);
+      b.x1 = std::max(b.x1, x);
+      b.y1 = std::max(b.y1, y);
+    }
+  return b;
+}
+
+TEST_F(RendererTest, TextIsDrawnInsideItsRectangleByAlignment) {
+  // Rectangle 800 x 300 at the centre: pixels 280..680 x 120..420 at 960 x 540.
+  // Where the middle of the text's bright pixels may lie, by alignment.
+  struct Case {
+    TextAlign align;
+    TextVAlign valign;
+    int cx_lo, cx_hi, cy_lo, cy_hi;
+  } cases[] = {{TextAlign::Left, TextVAlign::Top, 280, 420, 120, 220},
+               {TextAlign::Center, TextVAlign::Middle, 460, 500, 250, 290},
+               {TextAlign::Right, TextVAlign::Bottom, 540, 680, 320, 420},
+               {TextAlign::Right, TextVAlign::Top, 540, 680, 120, 220}};
+  for (const Case& c : cases) {
+    SetUp();
+    auto* t = Add("Label", {960, 540}, {800, 300})->AddComponent<Text>();
+    t->text = "Olá, ação!";
+    t->fontSize = 80;
+    t->color = {1, 1, 1, 1};
+    t->align = c.align;
+    t->valign = c.valign;
+    Pixels p = Render(960, 540);
+    Box b = BrightBox(p);
+    ASSERT_GT(b.count, 200) << "no text drawn (font missing?)";
+    std::string label = "align " + std::to_string(static_cast<int>(c.align)) + "/" +
+                        std::to_string(static_cast<int>(c.valign));
+    EXPECT_GE(b.x0, 278) << label;
+    EXPECT_LE(b.x1, 682) << label;
+    EXPECT_GE(b.y0, 118) << label;
+    EXPECT_LE(b.y1, 422) << label;
+    int cx = (b.x0 + b.x1) / 2, cy = (b.y0 + b.y1) / 2;
+    EXPECT_GE(cx, c.cx_lo) << label;
+    EXPECT_LE(cx, c.cx_hi) << label;
+    EXPECT_GE(cy, c.cy_lo) << label;
+    EXPECT_LE(cy, c.cy_hi) << label;
+  }
+}
+
+TEST_F(RendererTest, LongTextWrapsToTheRectangleWidth) {
+  auto* t = Add("Para", {960, 540}, {600, 800})->AddComponent<Text>();
+  t->text = "Era uma vez um gato que gostava muito de saltar por cima das caixas";
+  t->fontSize = 60;
+  t->color = {1, 1, 1, 1};
+  Pixels p = Render(960, 540);  // rectangle: pixels 330..630 x 70..470
+  Box b = BrightBox(p);
+  ASSERT_GT(b.count, 200);
+  EXPECT_GE(b.x0, 328);
+  EXPECT_LE(b.x1, 632);
+  EXPECT_GT(b.y1 - b.y0, 100);  // several lines of about 30 pixels
+}
+
+TEST_F(RendererTest, OutlineAndCaretDrawWhite) {
+  auto* t = Add("Out", {960, 540}, {1600, 400})->AddComponent<Text>();
+  t->text = "Oi";
+  t->fontSize = 200;
+  t->color = {0, 0, 0, 1};  // black glyphs: only the outline shows on black
+  t->outline = 8;
+  Pixels p = Render(960, 540);
+  EXPECT_GT(BrightBox(p).count, 100);
+
+  SetUp();
+  SceneObject* o = Add("Field", {960, 540}, {1200, 200});
+  auto* in = o->AddComponent<TextInput>();
+  in->color = {1, 1, 1, 1};
+  in->OnPointerDown({});  // takes the focus
+  ASSERT_TRUE(in->focused());
+  Box caret = BrightBox(Render(960, 540));
+  EXPECT_GT(caret.count, 10);  // an empty focused field still shows its caret
+  EXPECT_LE(caret.x1 - caret.x0, 6);
+}
+
+TEST_F(RendererTest, UnchangedFrameRasterisesNoTextAndUnusedTextsAreDropped) {
+  auto* a = Add("A", {960, 700}, {1000, 200})->AddComponent<Text>();
+  a->text = "Semana 7";
+  auto* b = Add("B", {960, 300}, {1000, 200})->AddComponent<Text>();
+  b->text = "Jogo da memória";
+  b->bold = true;
+  auto r = Renderer::Offscreen(480, 270);
+  r->Draw(BuildDrawList());
+  uint64_t first = r->stats().texts_rasterised;
+  ASSERT_EQ(first, 2u);
+  r->Draw(BuildDrawList());
+  EXPECT_EQ(r->stats().texts_rasterised, first);
+  a->color.a = 0.5f;  // opacity is applied when drawing: still nothing new
+  r->Draw(BuildDrawList());
+  EXPECT_EQ(r->stats().texts_rasterised, first);
+  a->text = "Semana 8";
+  r->Draw(BuildDrawList());
+  EXPECT_EQ(r->stats().texts_rasterised, first + 1);
+  b->color = {1, 0, 0, 1};  // the software renderer bakes the colour into the glyphs
+  r->Draw(BuildDrawList());
+  EXPECT_EQ(r->stats().texts_rasterised, first + 2);
+  EXPECT_EQ(r->stats().text_cache_entries, 4u);
+  for (int i = 0; i < Renderer::kTextCacheFrames + 2; i++) r->Draw(BuildDrawList());
+  EXPECT_EQ(r->stats().text_cache_entries, 2u);  // the old text and the old colour went unused
+}
+
+TEST_F(RendererTest, NewPixelVersionIsUploadedAgainAndVideoNeedsNoConversion) {
+  SceneObject* o = Add("Video", {960, 540}, {800, 450});
+  auto target = std::make_shared<RenderTexture>("video", 8, 8);
+  target->Upload(Solid(8, 8, {255, 0, 0, 255}));
+  o->AddComponent<Image>()->sprite = target;
+  auto r = Renderer::Offscreen(480, 270);
+  r->Draw(BuildDrawList());
+  EXPECT_TRUE(Near(AtDesign(r->ReadPixels(), {960, 540}), {255, 0, 0, 255}));
+  r->Draw(BuildDrawList());
+  EXPECT_EQ(r->stats().textures_uploaded, 1u);
+  target->Upload(Solid(8, 8, {0, 0, 255, 255}));
+  r->Draw(BuildDrawList());
+  EXPECT_EQ(r->stats().textures_uploaded, 2u);
+  EXPECT_TRUE(Near(AtDesign(r->ReadPixels(), {960, 540}), {0, 0, 255, 255}));
+
+  // Video: refilled in place, in the renderer's own B, G, R, A order, known opaque.
+  ASSERT_TRUE(target->Refill([](Pixels& p) {
+    p = Solid(8, 8, {0, 160, 255, 255});  // bytes B, G, R: orange
+    p.order = Pixels::Order::BGRA;
+    p.opaque = true;
+    return true;
+  }));
+  EXPECT_FALSE(target->Refill([](Pixels&) { return false; })) << "nothing to show changes nothing";
+  for (int i = 0; i < 3; i++) r->Draw(BuildDrawList());
+  EXPECT_EQ(r->stats().textures_uploaded, 3u);
+  EXPECT_TRUE(Near(AtDesign(r->ReadPixels(), {960, 540}), {255, 160, 0, 255}));
+  EXPECT_EQ(r->stats().scaled_copies, 0u) << "a changing picture is scaled as drawn, never copied";
+}
+
+// A picture new to the software renderer (a new screen's) is copied at its drawn size at
+// once, and that first frame must look exactly as the direct scaled blit would: headless
+// screenshots stay what they were. Later frames reuse a copy with the tint in it.
+TEST_F(RendererTest, SoftwareRendererCopiesANewPictureAtOnceAndReusesCopiesOnlyForASteadySize) {
+  struct Case {
+    Color tint;
+    bool opaque;
+    uint64_t copies;  // after three frames
+  };
+  const Case cases[] = {
+      {{1, 1, 1, 1}, false, 1},              // plain
+      {{0.4f, 0.8f, 1.0f, 0.6f}, false, 2},  // tinted and faded: the tint goes in on the second frame
+      {{0.75f, 0.9f, 0.98f, 1}, true, 1},    // opaque and tinted: the tint goes in at once
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tint.ToString());
+    Pixels src = Quadrants();
+    if (!c.opaque)
+      for (int i = 0; i < 16 * 16; i++) src.rgba[i * 4 + 3] = static_cast<unsigned char>(i);  // blended
+    SceneObject* o = Add("Pic", {960, 540}, {700, 500});
+    AddImage(o, src)->color = c.tint;
+    // The direct blit: a renderer that knows the picture at another size scales it as drawn.
+    auto reference = Renderer::Offscreen(480, 270);
+    o->size = {300, 200};
+    reference->Draw(BuildDrawList());
+    o->size = {700, 500};
+    reference->Draw(BuildDrawList());
+    EXPECT_EQ(reference->stats().scaled_copies, 1u) << "only the first size, when the picture was new";
+    Pixels direct = reference->ReadPixels();
+
+    auto r = Renderer::Offscreen(480, 270);
+    r->Draw(BuildDrawList());
+    EXPECT_EQ(r->stats().scaled_copies, 1u) << "copied at first sight";
+    EXPECT_TRUE(r->ReadPixels().rgba == direct.rgba) << "the first frame looks exactly like the direct blit";
+    r->Draw(BuildDrawList());
+    r->Draw(BuildDrawList());
+    EXPECT_EQ(r->stats().scaled_copies, c.copies);
+    Pixels reused = r->ReadPixels();
+    int differing = 0;
+    for (size_t i = 0; i < direct.rgba.size(); i++) differing += std::abs(direct.rgba[i] - reused.rgba[i]) > 3;
+    EXPECT_EQ(differing, 0);
+    for (int f = 0; f < 5; f++) {  // growing every frame: no copy per frame
+      o->size = o->size * 1.05f;
+      r->Draw(BuildDrawList());
+    }
+    EXPECT_EQ(r->stats().scaled_copies, c.copies);
+    SceneManager::Get().Destroy(o);
+    SceneManager::Get().FlushDestroys();
+  }
+}
+
+// Unchanged leading layers are drawn once into a cache and copied; every frame must look
+// exactly as if drawn from scratch by a fresh renderer.
+TEST_F(RendererTest, UnchangedLeadingLayersAreCachedAndLookTheSame) {
+  // Pictures at their drawn size (the output is a quarter of the design space), so no scaled
+  // copy is in play: a copy rounds differently from a direct blit.
+  Pixels background = Blank(480, 270);
+  for (int y = 0; y < 270; y++)
+    for (int x = 0; x < 480; x++) Put(background, x, y, {x % 256, y, (x + y) % 256, 255});
+  AddImage(Add("Background", {960, 540}, {1920, 1080}), background);
+  Image* panel = AddImage(Add("Panel", {960, 540}, {1500, 700}), Solid(375, 175, {255, 255, 255, 100}));
+  Image* moving = AddImage(Add("Moving", {300, 300}, {200, 200}), Solid(50, 50, {0, 255, 0, 255}));
+  auto r = Renderer::Offscreen(480, 270);
+  auto expect_fresh_look = [&](const char* when) {
+    SCOPED_TRACE(when);
+    Pixels cached = r->ReadPixels();
+    auto fresh = Renderer::Offscreen(480, 270);
+    fresh->Draw(BuildDrawList());
+    EXPECT_EQ(fresh->stats().layer_caches, 0u);
+    EXPECT_TRUE(cached.rgba == fresh->ReadPixels().rgba);
+  };
+  for (int f = 0; f < 6; f++) {
+    moving->object().localPosition = {300.0f + 40.0f * static_cast<float>(f), 300, 0};
+    r->Draw(BuildDrawList());
+  }
+  EXPECT_EQ(r->stats().layer_caches, 1u) << "built once the two layers stood still";
+  expect_fresh_look("moving picture over the cached layers");
+  panel->object().localPosition = {1000, 500, 0};  // a cached layer changes
+  r->Draw(BuildDrawList());
+  expect_fresh_look("a cached layer changed");
+  for (int f = 0; f < 3; f++) r->Draw(BuildDrawList());
+  EXPECT_EQ(r->stats().layer_caches, 2u) << "built again once all stood still for a few frames";
+  expect_fresh_look("cache built again");
+
+  // A layer above the cached ones that stands still a while (a traced path while its end is
+  // judged) is taken in over them; when it moves again the first cache still serves.
+  Image* still = AddImage(Add("Still", {1500, 300}, {200, 200}), Solid(50, 50, {0, 0, 255, 255}));
+  for (int f = 0; f < 40; f++) r->Draw(BuildDrawList());
+  EXPECT_EQ(r->stats().layer_caches, 3u) << "the picture standing still taken in";
+  expect_fresh_look("the bigger cache");
+  still->object().localPosition = {1400, 300, 0};
+  r->Draw(BuildDrawList());
+  EXPECT_EQ(r->stats().layer_caches, 3u) << "the first cache serves: nothing redrawn";
+  expect_fresh_look("back to the first cache");
+}
+
+TEST_F(RendererTest, SpriteOutlivesItsRendererAndMovesToAnother) {
+  SceneObject* o = Add("Pic", {960, 540}, {800, 450});
+  AddImage(o, Solid(4, 4, {0, 255, 0, 255}));
+  {
+    auto first = Renderer::Offscreen(160, 90);
+    first->Draw(BuildDrawList());
+  }
+  auto second = Renderer::Offscreen(160, 90);
+  second->Draw(BuildDrawList());
+  EXPECT_TRUE(Near(AtDesign(second->ReadPixels(), {960, 540}), {0, 255, 0, 255}));
+  EXPECT_EQ(second->stats().textures_uploaded, 1u);
+}
+
+TEST_F(RendererTest, ReleasedOrUndecodableSpriteDrawsNothing) {
+  Image* img = AddImage(Add("Gone", {960, 540}, {800, 450}), Solid(4, 4, {255, 0, 0, 255}));
+  img->sprite->Release();
+  auto bad = std::make_shared<Sprite>("bad", std::make_shared<const std::string>("not a picture"));
+  Add("Bad", {960, 540}, {800, 450})->AddComponent<Image>()->sprite = bad;
+  InstallPictureDecoder();
+  LogCapture log;
+  Pixels p = Render(160, 90);
+  EXPECT_TRUE(Near(AtDesign(p, {960, 540}), {0, 0, 0, 255}));
+  EXPECT_TRUE(log.Contains("Picture could not be decoded: bad"));
+}
+
+TEST_F(RendererTest, ScreenshotIsAPngOfTheFrame) {
+  AddImage(Add("Red", {480, 540}, {960, 1080}), Solid(2, 2, {255, 0, 0, 255}));
+  auto r = Renderer::Offscreen(320, 180);
+  r->Draw(BuildDrawList());
+  auto path = std::filesystem::temp_directory_path() / "brivo_sdl_shot.png";
+  ASSERT_TRUE(r->SavePng(path.string()));
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  auto px = DecodePicture(ss.str());
+  ASSERT_TRUE(px);
+  EXPECT_EQ(px->width, 320);
+  EXPECT_EQ(px->height, 180);
+  EXPECT_TRUE(Near(At(*px, 80, 90), {255, 0, 0, 255}));
+  EXPECT_TRUE(Near(At(*px, 240, 90), {0, 0, 0, 255}));
+  std::filesystem::remove(path);
+  EXPECT_FALSE(r->SavePng("/nonexistent-dir/x.png"));
+}
+
+TEST(DecodePicture, GarbageIsNull) {
+  EXPECT_FALSE(DecodePicture(""));
+  EXPECT_FALSE(DecodePicture("\x89PNG broken"));
+}
+
+// Real PNG files: a picture larger than any screen shows is refused by the decoder itself.
+TEST(DecodePicture, RefusesPicturesNoScreenCouldShow) {
+  struct Case {
+    int w, h;
+    bool decodes;
+  } cases[] = {{4096, 4, true}, {4097, 4, false}, {4, 4097, false}, {3072, 3100, false}};
+  auto path = std::filesystem::temp_directory_path() / "brivo_sdl_size.png";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+    auto r = Renderer::Offscreen(c.w, c.h);
+    ASSERT_TRUE(r->SavePng(path.string()));
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    auto px = DecodePicture(ss.str());
+    EXPECT_EQ(px != nullptr, c.decodes);
+    if (px) {
+      EXPECT_EQ(px->width, c.w);
+    }
+  }
+  std::filesystem::remove(path);
+}
+
+}  // namespace
+}  // namespace brivo::sdl

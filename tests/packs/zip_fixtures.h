@@ -1,0 +1,33 @@
+#pragma once
+// Small archives and folders for the pack tests, made with libzip or by patching bytes.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"  // TempDir
+
+namespace brivo::testing {
+
+struct FixtureEntry {
+  std::string name;  // a name ending in "/" adds a folder entry
+  std::string data;
+  bool deflate = false;
+};
+
+void WriteZip(const std::string& path, const std::vector<FixtureEntry>& entries);
+
+// A week's worth of entries in sub-folders, stored, plus one deflated record and a stray
+// file that is no asset.
+std::vector<FixtureEntry> WeekEntries();
+
+std::string ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::string& bytes);
+
+// Rewrites the uncompressed size in the local and central headers of every entry whose
+// name starts with prefix.
+void PatchDeclaredSize(std::string* zip, uint32_t size, const std::string& prefix = {});
+
+// Every file below dir, relative, sorted.
+std::vector<std::string> ListFiles(const std::string& dir);
+
+}  // namespace brivo::testing
