@@ -4,8 +4,8 @@
 // screen, so there it is turned over and points down from above.
 #include <vector>
 
-#include "platform/math.h"
-#include "platform/object.h"
+#include "engine/math.h"
+#include "engine/object.h"
 
 namespace brivo {
 
