@@ -86,7 +86,6 @@ TEAM_COLOURS = [(0.93, 0.25, 0.21, 1.0), (0.25, 0.65, 0.96, 1.0), (0.36, 0.72, 0
 
 
 PROFILE_PICTURES = ("cat", "dog", "fish", "bird", "rabbit", "lion", "frog", "duck")
-GATE_NUMBERS = ("um", "dois", "três", "quatro", "cinco", "seis", "sete", "oito", "nove")
 
 
 def builtin_tasks():
@@ -115,9 +114,6 @@ def builtin_tasks():
         a(f"Path/path_fail_{i}", "ogg", after({"fx": "soft_down"}, narr(s), 0.1), PATH_FAIL_MAX)
     for name, s in FINALS.items():
         a(f"Shuffle/{name}", "ogg", after({"fx": "jingle"}, narr(s), 0.1), FINAL_MAX)
-    # The parent gate speaks the numbers it asks for.
-    for n, word in enumerate(GATE_NUMBERS, start=1):
-        a(f"Gate/number_{n}", "ogg", narr(word))
 
     for n in range(1, weeks.WEEKS + 1):
         w = weeks.EPISODES[n - 1]
