@@ -81,9 +81,9 @@ TEST(SceneTexts, SetupPanelsShareTheAppsLanguageAndCase) {
     const char* scene;
     std::vector<std::string> labels;  // in the panel's order
   } cases[] = {
-      {"Path", {"MODO AUTOR", "CARREGAR", "GUARDAR", "REPOR PONTOS", "APAGAR TUDO"}},
-      {"Memory", {"CARREGAR", "GUARDAR"}},
-      {"Shuffle", {"GUARDAR"}},
+      {"Path", {"MODO AUTOR", "SEMANA", "CARREGAR", "GUARDAR", "REPOR PONTOS", "APAGAR TUDO"}},
+      {"Memory", {"SEMANA", "CARREGAR", "GUARDAR"}},
+      {"Shuffle", {"SEMANA", "GUARDAR"}},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.scene);
