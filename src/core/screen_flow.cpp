@@ -1,9 +1,12 @@
 // The screen flow: the manager finds each loaded scene's screen, subscribes to its
 // requests, hands it the state string, and turns game ends into progress and scenes.
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "core/home_game_manager.h"
 #include "engine/engine_context.h"
+#include "engine/engine_events.h"
 #include "engine/log.h"
 #include "engine/scene.h"
 
@@ -41,9 +44,16 @@ void HomeGameManager::OnSceneLoaded(Scene& scene) {
   }
   SceneObject* holder = engine().scenes.Find(entry->object);
   SpriteGame* screen = holder ? holder->GetComponent<SpriteGame>() : nullptr;
+  // A screen scene that nothing drives, or a game without the objects it draws on, is a
+  // blank screen for the child: the developer hears of it (strict builds stop here).
   if (!screen) {
-    Log::Info("Screen not found in scene ", scene.name(), ": ", entry->object);
+    Log::ConfigError("Screen not found in scene ", scene.name(), ": ", entry->object);
     return;
+  }
+  if (std::vector<std::string> missing = screen->MissingFields(); !missing.empty()) {
+    std::string names;
+    for (const std::string& n : missing) names += (names.empty() ? "" : ", ") + n;
+    Log::ConfigError("Screen ", entry->object, " of scene ", scene.name(), " has no ", names);
   }
   active_game = screen;
   Log::Info("active_game:", screen->ToString());
@@ -58,6 +68,7 @@ void HomeGameManager::OnSceneLoaded(Scene& scene) {
   screen->OnChangeSoundSettings.Add([this](bool s) { Active_game_OnChangeSoundSettings(s); });
 
   Ref<SpriteGame> keep(screen);
+  scene.SetState(scene_options);
   screen->Initialize(sound_on);
   if (keep) keep->StartGame();
   if (keep) keep->Initialize(scene_options);
@@ -89,6 +100,7 @@ void HomeGameManager::Active_game_OnGameSelected(int week, int game) {
 
 void HomeGameManager::Active_game_OnGameTerminated(bool complete) {
   Log::Info("Terminating game. week:", ActiveWeek(), "  game:", ActiveGameNumber, "  complete:", complete);
+  RaiseEvent<GameEndedEvent>(ActiveWeek(), ActiveGameNumber, complete);
   if (!complete) {
     LoadSceneWith("GameSelection", "no_sound");
     return;

@@ -58,7 +58,9 @@ TEST_F(ManagerTest, SecondManagerRemovesItselfAndLeavesTheFirstAlone) {
   HomeGameManager* first = StartManager();
   first->ActiveGameNumber = 2;
   first->sound_on = false;
-  Scene& s = SceneManager::Get().SetActiveScene(std::make_unique<Scene>("HomeScreen"));
+  auto home = std::make_unique<Scene>("HomeScreen");
+  home->AddRoot(std::make_unique<SceneObject>("HomeScreenScript"))->AddComponent<SpriteGame>();
+  Scene& s = SceneManager::Get().SetActiveScene(std::move(home));
   auto* o = s.AddRoot(std::make_unique<SceneObject>("GameManager"));
   auto* second = o->AddComponent<HomeGameManager>();
   Ref<SceneObject> second_obj(o);

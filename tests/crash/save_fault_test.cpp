@@ -20,9 +20,10 @@ class SaveFaultTest : public test::ManagerTest {
  protected:
   void SetUp() override {
     ManagerTest::SetUp();
-    // Scenes the flow moves to after a game; nothing in them, the manager carries on.
+    // Scenes the flow moves to after a game: a plain screen each, the manager carries on.
     for (const char* name : {"GameSelection", "WeekSelection"})
-      std::ofstream(dir_ / "res/scenes" / (std::string(name) + ".json")) << R"({"objects": [{"name": "Empty"}]})";
+      std::ofstream(dir_ / "res/scenes" / (std::string(name) + ".json"))
+          << R"({"objects": [{"name": ")" << name << R"(Script", "components": [{"type": "SpriteGame"}]}]})";
     m_ = StartManager();
     FrameLoop::Get().Step();
   }
