@@ -10,6 +10,9 @@ struct Describer {
   std::string operator()(const SceneLoadedEvent& e) const {
     return Cat("scene loaded: ", e.scene, " (state ", e.state.empty() ? "none" : e.state, ")");
   }
+  std::string operator()(const SceneLoadFailedEvent& e) const {
+    return Cat("scene not loaded: ", e.scene, " (", e.reason, ")");
+  }
   std::string operator()(const GameEndedEvent& e) const {
     return Cat("game ended: week ", e.week, ", game ", e.game, e.success ? ", completed" : ", left");
   }

@@ -20,6 +20,11 @@ struct SceneLoadedEvent {
   std::string scene;
   std::string state;
 };
+// A scene was asked for and could not be built; the scene before it stays.
+struct SceneLoadFailedEvent {
+  std::string scene;
+  std::string reason;
+};
 // A game of a week has ended; success is a completed game, else the child left it.
 struct GameEndedEvent {
   int week = 0;
@@ -39,7 +44,8 @@ struct SaveDoneEvent {
   std::string error;
 };
 
-using EngineEvent = std::variant<SceneLoadedEvent, GameEndedEvent, PackInstalledEvent, SaveDoneEvent>;
+using EngineEvent =
+    std::variant<SceneLoadedEvent, SceneLoadFailedEvent, GameEndedEvent, PackInstalledEvent, SaveDoneEvent>;
 
 // One line for people: "scene loaded: Path (state intro)".
 std::string DescribeEvent(const EngineEvent& e);

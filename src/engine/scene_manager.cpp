@@ -53,6 +53,7 @@ void SceneManager::DoLoad(const std::string& name) {
   } catch (const SceneLoadError& e) {
     // The current scene stays: a child is never left on a blank screen.
     Log::Info("Scene could not be loaded: ", name, " (", e.what(), ")");
+    RaiseEvent<SceneLoadFailedEvent>(name, e.what());
     return;
   }
   SetActiveScene(std::move(next));

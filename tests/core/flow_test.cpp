@@ -52,7 +52,13 @@ TEST_F(FlowTest, GameEndCases) {
     m_->CompletedGames.saveXml((dir_ / "data/completed.xml").string());
     m_->Active_game_OnGameSelected(c.week, c.game);
     EXPECT_EQ(Pending(), c.game == 2 ? "Path" : "");
+    EventRecorder events;
     m_->Active_game_OnGameTerminated(c.complete);
+    auto ended = events.Of<GameEndedEvent>();
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_EQ(ended[0].week, c.week);
+    EXPECT_EQ(ended[0].game, c.game);
+    EXPECT_EQ(ended[0].success, c.complete);
     EXPECT_EQ(Pending(), c.scene);
     EXPECT_EQ(m_->scene_options, c.state);
     EXPECT_EQ(m_->CompletedGames.Weeks[1].GamesCompleted[1], c.marked);
@@ -110,10 +116,15 @@ TEST_F(FlowTest, FailedSaveIsLoggedAndTheFlowMovesOn) {
   std::filesystem::remove_all(dir_ / "data");
   std::filesystem::create_directories(dir_ / "data/completed.xml");  // a folder in the way
   LogCapture log;
+  EventRecorder events;
   HomeGameManager::ActiveWeek() = 4;
   m_->ActiveGameNumber = 2;
   m_->Active_game_OnGameTerminated(true);
-  EXPECT_TRUE(log.Contains("Progress could not be saved: "));
+  EXPECT_TRUE(log.Contains("Progress could not be saved: ")) << "told to people";
+  auto saves = events.Of<SaveDoneEvent>();
+  ASSERT_EQ(saves.size(), 1u);
+  EXPECT_EQ(saves[0].file, (dir_ / "data/completed.xml").string());
+  EXPECT_FALSE(saves[0].ok);
   EXPECT_EQ(Pending(), "GameSelection");
   EXPECT_TRUE(m_->CompletedGames.Weeks[1].GamesCompleted[1]) << "kept in memory for the next save";
 }
