@@ -196,7 +196,7 @@ Routine MemoryGame::ProcessAnswer(int option_id) {
   // cannot be found counts as ended, so the child is never left without a way on.
   PlaceClipOnce(feedback);
   if (!feedback || !feedback->HasClip()) {
-    Log::Info("Feedback clip missing: the answer moves on at once");
+    Log::Warn("Feedback clip missing: the answer moves on at once");
     OnVideoEnded(feedback);
     co_return;
   }
