@@ -31,7 +31,8 @@ struct GameEndedEvent {
   int game = 0;
   bool success = false;
 };
-// A week pack has entered the device whole and checked; source is the address it came from.
+// A week pack has entered the device whole and checked: week from its name (0 when not
+// a week number), the version it was fetched as (0: what the server has), the address.
 struct PackInstalledEvent {
   int week = 0;
   uint32_t version = 0;
