@@ -183,6 +183,7 @@ int RunApp(const AppOptions& o, EngineContext& engine) {
   if (!o.data_dir.empty()) files::SetDataFolder(o.data_dir);
   std::string data = files::DataFolder();
   Log::SetFile(o.log_file.empty() ? data + "/brivo.log" : o.log_file);
+  Log::SetDebug(o.log_debug);
   Resources::SetRoots(o.resource_roots);
 
   // The run's settings, set once here; the manager and the screens read them.

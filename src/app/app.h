@@ -27,6 +27,7 @@ struct AppOptions {
   std::string until_scene;
   int screen_width = 1920, screen_height = 1080;
   std::string log_file;
+  bool log_debug = false;  // the log's Debug lines too (engine events among them)
   std::string partner_url;
   std::string ca_file;
   int64_t calendar_start = 0;  // headless: the virtual clock's calendar starts here (seconds since 1970)  // extra trust anchors (PEM) for a private content server

@@ -23,7 +23,7 @@ class SdlAppBackend : public Backend {
     if (sdl::SdlBackend::Get().Screenshot(path))
       Log::Info("Screenshot: ", path);
     else
-      Log::Info("Screenshot could not be written: ", path);
+      Log::Warn("Screenshot could not be written: ", path);
   }
   ~SdlAppBackend() override {
     // Voices and the device go before SDL does.

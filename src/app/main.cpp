@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
   cli.add_option("--screen-width", o.screen_width, "Headless: screen width in pixels")->check(CLI::Range(64, 8192));
   cli.add_option("--screen-height", o.screen_height, "Headless: screen height in pixels")->check(CLI::Range(64, 8192));
   cli.add_option("--log-file", o.log_file, "Log file (default: brivo.log in the data folder)");
+  cli.add_flag("--log-debug", o.log_debug, "Also log the Debug lines (each engine event among them)");
   cli.add_option("--ca-file", o.ca_file,
                  "Also trust the certificate authorities in this PEM file for HTTPS content addresses")
       ->check(CLI::ExistingFile);

@@ -59,7 +59,7 @@ void WaitFor(const Request& r, const std::string& url) {
   auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(5);
   while (!r->IsDone() && std::chrono::steady_clock::now() < limit)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  if (!r->IsDone()) Log::Info("Transfer did not finish in 5 minutes: ", url);
+  if (!r->IsDone()) Log::Warn("Transfer did not finish in 5 minutes: ", url);
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ void ChildProfiles::Save() {
   try {
     Data().saveXml(ListPath());
   } catch (const std::exception& e) {
-    Log::Info("Profiles could not be saved: ", e.what());
+    Log::Warn("Profiles could not be saved: ", e.what());
   }
 }
 

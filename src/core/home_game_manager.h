@@ -72,6 +72,9 @@ class HomeGameManager : public ComponentOf<HomeGameManager> {
   void ProcessKeys();
 
   // Screen flow.
+  // The object holding the screen that drives a scene, by the scene's name; null for a
+  // scene no screen of ours drives.
+  static const char* ScreenObjectOf(const std::string& scene);
   void OnSceneLoaded(Scene& scene);
   void Active_game_OnLoadHomeScreen();
   void Active_game_OnLoadProgramScreen();

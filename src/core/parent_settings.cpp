@@ -29,7 +29,7 @@ const ParentSettingsData& ParentSettings::Get() {
       if (auto r = record::FromXml<ParentSettingsData>(*text))
         d = *r;
       else
-        Log::Info("Parent settings could not be read: the defaults hold");
+        Log::Warn("Parent settings could not be read: the defaults hold");
     }
     d.MusicVolume = Volume(d.MusicVolume);
     d.VoiceVolume = Volume(d.VoiceVolume);

@@ -1,9 +1,12 @@
 // The screen flow: the manager finds each loaded scene's screen, subscribes to its
 // requests, hands it the state string, and turns game ends into progress and scenes.
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "core/home_game_manager.h"
 #include "engine/engine_context.h"
+#include "engine/engine_events.h"
 #include "engine/log.h"
 #include "engine/scene.h"
 
@@ -25,25 +28,33 @@ constexpr ScreenEntry kScreens[] = {
 
 }  // namespace
 
+const char* HomeGameManager::ScreenObjectOf(const std::string& scene) {
+  for (auto& e : kScreens)
+    if (scene.rfind(e.prefix, 0) == 0) return e.object;
+  return nullptr;
+}
+
 void HomeGameManager::OnSceneLoaded(Scene& scene) {
   Log::Info("Finished loading scene:", scene.name());
   active_game = nullptr;
-  const ScreenEntry* entry = nullptr;
-  for (auto& e : kScreens)
-    if (scene.name().rfind(e.prefix, 0) == 0) {
-      entry = &e;
-      break;
-    }
-  if (!entry) {
+  const char* object = ScreenObjectOf(scene.name());
+  if (!object) {
     // No screen of ours drives this scene (the sticker album is not part of this app).
     Log::Info("No screen for scene: ", scene.name());
     return;
   }
-  SceneObject* holder = engine().scenes.Find(entry->object);
+  SceneObject* holder = engine().scenes.Find(object);
   SpriteGame* screen = holder ? holder->GetComponent<SpriteGame>() : nullptr;
+  // A screen scene that nothing drives, or a game without the objects it draws on, is a
+  // blank screen for the child: the developer hears of it (strict builds stop here).
   if (!screen) {
-    Log::Info("Screen not found in scene ", scene.name(), ": ", entry->object);
+    Log::ConfigError("Screen not found in scene ", scene.name(), ": ", object);
     return;
+  }
+  if (std::vector<std::string> missing = screen->MissingFields(); !missing.empty()) {
+    std::string names;
+    for (const std::string& n : missing) names += (names.empty() ? "" : ", ") + n;
+    Log::ConfigError("Screen ", object, " of scene ", scene.name(), " has no ", names);
   }
   active_game = screen;
   Log::Info("active_game:", screen->ToString());
@@ -58,6 +69,7 @@ void HomeGameManager::OnSceneLoaded(Scene& scene) {
   screen->OnChangeSoundSettings.Add([this](bool s) { Active_game_OnChangeSoundSettings(s); });
 
   Ref<SpriteGame> keep(screen);
+  scene.SetState(scene_options);
   screen->Initialize(sound_on);
   if (keep) keep->StartGame();
   if (keep) keep->Initialize(scene_options);
@@ -89,6 +101,7 @@ void HomeGameManager::Active_game_OnGameSelected(int week, int game) {
 
 void HomeGameManager::Active_game_OnGameTerminated(bool complete) {
   Log::Info("Terminating game. week:", ActiveWeek(), "  game:", ActiveGameNumber, "  complete:", complete);
+  RaiseEvent<GameEndedEvent>(ActiveWeek(), ActiveGameNumber, complete);
   if (!complete) {
     LoadSceneWith("GameSelection", "no_sound");
     return;

@@ -113,6 +113,10 @@ class SpriteGame : public ComponentOf<SpriteGame> {
   // touch; empty while nothing is to be touched (the hand then waits).
   virtual std::vector<SceneObject*> IdleCueTargets() const { return {}; }
 
+  // The scene fields the screen cannot work without that its scene left unset ("MazeGrid",
+  // "OptionText[2]"); the screen flow reports them as a set-up error.
+  virtual std::vector<std::string> MissingFields() const { return {}; }
+
   bool IsGameActive() const { return game_active; }
   bool IsSoundOn() const { return sound_on; }
 

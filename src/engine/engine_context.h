@@ -9,6 +9,7 @@
 
 #include "engine/audio.h"
 #include "engine/clock.h"
+#include "engine/engine_events.h"
 #include "engine/engine_service.h"
 #include "engine/frame_loop.h"
 #include "engine/input.h"
@@ -41,6 +42,7 @@ class EngineContext {
   // goes: the run's log (sinks, file, error count), its data folder and fault hook, and
   // the save writer (null: saves are written on the caller's thread).
   std::shared_ptr<LogState> log_state;
+  std::shared_ptr<EngineEvents> events = std::make_shared<EngineEvents>();  // outlives the writer's last saves
   std::shared_ptr<FilesState> files_state = NewFilesState();
   std::shared_ptr<FileWriter> file_writer;
 

@@ -1,5 +1,6 @@
 #include "engine/files.h"
 
+#include "engine/engine_events.h"
 #include "engine/engine_service.h"
 
 #include <fcntl.h>
@@ -134,7 +135,8 @@ std::optional<std::string> ReadAll(const std::string& path) {
   return out;
 }
 
-void WriteAtomic(const std::string& path, std::string_view data) {
+namespace {
+void WriteReplacing(const std::string& path, std::string_view data) {
   std::string temp;
   int err = InjectedFault(FaultPoint::Open);
   int fd = -1;
@@ -176,6 +178,17 @@ void WriteAtomic(const std::string& path, std::string_view data) {
   if (err != 0) abandon("Could not replace", err);
 
   SyncFolder(FolderOf(path), path);
+}
+}  // namespace
+
+void WriteAtomic(const std::string& path, std::string_view data) {
+  try {
+    WriteReplacing(path, data);
+  } catch (const std::exception& e) {
+    RaiseEvent<SaveDoneEvent>(path, false, e.what());
+    throw;
+  }
+  RaiseEvent<SaveDoneEvent>(path, true, std::string());
 }
 
 std::string DataFolder() {

@@ -14,11 +14,18 @@ namespace brivo {
 // One per engine context (EngineContext::log_state).
 struct LogState {
   std::mutex mu;
-  std::map<int, Log::Sink> sinks;
+  std::map<int, Log::LevelSink> sinks;
   int next_id = 1;
   FILE* file = nullptr;
   bool to_stderr = true;
+  std::atomic<bool> debug{false};
+#ifdef NDEBUG
+  std::atomic<bool> strict{false};
+#else
+  std::atomic<bool> strict{true};
+#endif
   std::atomic<int> errors{0};
+  std::atomic<int> warnings{0};
   ~LogState() {
     if (file) std::fclose(file);
   }
@@ -47,11 +54,13 @@ std::shared_ptr<LogState> NewLogState(LogState* enclosing) {
   LogState& e = enclosing ? *enclosing : Outside();
   std::lock_guard lock(e.mu);
   s->to_stderr = e.to_stderr;
+  s->debug = e.debug.load();
+  s->strict = e.strict.load();
   return s;
 }
 
-void Log::Write(std::string_view line) {
-  auto& s = CurrentLog();
+namespace {
+void Emit(LogState& s, LogLevel level, std::string_view line) {
   std::lock_guard lock(s.mu);
   if (s.to_stderr) {
     std::fwrite(line.data(), 1, line.size(), stderr);
@@ -62,15 +71,42 @@ void Log::Write(std::string_view line) {
     std::fputc('\n', s.file);
     std::fflush(s.file);
   }
-  for (auto& [id, sink] : s.sinks) sink(line);
+  for (auto& [id, sink] : s.sinks) sink(level, line);
 }
 
-void Log::WriteError(std::string_view line) {
-  CurrentLog().errors++;
-  Write(Cat("ERROR: ", line));
+std::string_view Prefix(LogLevel level) {
+  switch (level) {
+    case LogLevel::Debug: return "DEBUG: ";
+    case LogLevel::Info: return "";
+    case LogLevel::Warn: return "WARNING: ";
+    case LogLevel::Error: return "ERROR: ";
+  }
+  return "";
+}
+}  // namespace
+
+void Log::Write(std::string_view line) { Emit(CurrentLog(), LogLevel::Info, line); }
+
+void Log::WriteAt(LogLevel level, std::string_view line) {
+  auto& s = CurrentLog();
+  if (level == LogLevel::Debug && !s.debug) return;
+  if (level == LogLevel::Warn) s.warnings++;
+  if (level == LogLevel::Error) s.errors++;
+  Emit(s, level, Cat(Prefix(level), line));
+}
+
+void Log::WriteError(std::string_view line) { WriteAt(LogLevel::Error, line); }
+
+void Log::WriteConfigError(std::string_view line) {
+  WriteError(line);
+  if (Strict()) throw ConfigurationError(std::string(line));
 }
 
 int Log::AddSink(Sink sink) {
+  return AddLevelSink([sink = std::move(sink)](LogLevel, std::string_view line) { sink(line); });
+}
+
+int Log::AddLevelSink(LevelSink sink) {
   auto& s = CurrentLog();
   std::lock_guard lock(s.mu);
   int id = s.next_id++;
@@ -97,20 +133,28 @@ void Log::SetStderr(bool on) {
   s.to_stderr = on;
 }
 
+void Log::SetDebug(bool on) { CurrentLog().debug = on; }
+bool Log::DebugOn() { return CurrentLog().debug.load(); }
+void Log::SetStrict(bool on) { CurrentLog().strict = on; }
+bool Log::Strict() { return CurrentLog().strict.load(); }
+
 int Log::ErrorCount() { return CurrentLog().errors.load(); }
+int Log::WarnCount() { return CurrentLog().warnings.load(); }
 
 struct LogCapture::State {
   std::mutex mu;
   std::vector<std::string> lines;
+  std::vector<LogLevel> levels;
 };
 
 LogCapture::LogCapture() : log_(&CurrentLog()), state_(std::make_shared<State>()) {
   auto st = state_;
   std::lock_guard lock(log_->mu);
   id_ = log_->next_id++;
-  log_->sinks.emplace(id_, [st](std::string_view line) {
+  log_->sinks.emplace(id_, [st](LogLevel level, std::string_view line) {
     std::lock_guard line_lock(st->mu);
     st->lines.emplace_back(line);
+    st->levels.push_back(level);
   });
 }
 
@@ -122,6 +166,14 @@ LogCapture::~LogCapture() {
 std::vector<std::string> LogCapture::Lines() const {
   std::lock_guard lock(state_->mu);
   return state_->lines;
+}
+
+std::vector<std::string> LogCapture::Lines(LogLevel level) const {
+  std::lock_guard lock(state_->mu);
+  std::vector<std::string> out;
+  for (size_t i = 0; i < state_->lines.size(); i++)
+    if (state_->levels[i] == level) out.push_back(state_->lines[i]);
+  return out;
 }
 
 bool LogCapture::Contains(std::string_view fragment) const { return Count(fragment) > 0; }
@@ -137,6 +189,7 @@ int LogCapture::Count(std::string_view fragment) const {
 void LogCapture::Clear() {
   std::lock_guard lock(state_->mu);
   state_->lines.clear();
+  state_->levels.clear();
 }
 
 }  // namespace brivo

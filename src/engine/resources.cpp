@@ -93,7 +93,7 @@ std::shared_ptr<T> LoadCached(const std::string& key, AssetKind kind, Make make)
   if (!path) return nullptr;
   auto data = ReadFile(*path);
   if (!data) {
-    Log::Info("Resource could not be read: ", *path);
+    Log::Warn("Resource could not be read: ", *path);
     return nullptr;
   }
   std::shared_ptr<T> asset = make(std::make_shared<const std::string>(std::move(*data)));
@@ -123,7 +123,7 @@ std::shared_ptr<Material> Resources::LoadMaterial(const std::string& key) {
     std::string err;
     auto v = ParseJson(*b, key, &err);
     if (!v) {
-      Log::Info("Material could not be read: ", key, " (", err, ")");
+      Log::Warn("Material could not be read: ", key, " (", err, ")");
       return nullptr;
     }
     auto m = std::make_shared<Material>(key);

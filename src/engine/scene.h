@@ -33,8 +33,14 @@ class Scene {
   bool live() const { return live_; }
   void SetLive(bool on) { live_ = on; }
 
+  // The state string its screen was started with ("intro", "no_sound"...); the engine
+  // only reports it.
+  const std::string& state() const { return state_; }
+  void SetState(std::string s) { state_ = std::move(s); }
+
  private:
   std::string name_;
+  std::string state_;
   EngineContext* engine_;
   std::vector<std::unique_ptr<SceneObject>> roots_;
   bool live_ = false;

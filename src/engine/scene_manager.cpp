@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/engine_context.h"
+#include "engine/engine_events.h"
 #include "engine/log.h"
 #include "engine/registry.h"
 #include "engine/resources.h"
@@ -52,6 +53,7 @@ void SceneManager::DoLoad(const std::string& name) {
   } catch (const SceneLoadError& e) {
     // The current scene stays: a child is never left on a blank screen.
     Log::Info("Scene could not be loaded: ", name, " (", e.what(), ")");
+    RaiseEvent<SceneLoadFailedEvent>(name, e.what());
     return;
   }
   SetActiveScene(std::move(next));
@@ -67,7 +69,11 @@ Scene& SceneManager::SetActiveScene(std::unique_ptr<Scene> s) {
   for (auto& r : roots)
     if (r) Awaken(r.get());
   Log::Info("Scene loaded: ", active_->name());
+  Scene* loaded = active_.get();
   sceneLoaded.Raise(*active_);
+  // After the handlers: the screen flow has handed the screen its state by now. A handler
+  // that put another scene in place has raised that one's.
+  if (active_.get() == loaded) RaiseEvent<SceneLoadedEvent>(active_->name(), active_->state());
   return *active_;
 }
 

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "engine/engine_events.h"
+
 namespace fs = std::filesystem;
 
 namespace brivo {
@@ -59,6 +61,12 @@ bool IsFinalName(std::string_view file) {
 bool IsPartialName(std::string_view file) {
   return IsKeyed(file, kPartialSuffix) || IsKeyed(file, kInfoSuffix) ||
          IsKeyed(file, kOldPartInfix, kOldTempTail);
+}
+
+// "07" -> 7; 0 for a pack not named by its week.
+int WeekOfName(const std::string& name) {
+  if (name.empty() || name.size() > 3 || name.find_first_not_of("0123456789") != std::string::npos) return 0;
+  return std::stoi(name);
 }
 
 // The partial file a name belongs to (an info file belongs to its partial).
@@ -298,6 +306,7 @@ std::shared_ptr<WeekPack> PackCache::Commit(Partial* partial, const std::string&
     pack.reset();
   } else {
     SyncFolder(folder_);
+    RaiseEvent<PackInstalledEvent>(WeekOfName(name), version, url);
   }
   active_.erase(fs::path(partial->path).filename().string());
   partial->path.clear();

@@ -24,7 +24,7 @@ PackVersions::PackVersions(std::string file) : file_(std::move(file)) {
   std::istringstream in(*text);
   std::string line;
   if (!std::getline(in, line) || line != kHeader) {
-    Log::Info("Pack versions file not understood, starting afresh: ", file_);
+    Log::Warn("Pack versions file not understood, starting afresh: ", file_);
     return;
   }
   while (std::getline(in, line)) {
@@ -53,7 +53,7 @@ void PackVersions::SaveLocked() {
   try {
     files::WriteAtomic(file_, out);
   } catch (const std::exception& e) {
-    Log::Info("Pack versions could not be saved: ", e.what());
+    Log::Warn("Pack versions could not be saved: ", e.what());
   }
 }
 

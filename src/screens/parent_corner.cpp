@@ -296,7 +296,7 @@ void ParentCornerScript::ConfirmResetProgress() {
   std::string aside = MoveProgressAside(path);
   if (aside.empty() && files::Exists(path)) {
     // Never start afresh over progress that could not be kept.
-    Log::Info("Progress could not be kept aside, nothing reset: ", path);
+    Log::Warn("Progress could not be kept aside, nothing reset: ", path);
     return;
   }
   m->CompletedGames = CompletedGamesData{};

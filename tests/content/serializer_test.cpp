@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "core/completed_games_data.h"
+#include "engine/engine_events.h"
 #include "engine/log.h"
 #include "support/temp_dir.h"
 
@@ -169,11 +170,16 @@ TEST(GenericSerializer, AFreshRecordThatCannotBeWrittenIsLoggedAndStillReturned)
   TempDir dir;
   const std::string path = dir.File("no-such-folder/completed.xml");
   LogCapture log;
+  EventRecorder events;
   CompletedGamesData data = CompletedGamesData::loadXml(path);
   EXPECT_EQ(data.Weeks.size(), 52u);
   ASSERT_EQ(log.Lines().size(), 1u);
   EXPECT_EQ(log.Lines()[0].rfind("Could not write record file: " + path + " (", 0), 0u) << log.Lines()[0];
-  EXPECT_TRUE(log.Contains("No such file or directory"));
+  auto saves = events.Of<SaveDoneEvent>();
+  ASSERT_EQ(saves.size(), 1u);
+  EXPECT_EQ(saves[0].file, path);
+  EXPECT_FALSE(saves[0].ok);
+  EXPECT_NE(saves[0].error.find("No such file or directory"), std::string::npos) << saves[0].error;
 }
 
 TEST(GenericSerializer, SaveRewritesTheWholeFileAndReportsErrors) {

@@ -1,6 +1,8 @@
 #include <filesystem>
+#include <fstream>
 
 #include "core_fixture.h"
+#include "engine/engine_events.h"
 
 namespace brivo {
 namespace {
@@ -50,7 +52,13 @@ TEST_F(FlowTest, GameEndCases) {
     m_->CompletedGames.saveXml((dir_ / "data/completed.xml").string());
     m_->Active_game_OnGameSelected(c.week, c.game);
     EXPECT_EQ(Pending(), c.game == 2 ? "Path" : "");
+    EventRecorder events;
     m_->Active_game_OnGameTerminated(c.complete);
+    auto ended = events.Of<GameEndedEvent>();
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_EQ(ended[0].week, c.week);
+    EXPECT_EQ(ended[0].game, c.game);
+    EXPECT_EQ(ended[0].success, c.complete);
     EXPECT_EQ(Pending(), c.scene);
     EXPECT_EQ(m_->scene_options, c.state);
     EXPECT_EQ(m_->CompletedGames.Weeks[1].GamesCompleted[1], c.marked);
@@ -108,10 +116,15 @@ TEST_F(FlowTest, FailedSaveIsLoggedAndTheFlowMovesOn) {
   std::filesystem::remove_all(dir_ / "data");
   std::filesystem::create_directories(dir_ / "data/completed.xml");  // a folder in the way
   LogCapture log;
+  EventRecorder events;
   HomeGameManager::ActiveWeek() = 4;
   m_->ActiveGameNumber = 2;
   m_->Active_game_OnGameTerminated(true);
-  EXPECT_TRUE(log.Contains("Progress could not be saved: "));
+  EXPECT_TRUE(log.Contains("Progress could not be saved: ")) << "told to people";
+  auto saves = events.Of<SaveDoneEvent>();
+  ASSERT_EQ(saves.size(), 1u);
+  EXPECT_EQ(saves[0].file, (dir_ / "data/completed.xml").string());
+  EXPECT_FALSE(saves[0].ok);
   EXPECT_EQ(Pending(), "GameSelection");
   EXPECT_TRUE(m_->CompletedGames.Weeks[1].GamesCompleted[1]) << "kept in memory for the next save";
 }
@@ -137,15 +150,19 @@ TEST_F(FlowTest, LoadedSceneScreenIsFoundSubscribedAndInitializedInOrder) {
     const char* scene;
     const char* object;
     bool found;
-  } cases[] = {{"Path", "PathGameScript", true},          {"ProgramScreen", "HomeScreenScript", true},
-               {"WeekSelection", "WeekSelectionScript", true}, {"Memory7", "MemoryGameScript", true},
-               {"GameSelection", "Wrong", false},            {"StickerAlbum", "X", false}};
+    int errors;  // a screen scene without its screen is a set-up error; another scene is not
+  } cases[] = {{"Path", "PathGameScript", true, 0},          {"ProgramScreen", "HomeScreenScript", true, 0},
+               {"WeekSelection", "WeekSelectionScript", true, 0}, {"Memory7", "MemoryGameScript", true, 0},
+               {"GameSelection", "Wrong", false, 1},            {"StickerAlbum", "X", false, 0}};
+  Log::SetStrict(false);  // the set-up error is logged and the flow goes on (strict: ScreenSetUpErrors)
   for (auto& c : cases) {
     SCOPED_TRACE(c.scene);
     m_->scene_options = "intro";
     auto scene = std::make_unique<Scene>(c.scene);
     auto* probe = scene->AddRoot(std::make_unique<SceneObject>(c.object))->AddComponent<ProbeScreen>();
+    const int errors = Log::ErrorCount();
     SceneManager::Get().SetActiveScene(std::move(scene));
+    EXPECT_EQ(Log::ErrorCount() - errors, c.errors);
     if (!c.found) {
       EXPECT_FALSE(m_->active_game);
       EXPECT_TRUE(probe->calls.empty());
@@ -158,6 +175,66 @@ TEST_F(FlowTest, LoadedSceneScreenIsFoundSubscribedAndInitializedInOrder) {
     probe->LoadGame(3);
     EXPECT_EQ(Pending(), "Shuffle");
     FrameLoop::Get().Step();
+  }
+}
+
+// A screen that needs one object of its scene to draw on.
+class BoardScreen : public ComponentOf<BoardScreen, SpriteGame> {
+ public:
+  static constexpr const char* kTypeName = "BoardScreen";
+  template <class B>
+  static void Describe(B& b) {
+    b.Field("Board", &BoardScreen::Board);
+  }
+  std::vector<std::string> MissingFields() const override {
+    return Board ? std::vector<std::string>{} : std::vector<std::string>{"Board"};
+  }
+  Ref<SceneObject> Board;
+};
+
+// A screen scene that would show the child a blank screen is an error in the log, and a
+// strict (development) build stops on it; a scene that is set up right loads quietly.
+TEST_F(FlowTest, ScreenSetUpErrors) {
+  engine_.registry.Register<BoardScreen>("SpriteGame");
+  struct Case {
+    const char* what;
+    const char* objects;  // of the Path scene file
+    const char* error;    // empty: none
+  } cases[] = {
+      {"set up", R"([{"name": "Board"}, {"name": "PathGameScript", "components": [{"type": "BoardScreen", "Board": "Board"}]}])", ""},
+      {"no screen object", R"([{"name": "Board"}])", "ERROR: Screen not found in scene Path: PathGameScript"},
+      {"screen is no SpriteGame", R"([{"name": "PathGameScript", "components": [{"type": "AudioSource"}]}])",
+       "ERROR: Screen not found in scene Path: PathGameScript"},
+      {"screen without its board", R"([{"name": "PathGameScript", "components": [{"type": "BoardScreen"}]}])",
+       "ERROR: Screen PathGameScript of scene Path has no Board"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(dir_ / "res/scenes/Path.json") << R"({"objects": )" << c.objects << "}";
+    for (bool strict : {false, true}) {
+      Log::SetStrict(strict);
+      LogCapture log;
+      EventRecorder events;
+      const int errors = Log::ErrorCount();
+      m_->scene_options = "intro";
+      SceneManager::Get().LoadScene("Path");
+      if (strict && *c.error) {
+        EXPECT_THROW(FrameLoop::Get().Step(), ConfigurationError);
+      } else {
+        EXPECT_NO_THROW(FrameLoop::Get().Step());
+      }
+      ASSERT_NE(SceneManager::Get().ActiveScene(), nullptr);
+      EXPECT_EQ(SceneManager::Get().ActiveScene()->name(), "Path");
+      EXPECT_EQ(Log::ErrorCount() - errors, *c.error ? 1 : 0);
+      EXPECT_EQ(log.Lines(LogLevel::Error), *c.error ? std::vector<std::string>{c.error} : std::vector<std::string>{});
+      // Lenient, a screen that is there still starts; the load is reported once it has.
+      if (!strict || !*c.error) {
+        auto loaded = events.Of<SceneLoadedEvent>();
+        ASSERT_EQ(loaded.size(), 1u);
+        EXPECT_EQ(loaded[0].scene, "Path");
+        EXPECT_EQ(loaded[0].state, m_->active_game ? "intro" : "");
+      }
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 #include <fstream>
 
 #include "core_fixture.h"
+#include "engine/engine_events.h"
 #include "engine/file_writer.h"
 #include "engine/input.h"
 
@@ -38,10 +39,13 @@ TEST_F(ManagerTest, EachEngineHasItsOwnSettings) {
 TEST_F(ManagerTest, StartUpReadsProgressAndAsksForTheHomeScreen) {
   std::ofstream(dir_ / "data/completed.xml.tmp-99-0") << "half a save";
   LogCapture log;
+  EventRecorder events;
   HomeGameManager* m = StartManager();
   ASSERT_EQ(HomeGameManager::instance(), m);
   EXPECT_EQ(m->scene_options, "popup");
-  EXPECT_TRUE(log.Contains("Scene could not be loaded: HomeScreen")) << "asked for at the end of the first frame";
+  auto asked = events.Of<SceneLoadFailedEvent>();  // this folder has no scene files
+  ASSERT_EQ(asked.size(), 1u) << "asked for at the end of the first frame";
+  EXPECT_EQ(asked[0].scene, "HomeScreen");
   EXPECT_TRUE(files::Exists((dir_ / "data/completed.xml").string())) << "a fresh record is written";
   EXPECT_EQ(m->CompletedGames.Weeks.size(), 52u);
   EXPECT_FALSE(files::Exists((dir_ / "data/completed.xml.tmp-99-0").string())) << "a killed save's leftover goes";
@@ -58,7 +62,9 @@ TEST_F(ManagerTest, SecondManagerRemovesItselfAndLeavesTheFirstAlone) {
   HomeGameManager* first = StartManager();
   first->ActiveGameNumber = 2;
   first->sound_on = false;
-  Scene& s = SceneManager::Get().SetActiveScene(std::make_unique<Scene>("HomeScreen"));
+  auto home = std::make_unique<Scene>("HomeScreen");
+  home->AddRoot(std::make_unique<SceneObject>("HomeScreenScript"))->AddComponent<SpriteGame>();
+  Scene& s = SceneManager::Get().SetActiveScene(std::move(home));
   auto* o = s.AddRoot(std::make_unique<SceneObject>("GameManager"));
   auto* second = o->AddComponent<HomeGameManager>();
   Ref<SceneObject> second_obj(o);

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "../core/core_fixture.h"
+#include "engine/engine_events.h"
 
 namespace brivo {
 namespace {
@@ -20,9 +21,10 @@ class SaveFaultTest : public test::ManagerTest {
  protected:
   void SetUp() override {
     ManagerTest::SetUp();
-    // Scenes the flow moves to after a game; nothing in them, the manager carries on.
+    // Scenes the flow moves to after a game: a plain screen each, the manager carries on.
     for (const char* name : {"GameSelection", "WeekSelection"})
-      std::ofstream(dir_ / "res/scenes" / (std::string(name) + ".json")) << R"({"objects": [{"name": "Empty"}]})";
+      std::ofstream(dir_ / "res/scenes" / (std::string(name) + ".json"))
+          << R"({"objects": [{"name": ")" << name << R"(Script", "components": [{"type": "SpriteGame"}]}]})";
     m_ = StartManager();
     FrameLoop::Get().Step();
   }
@@ -41,6 +43,13 @@ class SaveFaultTest : public test::ManagerTest {
     HomeGameManager::ActiveWeek() = 4;
     m_->ActiveGameNumber = 2;
     m_->Active_game_OnGameTerminated(true);
+  }
+  // The saves of the progress file, in order.
+  std::vector<SaveDoneEvent> ProgressSaves(const EventRecorder& events) const {
+    std::vector<SaveDoneEvent> out;
+    for (const SaveDoneEvent& e : events.Of<SaveDoneEvent>())
+      if (e.file == (dir_ / "data/completed.xml").string()) out.push_back(e);
+    return out;
   }
   bool Flag(int emission, int game) const { return IsGameCompleted(m_->CompletedGames, emission, game); }
   HomeGameManager* m_ = nullptr;
@@ -70,11 +79,13 @@ TEST_F(SaveFaultTest, EachFailingStepKeepsTheOldFileAndTheGameGoesOn) {
     const std::string old_text = OnDisk();
 
     FailAt(c.point, c.err);
-    LogCapture log;
+    EventRecorder events;
     EndGame();
-    EXPECT_EQ(log.Contains("Progress could not be saved: "), !c.saved);
+    std::vector<SaveDoneEvent> saves = ProgressSaves(events);
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(saves[0].ok, c.saved);
     if (!c.saved) {
-      EXPECT_TRUE(log.Contains(std::strerror(c.err))) << "the reason is logged";
+      EXPECT_NE(saves[0].error.find(std::strerror(c.err)), std::string::npos) << "the reason: " << saves[0].error;
     }
     EXPECT_TRUE(Flag(2, 2)) << "kept in memory for the next save";
     EXPECT_EQ(m_->SaveProgress(), c.saved) << "a second try fails the same way";
@@ -115,9 +126,12 @@ TEST_F(SaveFaultTest, ProgrammeCompletedOnAFullDiskStillCongratulates) {
     calls[p]++;
     return p == FaultPoint::Write ? ENOSPC : 0;
   });
-  LogCapture log;
+  EventRecorder events;
   EndGame();
-  EXPECT_EQ(log.Count("Progress could not be saved: "), 2);
+  std::vector<SaveDoneEvent> saves = ProgressSaves(events);
+  ASSERT_EQ(saves.size(), 2u);
+  EXPECT_FALSE(saves[0].ok);
+  EXPECT_FALSE(saves[1].ok);
   EXPECT_EQ(calls[FaultPoint::Write], 2);
   EXPECT_EQ(calls[FaultPoint::Rename], 0);
   EXPECT_EQ(Pending(), "WeekSelection");

@@ -4,6 +4,7 @@
 #include "engine/clock.h"
 #include "engine/component.h"
 #include "engine/engine_context.h"
+#include "engine/engine_events.h"
 #include "engine/event.h"
 #include "engine/file_writer.h"
 #include "engine/files.h"
@@ -227,11 +228,14 @@ TEST_F(EngineTest, SceneLoadIsDeferredAndHandlerFinishesFirst) {
   };
   fake();
   EXPECT_EQ(sm.ActiveScene()->name(), "A");
-  // No file for B: the current scene stays, and a log line says why.
-  LogCapture log;
+  // No file for B: the current scene stays, and the failure says why.
+  EventRecorder events;
   Frames(1);
   EXPECT_EQ(order, (std::vector<std::string>{"after request"}));
-  EXPECT_TRUE(log.Contains("Scene could not be loaded: B"));
+  auto failed = events.Of<SceneLoadFailedEvent>();
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_EQ(failed[0].scene, "B");
+  EXPECT_EQ(failed[0].reason, "no scene file for scene 'B'");
   EXPECT_EQ(sm.ActiveScene()->name(), "A");
   (void)seen;
 }

@@ -11,6 +11,7 @@
 #include "pack_server.h"
 #include "packs/pack_index.h"
 #include "packs/pack_versions.h"
+#include "engine/engine_events.h"
 #include "engine/log.h"
 #include "packs/pack_signature.h"
 #include "zip_fixtures.h"
@@ -141,6 +142,16 @@ testing::NginxServer* Download::nginx_ = nullptr;
 TEST_F(Download, FetchesAndReusesTheCachedPackWithoutTransfer) {
   const std::string url = nginx_->Url("Android/07");
   const int hits = nginx_->Hits("Android/07");
+  EventRecorder events;
+  // Installed: (week, version) of each pack that entered the cache, all from url.
+  auto installed = [&] {
+    std::vector<std::pair<int, uint32_t>> out;
+    for (const PackInstalledEvent& e : events.Of<PackInstalledEvent>()) {
+      EXPECT_EQ(e.source, url);
+      out.emplace_back(e.week, e.version);
+    }
+    return out;
+  };
   {
     CurlDownloadService service(cache_.path(), Trusting(), Trust());
     service.SetCacheCompression(false);
@@ -154,16 +165,19 @@ TEST_F(Download, FetchesAndReusesTheCachedPackWithoutTransfer) {
     EXPECT_EQ(ListFiles(cache_.path()), Cached(url));
   }
   EXPECT_EQ(nginx_->Hits("Android/07"), hits + 1);
+  EXPECT_EQ(installed(), (std::vector<std::pair<int, uint32_t>>{{7, 0}}));
 
   CurlDownloadService again(cache_.path(), Trusting(), Trust());  // a later run of the app
   auto cached = Get(again, url);
   ASSERT_TRUE(cached->Pack()) << cached->Error();
   EXPECT_TRUE(cached->Pack()->Find("pergunta", AssetKind::Video));
   EXPECT_EQ(nginx_->Hits("Android/07"), hits + 1);
+  EXPECT_EQ(installed().size(), 1u) << "a cached pack is not installed again";
 
   auto newer = Get(again, url, 1);  // another version is another cache entry
   ASSERT_TRUE(newer->Pack()) << newer->Error();
   EXPECT_EQ(nginx_->Hits("Android/07"), hits + 2);
+  EXPECT_EQ(installed(), (std::vector<std::pair<int, uint32_t>>{{7, 0}, {7, 1}}));
   EXPECT_EQ(ListFiles(cache_.path()).size(), 4u);
 }
 
@@ -483,11 +497,13 @@ TEST_F(Download, OnlySignedPacksThatPassTheChecksAreCached) {
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.label);
+    EventRecorder events;
     CurlDownloadService service(cache_.path(), Trusting(), c.trust);
     auto request = Get(service, nginx_->Url(c.path));
     EXPECT_EQ(request->Error(), c.error);
     EXPECT_FALSE(request->Pack());
     EXPECT_TRUE(ListFiles(cache_.path()).empty());
+    EXPECT_TRUE(events.Of<PackInstalledEvent>().empty());
   }
   // A pack cached by a build with laxer checks is dropped and fetched again.
   const std::string url = nginx_->Url("Android/13");

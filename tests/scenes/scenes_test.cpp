@@ -11,6 +11,10 @@
 #include "app/app.h"
 #include "app/backends.h"
 #include "app/register_game.h"
+#include "core/home_game_manager.h"
+#include "games/maze/path_game.h"
+#include "games/pictures/shuffle_game.h"
+#include "games/quiz/memory_game.h"
 #include "engine/frame_loop.h"
 #include "engine/registry.h"
 #include "engine/resources.h"
@@ -43,6 +47,69 @@ TEST_F(Scenes, EveryShippedSceneLoads) {
     count++;
   }
   EXPECT_GE(count, 8);
+}
+
+SceneObject* FindIn(const Scene& scene, const std::string& name) {
+  std::function<SceneObject*(SceneObject*)> find = [&](SceneObject* o) -> SceneObject* {
+    if (o->name() == name) return o;
+    for (auto& k : o->children())
+      if (SceneObject* f = find(k.get())) return f;
+    return nullptr;
+  };
+  for (auto& r : scene.roots())
+    if (SceneObject* f = find(r.get())) return f;
+  return nullptr;
+}
+
+// Every shipped scene that a screen drives holds that screen with every field it needs:
+// the manager would report a set-up error (and a development build stop) otherwise.
+TEST_F(Scenes, EveryShippedScreenIsSetUp) {
+  RegisterGameComponents(engine_.registry);
+  RegisterBackendComponents(engine_.registry);
+  Resources::SetRoots(DefaultResourceRoots());
+  int screens = 0;
+  for (auto& e : fs::directory_iterator(fs::path(BRIVO_SOURCE_DIR) / "assets/scenes")) {
+    if (e.path().extension() != ".json") continue;
+    std::string name = e.path().stem().string();
+    const char* object = HomeGameManager::ScreenObjectOf(name);
+    if (!object) continue;
+    SCOPED_TRACE(name);
+    auto scene = SceneManager::Get().BuildScene(name);
+    SceneObject* holder = FindIn(*scene, object);
+    SpriteGame* screen = holder ? holder->GetComponent<SpriteGame>() : nullptr;
+    ASSERT_NE(screen, nullptr) << object;
+    EXPECT_EQ(screen->MissingFields(), std::vector<std::string>{});
+    screens++;
+  }
+  EXPECT_GE(screens, 9);
+}
+
+// A game scene that lost an object its game draws on names it.
+TEST_F(Scenes, GameSceneWithoutAFieldNamesIt) {
+  RegisterGameComponents(engine_.registry);
+  RegisterBackendComponents(engine_.registry);
+  Resources::SetRoots(DefaultResourceRoots());
+  struct Case {
+    const char* scene;
+    std::function<void(SpriteGame&)> lose;
+    std::vector<std::string> missing;
+  } cases[] = {
+      {"Path", [](SpriteGame& g) { dynamic_cast<PathGame&>(g).MazeGrid = nullptr; }, {"MazeGrid"}},
+      {"Path", [](SpriteGame& g) { dynamic_cast<PathGame&>(g).CircleTemplate = nullptr; }, {"CircleTemplate"}},
+      {"Memory", [](SpriteGame& g) { dynamic_cast<MemoryGame&>(g).OptionText[2] = nullptr; }, {"OptionText[2]"}},
+      {"Memory", [](SpriteGame& g) { dynamic_cast<MemoryGame&>(g).QuestionCanvas = nullptr; }, {"QuestionCanvas"}},
+      {"Shuffle", [](SpriteGame& g) { dynamic_cast<ShuffleGame&>(g).OptionImage[3] = nullptr; }, {"OptionImage[3]"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    auto scene = SceneManager::Get().BuildScene(c.scene);
+    SceneObject* holder = FindIn(*scene, HomeGameManager::ScreenObjectOf(c.scene));
+    ASSERT_NE(holder, nullptr);
+    SpriteGame* game = holder->GetComponent<SpriteGame>();
+    ASSERT_NE(game, nullptr);
+    c.lose(*game);
+    EXPECT_EQ(game->MissingFields(), c.missing);
+  }
 }
 
 // Every built-in key the code names literally is in the generated manifest, with its kind.

@@ -32,7 +32,7 @@ class WebAppBackend : public Backend {
     if (sdl::SdlBackend::Get().Screenshot(path))
       Log::Info("Screenshot: ", path);
     else
-      Log::Info("Screenshot could not be written: ", path);
+      Log::Warn("Screenshot could not be written: ", path);
   }
   ~WebAppBackend() override {
     SetMixer(std::make_unique<RecordingMixer>());

@@ -131,7 +131,7 @@ void InstallFfmpegBackends(bool real_time) {
     std::string error;
     auto pcm = DecodeAudio(std::span<const std::byte>(reinterpret_cast<const std::byte*>(bytes.data()), bytes.size()), &error);
     if (!pcm) {
-      Log::Info("Audio could not be decoded: ", error);
+      Log::Warn("Audio could not be decoded: ", error);
       return nullptr;
     }
     auto out = std::make_shared<PcmData>();

@@ -291,7 +291,7 @@ SpriteTexture* TextureFor(const std::shared_ptr<Renderer::Core>& core, const Spr
     fresh->h = p->height;
     fresh->tex = SDL_CreateTexture(core->r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, p->width,
                                    p->height);
-    if (!fresh->tex) Log::Info("Picture could not be drawn: ", s.key(), " (", SDL_GetError(), ")");
+    if (!fresh->tex) Log::Warn("Picture could not be drawn: ", s.key(), " (", SDL_GetError(), ")");
     s.backend_cache = fresh;
     entry = fresh.get();
   }
@@ -737,7 +737,7 @@ bool Renderer::SavePng(const std::string& path) {
     s = owned;
   }
   bool ok = s && IMG_SavePNG(s, path.c_str()) == 0;
-  if (!ok) Log::Info("Screenshot could not be written: ", path, " (", IMG_GetError(), ")");
+  if (!ok) Log::Warn("Screenshot could not be written: ", path, " (", IMG_GetError(), ")");
   if (owned) SDL_FreeSurface(owned);
   return ok;
 }

@@ -59,7 +59,7 @@ bool TextCache::LoadFaces() {
     }
   }
   if (face_bytes_[0].empty()) {
-    Log::Info("Font not found in ", dir, ": texts are not drawn");
+    Log::Warn("Font not found in ", dir, ": texts are not drawn");
     return false;
   }
   if (face_bytes_[1].empty()) face_bytes_[1] = face_bytes_[0];  // bold falls back to regular

@@ -34,6 +34,16 @@ constexpr float kCircleOffset = 0.5f;
 
 }  // namespace
 
+// The maze is built on these: without them the screen stays empty.
+std::vector<std::string> PathGame::MissingFields() const {
+  std::vector<std::string> missing;
+  if (!MazeSlot) missing.push_back("MazeSlot");
+  if (!MazeGrid) missing.push_back("MazeGrid");
+  if (!CircleTemplate) missing.push_back("CircleTemplate");
+  if (!CurrentPathCircles) missing.push_back("CurrentPathCircles");
+  return missing;
+}
+
 // ---- Start of the game ------------------------------------------------------------------
 
 void PathGame::StartGame() {

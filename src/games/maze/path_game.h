@@ -139,6 +139,7 @@ class PathGame : public ComponentOf<PathGame, SpriteGame> {
   void ReplayInstruction() override;
   std::vector<Vec3> WinPoints() const override;
   std::vector<SceneObject*> IdleCueTargets() const override;
+  std::vector<std::string> MissingFields() const override;
 
   // Setup mode.
   void SetupCell(const PathNode& cell);

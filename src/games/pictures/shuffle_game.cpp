@@ -31,6 +31,14 @@ void ShuffleGame::StartGame() {
   }
 }
 
+// The week's pictures are shown in these: without them there is nothing to choose.
+std::vector<std::string> ShuffleGame::MissingFields() const {
+  std::vector<std::string> missing;
+  for (size_t i = 0; i < OptionImage.size(); i++)
+    if (!OptionImage[i]) missing.push_back("OptionImage[" + std::to_string(i) + "]");
+  return missing;
+}
+
 void ShuffleGame::Start() {
   SpriteGame::Start();
   if (HomeGameManager::instance()) HomeGameManager::instance()->StopMusic();

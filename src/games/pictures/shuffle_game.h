@@ -69,6 +69,7 @@ class ShuffleGame : public ComponentOf<ShuffleGame, SpriteGame> {
   void ReplayInstruction() override;
   std::vector<Vec3> WinPoints() const override;
   std::vector<SceneObject*> IdleCueTargets() const override;
+  std::vector<std::string> MissingFields() const override;
 };
 
 class Registry;

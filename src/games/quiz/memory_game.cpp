@@ -19,6 +19,18 @@ void RegisterQuizComponents(Registry& r) {
   r.Register<QuizAnswerLook>("");
 }
 
+// The question and its answers are shown in these: without them no week can load.
+std::vector<std::string> MemoryGame::MissingFields() const {
+  std::vector<std::string> missing;
+  if (!QuestionText) missing.push_back("QuestionText");
+  if (!QuestionCanvas) missing.push_back("QuestionCanvas");
+  for (size_t i = 0; i < OptionText.size(); i++)
+    if (!OptionText[i]) missing.push_back("OptionText[" + std::to_string(i) + "]");
+  for (size_t i = 0; i < OptionCanvas.size(); i++)
+    if (!OptionCanvas[i]) missing.push_back("OptionCanvas[" + std::to_string(i) + "]");
+  return missing;
+}
+
 void MemoryGame::StartGame() {
   Log::Info("Go go Memory Game");
   if (Configuration) Configuration->SetActive(HomeGameManager::EDITING_MODE());
@@ -184,7 +196,7 @@ Routine MemoryGame::ProcessAnswer(int option_id) {
   // cannot be found counts as ended, so the child is never left without a way on.
   PlaceClipOnce(feedback);
   if (!feedback || !feedback->HasClip()) {
-    Log::Info("Feedback clip missing: the answer moves on at once");
+    Log::Warn("Feedback clip missing: the answer moves on at once");
     OnVideoEnded(feedback);
     co_return;
   }

@@ -101,6 +101,7 @@ class MemoryGame : public ComponentOf<MemoryGame, SpriteGame> {
   void ReplayInstruction() override;
   std::vector<Vec3> WinPoints() const override;
   std::vector<SceneObject*> IdleCueTargets() const override;
+  std::vector<std::string> MissingFields() const override;
   // Whether a touch on option i (0-based) would be taken now, or kept through a clip
   // change and taken when it ends.
   bool OptionPressable(size_t i) const;
