@@ -47,7 +47,7 @@ void Watch(EngineContext& engine) {
     s.was_on = true;
     s.last_touch = now;
   }
-  if (engine.input.PointerHeld()) s.last_touch = now;
+  if (engine.input.PointerHeld() || engine.input.KeyActivity()) s.last_touch = now;
   if (now - s.last_touch >= kIdleSeconds) SwitchOff(engine, "ten minutes without a touch");
 }
 

@@ -18,7 +18,7 @@ bool On();
 void SwitchOn(EngineContext& engine);
 // Ends it and sends the screen on show back to its record; why goes to the log.
 void SwitchOff(EngineContext& engine, const std::string& why);
-// Once a frame: a touch keeps it on; ten minutes without one end it.
+// Once a frame: a touch or a key keeps it on; ten minutes without either end it.
 void Watch(EngineContext& engine);
 
 }  // namespace author_mode

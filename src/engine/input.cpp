@@ -13,6 +13,11 @@ std::vector<InputEvent> Input::BeginFrame() {
   pressed_ = released_ = false;
   auto events = std::move(queue_);
   queue_.clear();
+  key_activity_ = false;
+  for (const InputEvent& e : events)
+    if (e.type == InputEvent::Type::Key || e.type == InputEvent::Type::Text ||
+        e.type == InputEvent::Type::Backspace)
+      key_activity_ = true;
   return events;
 }
 
@@ -22,6 +27,7 @@ void Input::Reset() {
   held_ = false;
   pressed_ = released_ = false;
   keys_down_.clear();
+  key_activity_ = false;
   attitude_ = {0, 0, 0, 1};
   gyro_enabled_ = false;
   cursorVisible = true;

@@ -36,6 +36,8 @@ class Input {
   bool PointerActive() const { return held_ || pressed_ || released_; }
   bool GetMouseButton(int button) const { return button == 0 && held_; }
   bool GetKeyDown(const std::string& key) const { return keys_down_.count(key) > 0; }
+  // A key went down or text was typed in this frame.
+  bool KeyActivity() const { return key_activity_; }
   Quat gyroAttitude() const { return attitude_; }
   void SetGyroEnabled(bool on) { gyro_enabled_ = on; }
   bool GyroEnabled() const { return gyro_enabled_; }
@@ -60,6 +62,7 @@ class Input {
   bool pressed_ = false;
   bool released_ = false;
   std::set<std::string> keys_down_;
+  bool key_activity_ = false;
   Quat attitude_{0, 0, 0, 1};
   bool gyro_enabled_ = false;
 };

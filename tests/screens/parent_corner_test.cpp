@@ -403,17 +403,31 @@ TEST_F(CornerTest, AuthorModeAsksFirstThenEveryScreenShowsItsFrameAndEndsAtOneTo
   }
 }
 
-TEST_F(CornerTest, AuthorModeEndsItselfAfterTenMinutesWithoutATouch) {
+TEST_F(CornerTest, AuthorModeEndsItselfAfterTenMinutesWithoutATouchOrAKey) {
+  engine_.clock.SetVirtual(true, 4);  // an hour of idle frames, quickly
   manager_->object().AddComponent<AuthorModeBadge>();
   SceneManager::Get().Awaken(&manager_->object());
   Open("ParentCorner", "no_popup");
   Step();
   Corner()->SetSetupMode();
   auto minutes = [this](double m) { RunFor(m * 60); };
+  using T = InputEvent::Type;
+  // An author typing a week number into a panel is at work as much as one who touches.
+  const std::pair<const char*, std::function<void()>> activities[] = {
+      {"touch", [this] { Tap({1500, 600}); }},
+      {"key", [this] { engine_.input.Push({T::Key, {}, "7", {}}); Step(); }},
+      {"typing", [this] { engine_.input.Push({T::Text, {}, "07", {}}); Step(); }},
+      {"backspace", [this] { engine_.input.Push({T::Backspace, {}, "", {}}); Step(); }},
+  };
+  // Each one starts the ten minutes again: still on nine minutes after it, which is past
+  // the end of the ten minutes before it.
   minutes(6);
-  Tap({1500, 600});  // a touch: the ten minutes start again
-  minutes(9);
-  EXPECT_TRUE(HomeGameManager::EDITING_MODE());
+  for (auto& [what, act] : activities) {
+    SCOPED_TRACE(what);
+    act();
+    minutes(9);
+    EXPECT_TRUE(HomeGameManager::EDITING_MODE());
+  }
   minutes(1.05);
   EXPECT_FALSE(HomeGameManager::EDITING_MODE());
 }
