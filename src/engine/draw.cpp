@@ -1,6 +1,7 @@
 #include "engine/draw.h"
 
 #include <cmath>
+#include <optional>
 #include <sstream>
 
 #include "engine/engine_context.h"
@@ -64,25 +65,30 @@ void Walk(const SceneObject& o, float alpha, std::vector<DrawCommand>& out) {
   Walk(o, alpha, out, sq, touch && touch->Any() ? touch : nullptr);
 }
 
+// A widget's colour at the opacity it is drawn with; none once it is transparent.
+std::optional<Color> Drawn(Color col, float alpha) {
+  col.a *= alpha;
+  if (col.a <= 0) return std::nullopt;
+  return col;
+}
+
 // What each kind of widget draws; cmd holds the object and its corners.
 void AddImage(const Image& img, DrawCommand cmd, float alpha, std::vector<DrawCommand>& out) {
-  Color col = img.EffectiveColor();
-  col.a *= alpha;
-  if (col.a <= 0) return;
+  std::optional<Color> col = Drawn(img.EffectiveColor(), alpha);
+  if (!col) return;
   cmd.kind = img.sprite ? DrawCommand::Kind::Image : DrawCommand::Kind::Rect;
   cmd.sprite = img.sprite;
-  cmd.color = col;
+  cmd.color = *col;
   cmd.preserve_aspect = img.preserveAspect;
   out.push_back(std::move(cmd));
 }
 
 void AddText(const Text& txt, DrawCommand cmd, float alpha, std::vector<DrawCommand>& out) {
-  Color col = txt.EffectiveColor();
-  col.a *= alpha;
-  if (col.a <= 0 || txt.text.empty()) return;
+  std::optional<Color> col = Drawn(txt.EffectiveColor(), alpha);
+  if (!col || txt.text.empty()) return;
   const SceneObject& o = *cmd.object;
   cmd.kind = DrawCommand::Kind::Text;
-  cmd.color = col;
+  cmd.color = *col;
   cmd.text = txt.text;
   cmd.font_size = txt.fontSize * ScaleOf(o);
   cmd.align = static_cast<int>(txt.align);
@@ -118,12 +124,11 @@ void AddProgressBar(const ProgressBar& bar, const DrawCommand& cmd, float alpha,
 }
 
 void AddPolyline(const Polyline& line, DrawCommand cmd, float alpha, std::vector<DrawCommand>& out) {
-  Color col = line.EffectiveColor();
-  col.a *= alpha;
-  if (col.a <= 0 || line.points.empty()) return;
+  std::optional<Color> col = Drawn(line.EffectiveColor(), alpha);
+  if (!col || line.points.empty()) return;
   const SceneObject& o = *cmd.object;
   cmd.kind = DrawCommand::Kind::Line;
-  cmd.color = col;
+  cmd.color = *col;
   cmd.thickness = line.thickness * ScaleOf(o);
   cmd.points.reserve(line.points.size());
   for (Vec2 p : line.points) cmd.points.push_back(o.TransformPoint({p.x, p.y, 0}).xy());
