@@ -309,8 +309,8 @@ class AppRun {
   void BeforeFrame() {
     backend_.PumpEvents();
     if (script_) script_->BeginFrame(EngineClock().NowSeconds());
-    // The periodic update check is a timed one: it asks the index again once its interval
-    // has passed on the calendar clock, and takes what arrived.
+    // The update check starts as the week selection opens (at most daily); here it takes
+    // the answers of the fetches it has running, if any came.
     if (keep_packs_fresh_) updates_.Poll(EngineClock().CalendarSeconds());
   }
 
