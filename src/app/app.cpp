@@ -16,6 +16,7 @@
 #include "core/home_game_manager.h"
 #include "core/pack_updates.h"
 #include "core/register.h"
+#include "core/week_fetch.h"
 #include "engine/clock.h"
 #include "engine/draw.h"
 #include "engine/engine_context.h"
@@ -35,6 +36,7 @@
 #include "backends/curl/curl_download.h"
 #endif
 #include "packs/pack_index.h"
+#include "packs/pack_names.h"
 #include "packs/pack_signature.h"
 #include "packs/pack_versions.h"
 #include "validation/week_validator.h"
@@ -53,40 +55,37 @@ namespace {
 // Fetches the start week's pack before the start scene loads, as a week touch would.
 class StartFetch {
  public:
+  explicit StartFetch(RoutineScheduler& routines) : routines_(routines) {}
+  ~StartFetch() { routines_.StopOwnedBy(this); }
+  StartFetch(const StartFetch&) = delete;
+  StartFetch& operator=(const StartFetch&) = delete;
+
   void Begin(const std::string& scene) {
     scene_ = scene;
-    if (HomeGameManager::USE_LOCAL_RESOURCES() || !HomeGameManager::download_service() ||
-        scene == "HomeScreen" || scene == "ProgramScreen" || scene == "WeekSelection") {
+    DownloadService* service = HomeGameManager::download_service();
+    if (HomeGameManager::USE_LOCAL_RESOURCES() || !service || scene == "HomeScreen" ||
+        scene == "ProgramScreen" || scene == "WeekSelection") {
       SceneManager::Get().LoadScene(scene);
       return;
     }
-    std::string url = HomeGameManager::content_base_url() + "Android/" + PadWeek(HomeGameManager::ActiveWeek());
-    Log::Info("BrivoBundle Downloading from ", url);
-    HomeGameManager::download_service()->SetCacheCompression(false);
-    request_ = HomeGameManager::download_service()->Fetch(url, 0);
+    std::string url = BeginWeekFetch(*service, HomeGameManager::ActiveWeek());
+    WhenFetched(routines_, this, service->Fetch(url, 0), [this](const DownloadRequest& r) { Arrived(r); });
   }
-  // Called every frame: once the pack is there, the start scene loads. Without it the scene
-  // could not start, so the run stops with the reason (failure()).
-  void Poll() {
-    if (!request_ || !request_->IsDone()) return;
-    auto req = std::move(request_);
-    std::string error = req->Error();
-    std::shared_ptr<WeekPack> pack = error.empty() ? req->Pack() : nullptr;
-    if (error.empty() && !pack) error = "The week pack arrived empty.";
-    if (!error.empty()) {
+  // Why the start scene could not start (its pack did not come): the run stops with it.
+  const std::string& failure() const { return failure_; }
+
+ private:
+  void Arrived(const DownloadRequest& request) {
+    if (std::string error = InstallFetchedPack(request); !error.empty()) {
       Log::Info("Week pack for the start scene failed: ", error);
       failure_ = error;
       return;
     }
-    if (HomeGameManager::instance()) HomeGameManager::instance()->SetBrivoBundle(pack);
-    Log::Info("Download finished Sucessefully");
     SceneManager::Get().LoadScene(scene_);
   }
-  const std::string& failure() const { return failure_; }
 
- private:
+  RoutineScheduler& routines_;
   std::string scene_;
-  std::shared_ptr<DownloadRequest> request_;
   std::string failure_;
 };
 
@@ -101,8 +100,8 @@ std::function<void()> IndexRecheck(const std::string& base_url, const TransferSe
   return [base_url, settings, &versions] {
     std::atomic<bool> no{false};
     std::string text, signature;
-    TransferResult r = TransferToMemory(base_url + "Android/index", &text, 64 * 1024, settings, no);
-    if (r.error.empty()) r = TransferToMemory(base_url + "Android/index.sig", &signature, 4096, settings, no);
+    TransferResult r = TransferToMemory(PackIndexAddress(base_url), &text, 64 * 1024, settings, no);
+    if (r.error.empty()) r = TransferToMemory(PackIndexSignatureAddress(base_url), &signature, 4096, settings, no);
     if (!r.error.empty()) {
       Log::Info("Pack index not checked again: ", r.error);
       return;
@@ -172,6 +171,208 @@ void RegisterAll(Registry& r) {
   RegisterBackendComponents(r);
 }
 
+// The run's settings, set once here; the manager and the screens read them.
+GameSettings& ApplyOptions(const AppOptions& o, EngineContext& engine) {
+  GameSettings& settings = GameSettings::Of(engine);
+  settings.editing_mode = o.setup_mode;
+  settings.fast_mode = o.fast;
+  settings.use_local_resources = o.local_resources;
+  settings.content_base_url = o.content_url;
+  if (!settings.content_base_url.empty() && settings.content_base_url.back() != '/') settings.content_base_url += '/';
+  settings.start_scene = o.scene;
+  settings.start_week = o.week;
+  if (!o.partner_url.empty()) settings.partner_url = o.partner_url;
+  return settings;
+}
+
+// The engine may outlive this run; the services the run lends the settings do not, on
+// every way out.
+class LentServices {
+ public:
+  explicit LentServices(GameSettings& settings) : settings_(settings) {}
+  ~LentServices() {
+    settings_.download_service = nullptr;
+    settings_.pack_store = nullptr;
+    settings_.pack_updates = nullptr;
+    settings_.before_start_scene = nullptr;
+  }
+  LentServices(const LentServices&) = delete;
+  LentServices& operator=(const LentServices&) = delete;
+
+ private:
+  GameSettings& settings_;
+};
+
+// The platform's download service, on the pack trust of the app.
+auto MakeDownloads(const AppOptions& o, const std::string& base_url, PackVersions& versions) {
+#ifdef __EMSCRIPTEN__
+  (void)base_url;
+  return std::make_unique<web::FetchDownloadService>(o.cache_dir, PackTrustForApp(versions));
+#else
+  TransferSettings transfers;
+  transfers.ca_file = o.ca_file;
+  return std::make_unique<CurlDownloadService>(
+      o.cache_dir.empty() ? DefaultCacheFolder() : o.cache_dir, transfers,
+      PackTrustForApp(versions, o.local_resources ? std::function<void()>()
+                                                  : IndexRecheck(base_url, transfers, versions)));
+#endif
+}
+
+// The headless script, or null with the reason on stderr.
+std::unique_ptr<ScriptRunner> LoadScript(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) {
+    std::fprintf(stderr, "brivo: cannot read script %s\n", path.c_str());
+    return nullptr;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  ScriptError err;
+  auto cmds = ParseScript(ss.str(), &err);
+  if (!cmds) {
+    std::fprintf(stderr, "brivo: %s:%d: %s\n", path.c_str(), err.line, err.message.c_str());
+    return nullptr;
+  }
+  return std::make_unique<ScriptRunner>(std::move(*cmds));
+}
+
+void SetUpClock(const AppOptions& o, EngineContext& engine, bool headless) {
+  engine.clock.SetVirtual(headless, 60);
+  if (o.calendar_start > 0) engine.clock.SetCalendarStart(o.calendar_start);
+  // Headless runs keep the fixed seed so scripts find the same shuffles every run.
+  if (!headless) RandomSource::Engine().Seed((static_cast<uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}());
+  if (headless) Screen::SetSize(o.screen_width, o.screen_height);
+}
+
+// One run's frames: what the frame loop calls at the start and the end of each, what the
+// app does as scenes load, and when the run stops.
+class AppRun {
+ public:
+  AppRun(const AppOptions& o, EngineContext& engine, Backend& backend, ScriptRunner* script,
+         PackUpdates& updates, bool headless)
+      : o_(o), engine_(engine), backend_(backend), script_(script), updates_(updates),
+        headless_(headless), keep_packs_fresh_(!o.local_resources), start_(engine.routines) {
+    // Start-up timing (bench/): BRIVO_EXIT_AFTER_FRAMES=N logs "First frame drawn" at the
+    // end of the first frame's draw and quits after N frames.
+    const char* exit_after = std::getenv("BRIVO_EXIT_AFTER_FRAMES");
+    frames_to_quit_ = exit_after ? std::strtol(exit_after, nullptr, 10) : 0;
+    if (script_) {
+      script_->on_screenshot = [this](const std::string& name) { pending_shot_ = name; };
+      script_->on_quit = [this] { engine_.frame_loop.RequestQuit(); };
+    }
+    GameSettings::Of(engine_).before_start_scene = [this](const std::string& s) { start_.Begin(s); };
+    scene_handler_ = SceneManager::Get().sceneLoaded.Add([this](Scene& s) { OnSceneLoaded(s); });
+    engine_.frame_loop.before_frame = [this] { BeforeFrame(); };
+    engine_.frame_loop.draw = [this] { Draw(); };
+  }
+  ~AppRun() {
+    SceneManager::Get().sceneLoaded.Remove(scene_handler_);
+    GameSettings::Of(engine_).before_start_scene = nullptr;
+    engine_.frame_loop.before_frame = nullptr;
+    engine_.frame_loop.draw = nullptr;
+  }
+  AppRun(const AppRun&) = delete;
+  AppRun& operator=(const AppRun&) = delete;
+
+  // Frames until the run ends; the exit code of a run that could not go on, else 0.
+  int Run() {
+    // The first scene holds the manager; it then asks for the home screen (or the start scene).
+    SceneManager::Get().LoadScene("HomeScreen");
+    int stopped = 0;
+    while (!engine_.frame_loop.quit_requested()) {
+      engine_.frame_loop.Step();
+      if (Stops(&stopped)) break;
+    }
+    engine_.frame_loop.NotifyQuit();
+    return stopped;
+  }
+
+ private:
+  void OnSceneLoaded(Scene& s) {
+    if (!o_.until_scene.empty() && s.name() == o_.until_scene) reached_scene_ = true;
+    if (script_) script_->NotifySceneLoaded(s.name());
+    if (!keep_packs_fresh_) return;
+    if (s.name() == "WeekSelection") updates_.WeekSelectionOpened(EngineClock().CalendarSeconds());
+    if (s.name() == "GameSelection" && HomeGameManager::instance()) TakeUpdateBetweenGames();
+  }
+
+  // Between games: a newer pack of the week being played takes over; the stars are the
+  // progress file's and stay as they are.
+  void TakeUpdateBetweenGames() {
+    if (auto pack = updates_.TakeUpdate(HomeGameManager::ActiveWeek())) {
+      HomeGameManager::instance()->SetBrivoBundle(pack);
+      Log::Info("Week pack updated between games: week ", PadWeek(HomeGameManager::ActiveWeek()),
+                " version ", updates_.StatusOf(HomeGameManager::ActiveWeek()).version);
+    }
+  }
+
+  void BeforeFrame() {
+    backend_.PumpEvents();
+    if (script_) script_->BeginFrame(EngineClock().NowSeconds());
+    // The update check starts as the week selection opens (at most daily); here it takes
+    // the answers of the fetches it has running, if any came.
+    if (keep_packs_fresh_) updates_.Poll(EngineClock().CalendarSeconds());
+  }
+
+  void Draw() {
+    backend_.Draw();
+    if (!pending_shot_.empty()) WriteScreenshot();
+    if (frames_to_quit_ > 0) {
+      if (++frames_drawn_ == 1) Log::Info("First frame drawn");
+      if (frames_drawn_ >= frames_to_quit_) engine_.frame_loop.RequestQuit();
+    }
+  }
+
+  void WriteScreenshot() {
+    fs::create_directories(o_.screenshot_dir);
+    backend_.Screenshot((fs::path(o_.screenshot_dir) / (pending_shot_ + ".png")).string());
+    // The same frame as text: what is drawn, where, in which order, steadier than pixels.
+    if (o_.draw_lists)
+      files::WriteAtomic((fs::path(o_.screenshot_dir) / (pending_shot_ + ".draw.txt")).string(),
+                         DescribeDrawList(BuildDrawList()));
+    pending_shot_.clear();
+  }
+
+  // After a frame: whether the run ends here, and with which exit code.
+  bool Stops(int* code) {
+    if (!start_.failure().empty()) {
+      std::fprintf(stderr, "brivo: the week pack for --scene %s --week %d could not be fetched: %s\n",
+                   o_.scene.c_str(), HomeGameManager::ActiveWeek(), start_.failure().c_str());
+      *code = 4;
+      return true;
+    }
+    if (script_ && script_->failure()) {
+      std::fprintf(stderr, "brivo: %s:%d: %s\n", o_.script.c_str(), script_->failure()->line,
+                   script_->failure()->message.c_str());
+      Log::Info("Script stopped at line ", script_->failure()->line, ": ", script_->failure()->message);
+      *code = 4;
+      return true;
+    }
+    const double now = EngineClock().NowSeconds();
+    if (headless_ && o_.until_time >= 0 && now >= o_.until_time) return true;
+    if (reached_scene_) return true;
+    if (headless_ && !script_ && o_.until_time < 0 && o_.until_scene.empty() && now >= 10) {
+      Log::Info("Headless run without a script or a stop condition: stopping after 10 s");
+      return true;
+    }
+    return false;
+  }
+
+  const AppOptions& o_;
+  EngineContext& engine_;
+  Backend& backend_;
+  ScriptRunner* script_;
+  PackUpdates& updates_;
+  const bool headless_;
+  const bool keep_packs_fresh_;
+  StartFetch start_;
+  long frames_to_quit_ = 0;
+  long frames_drawn_ = 0;
+  std::string pending_shot_;
+  bool reached_scene_ = false;
+  int scene_handler_ = 0;
+};
+
 }  // namespace
 
 int RunApp(const AppOptions& o) {
@@ -185,18 +386,8 @@ int RunApp(const AppOptions& o, EngineContext& engine) {
   Log::SetFile(o.log_file.empty() ? data + "/brivo.log" : o.log_file);
   Log::SetDebug(o.log_debug);
   Resources::SetRoots(o.resource_roots);
-
-  // The run's settings, set once here; the manager and the screens read them.
-  GameSettings& settings = GameSettings::Of(engine);
-  settings.editing_mode = o.setup_mode;
-  settings.fast_mode = o.fast;
-  settings.use_local_resources = o.local_resources;
-  settings.content_base_url = o.content_url;
-  if (!settings.content_base_url.empty() && settings.content_base_url.back() != '/') settings.content_base_url += '/';
-  settings.start_scene = o.scene;
-  settings.start_week = o.week;
-  if (!o.partner_url.empty()) settings.partner_url = o.partner_url;
-
+  GameSettings& settings = ApplyOptions(o, engine);
+  LentServices lent(settings);
   RegisterAll(engine.registry);
   InstallRecordSource();
   SaveWriterScope save_writer;
@@ -204,16 +395,7 @@ int RunApp(const AppOptions& o, EngineContext& engine) {
   // What the app has seen of the programme's pack index: kept apart from the cache, so that
   // removing a week or clearing the cache never lets an older version back in.
   PackVersions versions(data + "/pack-versions.txt");
-#ifdef __EMSCRIPTEN__
-  auto downloads = std::make_unique<web::FetchDownloadService>(o.cache_dir, PackTrustForApp(versions));
-#else
-  TransferSettings transfers;
-  transfers.ca_file = o.ca_file;
-  auto downloads = std::make_unique<CurlDownloadService>(
-      o.cache_dir.empty() ? DefaultCacheFolder() : o.cache_dir, transfers,
-      PackTrustForApp(versions, o.local_resources ? std::function<void()>()
-                                                  : IndexRecheck(settings.content_base_url, transfers, versions)));
-#endif
+  auto downloads = MakeDownloads(o, settings.content_base_url, versions);
   settings.download_service = downloads.get();
   CachePackStore pack_store(downloads->Cache());
   settings.pack_store = &pack_store;
@@ -230,126 +412,17 @@ int RunApp(const AppOptions& o, EngineContext& engine) {
     paced = std::make_unique<PacedDownloadService>(*downloads, o.virtual_download_seconds);
     settings.download_service = paced.get();
   }
-
   PackPublicKey key{};
   if (auto parsed = ParsePackPublicKey(kPackPublicKeyHex)) key = *parsed;
   PackUpdates updates(*settings.download_service, pack_store, versions, settings.content_base_url, key);
-  const bool keep_packs_fresh = !o.local_resources;
   settings.pack_updates = &updates;
 
   std::unique_ptr<ScriptRunner> script;
-  if (!o.script.empty()) {
-    std::ifstream in(o.script);
-    if (!in) {
-      std::fprintf(stderr, "brivo: cannot read script %s\n", o.script.c_str());
-      return 2;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    ScriptError err;
-    auto cmds = ParseScript(ss.str(), &err);
-    if (!cmds) {
-      std::fprintf(stderr, "brivo: %s:%d: %s\n", o.script.c_str(), err.line, err.message.c_str());
-      return 2;
-    }
-    script = std::make_unique<ScriptRunner>(std::move(*cmds));
-  }
+  if (!o.script.empty() && !(script = LoadScript(o.script))) return 2;
+  SetUpClock(o, engine, headless);
 
-  auto& loop = engine.frame_loop;
-  engine.clock.SetVirtual(headless, 60);
-  if (o.calendar_start > 0) engine.clock.SetCalendarStart(o.calendar_start);
-  // Headless runs keep the fixed seed so scripts find the same shuffles every run.
-  if (!headless) RandomSource::Engine().Seed((static_cast<uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}());
-  if (headless) Screen::SetSize(o.screen_width, o.screen_height);
-
-  // Start-up timing (bench/): BRIVO_EXIT_AFTER_FRAMES=N logs "First frame drawn" at the end
-  // of the first frame's draw and quits after N frames.
-  const char* exit_after = std::getenv("BRIVO_EXIT_AFTER_FRAMES");
-  const long frames_to_quit = exit_after ? std::strtol(exit_after, nullptr, 10) : 0;
-  long frames_drawn = 0;
-
-  std::string pending_shot;
-  if (script) {
-    script->on_screenshot = [&](const std::string& name) { pending_shot = name; };
-    script->on_quit = [&] { loop.RequestQuit(); };
-  }
-  StartFetch start;
-  bool reached_scene = false;
-  int scene_handler = SceneManager::Get().sceneLoaded.Add([&](Scene& s) {
-    if (!o.until_scene.empty() && s.name() == o.until_scene) reached_scene = true;
-    if (script) script->NotifySceneLoaded(s.name());
-    if (!keep_packs_fresh) return;
-    if (s.name() == "WeekSelection") updates.WeekSelectionOpened(EngineClock().CalendarSeconds());
-    // Between games: a newer pack of the week being played takes over; the stars are the
-    // progress file's and stay as they are.
-    if (s.name() == "GameSelection" && HomeGameManager::instance())
-      if (auto pack = updates.TakeUpdate(HomeGameManager::ActiveWeek())) {
-        HomeGameManager::instance()->SetBrivoBundle(pack);
-        Log::Info("Week pack updated between games: week ", PadWeek(HomeGameManager::ActiveWeek()),
-                  " version ", updates.StatusOf(HomeGameManager::ActiveWeek()).version);
-      }
-  });
-
-  loop.before_frame = [&] {
-    backend->PumpEvents();
-    if (script) script->BeginFrame(EngineClock().NowSeconds());
-    start.Poll();
-    if (keep_packs_fresh) updates.Poll(EngineClock().CalendarSeconds());
-  };
-  loop.draw = [&] {
-    backend->Draw();
-    if (!pending_shot.empty()) {
-      fs::create_directories(o.screenshot_dir);
-      backend->Screenshot((fs::path(o.screenshot_dir) / (pending_shot + ".png")).string());
-      // The same frame as text: what is drawn, where, in which order, steadier than pixels.
-      if (o.draw_lists)
-        files::WriteAtomic((fs::path(o.screenshot_dir) / (pending_shot + ".draw.txt")).string(),
-                           DescribeDrawList(BuildDrawList()));
-      pending_shot.clear();
-    }
-    if (frames_to_quit > 0) {
-      if (++frames_drawn == 1) Log::Info("First frame drawn");
-      if (frames_drawn >= frames_to_quit) loop.RequestQuit();
-    }
-  };
-
-  // The first scene holds the manager; it then asks for the home screen (or the start scene).
-  SceneManager::Get().LoadScene("HomeScreen");
-  bool manager_hooked = false;
-  int stopped = 0;  // exit code of a run that could not go on
-  while (!loop.quit_requested()) {
-    loop.Step();
-    if (!manager_hooked && HomeGameManager::instance()) {
-      HomeGameManager::instance()->before_start_scene = [&](const std::string& s) { start.Begin(s); };
-      manager_hooked = true;
-    }
-    if (!start.failure().empty()) {
-      std::fprintf(stderr, "brivo: the week pack for --scene %s --week %d could not be fetched: %s\n",
-                   o.scene.c_str(), HomeGameManager::ActiveWeek(), start.failure().c_str());
-      stopped = 4;
-      break;
-    }
-    if (script && script->failure()) {
-      std::fprintf(stderr, "brivo: %s:%d: %s\n", o.script.c_str(), script->failure()->line,
-                   script->failure()->message.c_str());
-      Log::Info("Script stopped at line ", script->failure()->line, ": ", script->failure()->message);
-      stopped = 4;
-      break;
-    }
-    if (headless && o.until_time >= 0 && EngineClock().NowSeconds() >= o.until_time) break;
-    if (reached_scene) break;
-    if (headless && !script && o.until_time < 0 && o.until_scene.empty() && EngineClock().NowSeconds() >= 10) {
-      Log::Info("Headless run without a script or a stop condition: stopping after 10 s");
-      break;
-    }
-  }
-  loop.NotifyQuit();
-  SceneManager::Get().sceneLoaded.Remove(scene_handler);
+  int stopped = AppRun(o, engine, *backend, script.get(), updates, headless).Run();
   SceneManager::Get().Reset();
-  // The engine may outlive this run; the services above do not.
-  settings.download_service = nullptr;
-  settings.pack_store = nullptr;
-  settings.pack_updates = nullptr;
   int errors = Log::ErrorCount();
   if (errors > 0) {
     std::fprintf(stderr, "brivo: %d unexpected error(s) logged; see the log\n", errors);

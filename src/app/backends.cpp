@@ -12,28 +12,6 @@
 #include "screens/home_screen.h"
 
 namespace brivo {
-namespace {
-
-// The window, or an offscreen surface that draws only when a screenshot is asked for.
-class SdlAppBackend : public Backend {
- public:
-  void PumpEvents() override { sdl::SdlBackend::Get().PumpEvents(); }
-  void Draw() override { sdl::SdlBackend::Get().Present(); }
-  void Screenshot(const std::string& path) override {
-    if (sdl::SdlBackend::Get().Screenshot(path))
-      Log::Info("Screenshot: ", path);
-    else
-      Log::Warn("Screenshot could not be written: ", path);
-  }
-  ~SdlAppBackend() override {
-    // Voices and the device go before SDL does.
-    SetVideoAudioSink({});
-    SetMixer(std::make_unique<RecordingMixer>());
-    sdl::SdlBackend::Get().Shutdown();
-  }
-};
-
-}  // namespace
 
 void InstallMediaBackends(bool real_time) {
   InstallFfmpegBackends(real_time);
@@ -64,7 +42,9 @@ std::unique_ptr<Backend> MakeBackend(const AppOptions& o, bool* headless) {
     SetMixer(std::move(mixer));
     ProgramMenuScript::open_url() = [](const std::string& url) { return sdl::OpenUrl(url); };
   }
-  return std::make_unique<SdlAppBackend>();
+  Backend::Hooks hooks;
+  hooks.before_shutdown = [] { SetVideoAudioSink({}); };
+  return std::make_unique<Backend>(std::move(hooks));
 }
 
 void RegisterBackendComponents(Registry& r) {

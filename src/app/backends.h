@@ -1,5 +1,6 @@
 #pragma once
 // The window or headless backend behind the frame loop.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -7,12 +8,26 @@
 
 namespace brivo {
 
+// SDL's window (the canvas in the browser), or an offscreen surface that draws only when a
+// screenshot is asked for. What differs per platform comes as hooks.
 class Backend {
  public:
-  virtual ~Backend() = default;
-  virtual void PumpEvents() {}
-  virtual void Draw() {}
-  virtual void Screenshot(const std::string& path) = 0;
+  struct Hooks {
+    std::function<void()> before_present;  // the browser: report the fullscreen area
+    std::function<void()> after_present;   // the browser: hand control back to the page
+    std::function<void()> before_shutdown;  // the platform's own voices stop
+  };
+  explicit Backend(Hooks hooks = {});
+  ~Backend();
+  Backend(const Backend&) = delete;
+  Backend& operator=(const Backend&) = delete;
+
+  void PumpEvents();
+  void Draw();
+  void Screenshot(const std::string& path);
+
+ private:
+  Hooks hooks_;
 };
 
 // A window, or (headless, or no window possible) an offscreen renderer. Sets *headless

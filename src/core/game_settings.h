@@ -38,6 +38,9 @@ struct GameSettings {
 
   std::string start_scene;
   int start_week = 0;
+  // Raised by the manager once the start scene is ready to load, in place of loading it
+  // (the app fetches the week's pack first). Unset: the scene loads at once.
+  std::function<void(const std::string& scene)> before_start_scene;
 
   // The partner web page and how to open it (the window backend).
   std::string partner_url = "https://example.org/partner";

@@ -98,8 +98,8 @@ void HomeGameManager::Start() {
     if (start_scene() == "WeekSelection") state = "sound";
     if (start_scene() == "ProgramScreen") state = "no_popup";
     scene_options = state;
-    if (before_start_scene)
-      before_start_scene(start_scene());
+    if (auto& hook = GameSettings::Current().before_start_scene)
+      hook(start_scene());
     else
       engine().scenes.LoadScene(start_scene());
   }

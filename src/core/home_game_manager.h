@@ -97,8 +97,6 @@ class HomeGameManager : public ComponentOf<HomeGameManager> {
   // scene loads with the state string it would get in the normal flow.
   static std::string& start_scene() { return GameSettings::Current().start_scene; }
   static int& start_week() { return GameSettings::Current().start_week; }
-  // Raised once the start scene is ready to load (the app may fetch the week pack first).
-  std::function<void(const std::string& scene)> before_start_scene;
 
   bool removed() const { return removed_; }
 

@@ -2,15 +2,12 @@
 
 #include "engine/log.h"
 #include "packs/pack_index.h"
+#include "packs/pack_names.h"
 
 namespace brivo {
 namespace {
 
 constexpr uint64_t kMaxIndexBytes = 64 * 1024;
-
-std::string Nn(int week) {
-  return std::string(1, static_cast<char>('0' + week / 10)) + static_cast<char>('0' + week % 10);
-}
 
 }  // namespace
 
@@ -18,13 +15,13 @@ PackUpdates::PackUpdates(DownloadService& service, PackStore& store, PackVersion
                          std::string base_url, PackPublicKey key)
     : service_(service), store_(store), versions_(versions), base_url_(std::move(base_url)), key_(key) {}
 
-std::string PackUpdates::PackUrl(int week) const { return base_url_ + "Android/" + Nn(week); }
+std::string PackUpdates::PackUrl(int week) const { return PackAddress(base_url_, week); }
 
 void PackUpdates::WeekSelectionOpened(int64_t now) {
   if (index_request_ || signature_request_) return;  // already asking
   const int64_t last = versions_.LastCheck();
   if (last > 0 && now >= last && now - last < kCheckEverySeconds) return;
-  index_request_ = service_.FetchText(base_url_ + "Android/index", kMaxIndexBytes, versions_.IndexEtag());
+  index_request_ = service_.FetchText(PackIndexAddress(base_url_), kMaxIndexBytes, versions_.IndexEtag());
 }
 
 void PackUpdates::Poll(int64_t now) {
@@ -44,7 +41,7 @@ void PackUpdates::Poll(int64_t now) {
     } else {
       index_text_ = r->Text();
       index_etag_ = r->Etag();
-      signature_request_ = service_.FetchText(base_url_ + "Android/index.sig", 4096, {});
+      signature_request_ = service_.FetchText(PackIndexSignatureAddress(base_url_), 4096, {});
     }
   }
   if (signature_request_ && signature_request_->IsDone()) {
@@ -61,10 +58,10 @@ void PackUpdates::Poll(int64_t now) {
     }
     const int week = it->first;
     if (auto pack = it->second->Pack()) {
-      Log::Info("Week pack update ready: week ", Nn(week), " version ", StatusOf(week).version);
+      Log::Info("Week pack update ready: week ", WeekName(week), " version ", StatusOf(week).version);
       ready_[week] = std::move(pack);
     } else {
-      Log::Info("Week pack update failed, the cached pack stays: week ", Nn(week), ": ",
+      Log::Info("Week pack update failed, the cached pack stays: week ", WeekName(week), ": ",
                 it->second->Error());
     }
     it = updating_.erase(it);
@@ -99,7 +96,7 @@ void PackUpdates::StartUpdates() {
     if (versions_.Of(week)->installed >= seen->highest) continue;
     auto request = service_.Refresh(url, 0);
     if (!request) return;
-    Log::Info("Week pack update started in the background: week ", Nn(week), " version ", seen->highest);
+    Log::Info("Week pack update started in the background: week ", WeekName(week), " version ", seen->highest);
     updating_[week] = std::move(request);
   }
 }

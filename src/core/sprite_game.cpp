@@ -10,6 +10,7 @@
 #include "engine/audio.h"
 #include "engine/engine_context.h"
 #include "engine/log.h"
+#include "packs/pack_names.h"
 #include "packs/week_pack.h"
 #include "engine/resources.h"
 #include "engine/screen.h"
@@ -17,11 +18,7 @@
 
 namespace brivo {
 
-std::string PadWeek(int week) {
-  std::string s = std::to_string(week);
-  if (week >= 0 && s.size() < 2) s = "0" + s;
-  return s;
-}
+std::string PadWeek(int week) { return WeekName(week); }
 
 void SpriteGame::Start() {
   Log::Info("SpriteGame Screen Ratio:", static_cast<float>(Screen::width()) / static_cast<float>(Screen::height()));

@@ -1,6 +1,7 @@
 #include "engine/draw.h"
 
 #include <cmath>
+#include <optional>
 #include <sstream>
 
 #include "engine/engine_context.h"
@@ -64,88 +65,124 @@ void Walk(const SceneObject& o, float alpha, std::vector<DrawCommand>& out) {
   Walk(o, alpha, out, sq, touch && touch->Any() ? touch : nullptr);
 }
 
+// A widget's colour at the opacity it is drawn with; none once it is transparent.
+std::optional<Color> Drawn(Color col, float alpha) {
+  col.a *= alpha;
+  if (col.a <= 0) return std::nullopt;
+  return col;
+}
+
+// What each kind of widget draws; cmd holds the object and its corners.
+void AddImage(const Image& img, DrawCommand cmd, float alpha, std::vector<DrawCommand>& out) {
+  std::optional<Color> col = Drawn(img.EffectiveColor(), alpha);
+  if (!col) return;
+  cmd.kind = img.sprite ? DrawCommand::Kind::Image : DrawCommand::Kind::Rect;
+  cmd.sprite = img.sprite;
+  cmd.color = *col;
+  cmd.preserve_aspect = img.preserveAspect;
+  out.push_back(std::move(cmd));
+}
+
+void AddText(const Text& txt, DrawCommand cmd, float alpha, std::vector<DrawCommand>& out) {
+  std::optional<Color> col = Drawn(txt.EffectiveColor(), alpha);
+  if (!col || txt.text.empty()) return;
+  const SceneObject& o = *cmd.object;
+  cmd.kind = DrawCommand::Kind::Text;
+  cmd.color = *col;
+  cmd.text = txt.text;
+  cmd.font_size = txt.fontSize * ScaleOf(o);
+  cmd.align = static_cast<int>(txt.align);
+  cmd.valign = static_cast<int>(txt.valign);
+  cmd.wrap = txt.wrap;
+  cmd.bold = txt.bold;
+  cmd.outline = txt.outline * ScaleOf(o);
+  out.push_back(std::move(cmd));
+}
+
+void AddTextInput(const TextInput& in, DrawCommand cmd, float alpha, std::vector<DrawCommand>& out) {
+  cmd.kind = DrawCommand::Kind::Text;
+  cmd.color = in.color.WithAlpha(in.color.a * alpha);
+  cmd.text = in.text;
+  cmd.font_size = in.fontSize * ScaleOf(*cmd.object);
+  cmd.caret = in.focused();
+  cmd.wrap = false;
+  out.push_back(std::move(cmd));
+}
+
+void AddProgressBar(const ProgressBar& bar, const DrawCommand& cmd, float alpha, std::vector<DrawCommand>& out) {
+  DrawCommand back = cmd;
+  back.kind = DrawCommand::Kind::Rect;
+  back.color = bar.backColor.WithAlpha(bar.backColor.a * alpha);
+  out.push_back(back);
+  float v = std::clamp(bar.value, 0.0f, 1.0f);
+  DrawCommand fill = cmd;
+  fill.kind = DrawCommand::Kind::Rect;
+  fill.color = bar.fillColor.WithAlpha(bar.fillColor.a * alpha);
+  fill.corners[1] = cmd.corners[0] + (cmd.corners[1] - cmd.corners[0]) * v;
+  fill.corners[2] = cmd.corners[3] + (cmd.corners[2] - cmd.corners[3]) * v;
+  if (v > 0) out.push_back(fill);
+}
+
+void AddPolyline(const Polyline& line, DrawCommand cmd, float alpha, std::vector<DrawCommand>& out) {
+  std::optional<Color> col = Drawn(line.EffectiveColor(), alpha);
+  if (!col || line.points.empty()) return;
+  const SceneObject& o = *cmd.object;
+  cmd.kind = DrawCommand::Kind::Line;
+  cmd.color = *col;
+  cmd.thickness = line.thickness * ScaleOf(o);
+  cmd.points.reserve(line.points.size());
+  for (Vec2 p : line.points) cmd.points.push_back(o.TransformPoint({p.x, p.y, 0}).xy());
+  out.push_back(std::move(cmd));
+}
+
+void AddCommands(const SceneObject& o, const Component& c, float alpha, std::vector<DrawCommand>& out) {
+  DrawCommand cmd;
+  cmd.object = &o;
+  ObjectCorners(o, cmd.corners);
+  if (auto* img = dynamic_cast<const Image*>(&c))
+    AddImage(*img, std::move(cmd), alpha, out);
+  else if (auto* txt = dynamic_cast<const Text*>(&c))
+    AddText(*txt, std::move(cmd), alpha, out);
+  else if (auto* in = dynamic_cast<const TextInput*>(&c))
+    AddTextInput(*in, std::move(cmd), alpha, out);
+  else if (auto* bar = dynamic_cast<const ProgressBar*>(&c))
+    AddProgressBar(*bar, cmd, alpha, out);
+  else if (auto* line = dynamic_cast<const Polyline*>(&c))
+    AddPolyline(*line, std::move(cmd), alpha, out);
+}
+
+// The object's opacity: its group's and its components' times what it sits on.
+float OpacityOf(const SceneObject& o, float alpha) {
+  if (auto* g = o.GetComponent<CanvasGroup>()) alpha *= g->alpha;
+  for (auto& c : o.components()) alpha *= c->DrawOpacity();
+  return alpha;
+}
+
+// A pressed or wobbling object is squeezed about its own centre before any squeeze of an
+// object it sits on (those come after). True when one was added.
+bool PushSqueeze(const SceneObject& o, const TouchAnswer* touch, std::vector<Squeeze>& sq) {
+  if (!touch) return false;
+  TouchAnswer::Look look = touch->LookOf(o);
+  if (look.Plain()) return false;
+  Vec2 c[4];
+  ObjectCorners(o, c);
+  float r = look.degrees * 3.14159265f / 180.0f;
+  sq.push_back({(c[0] + c[2]) * 0.5f, look.scale, std::cos(r), std::sin(r)});
+  return true;
+}
+
 void Walk(const SceneObject& o, float alpha, std::vector<DrawCommand>& out, std::vector<Squeeze>& sq,
           const TouchAnswer* touch) {
   if (!o.activeSelf() || o.destroy_pending()) return;
-  if (auto* g = o.GetComponent<CanvasGroup>()) alpha *= g->alpha;
-  for (auto& c : o.components()) alpha *= c->DrawOpacity();
+  alpha = OpacityOf(o, alpha);
   if (alpha <= 0.0f) {
     // Invisible, but its children may not be drawn either: opacity only multiplies down.
     return;
   }
-  bool squeezed = false;
-  if (touch) {
-    TouchAnswer::Look look = touch->LookOf(o);
-    if (!look.Plain()) {
-      Vec2 c[4];
-      ObjectCorners(o, c);
-      float r = look.degrees * 3.14159265f / 180.0f;
-      // About its own centre before any squeeze of an object it sits on (those come after).
-      sq.push_back({(c[0] + c[2]) * 0.5f, look.scale, std::cos(r), std::sin(r)});
-      squeezed = true;
-    }
-  }
+  const bool squeezed = PushSqueeze(o, touch, sq);
   const size_t first = out.size();
-  for (auto& c : o.components()) {
-    if (!c->enabled) continue;
-    DrawCommand cmd;
-    cmd.object = &o;
-    ObjectCorners(o, cmd.corners);
-    if (auto* img = dynamic_cast<const Image*>(c.get())) {
-      Color col = img->EffectiveColor();
-      col.a *= alpha;
-      if (col.a <= 0) continue;
-      cmd.kind = img->sprite ? DrawCommand::Kind::Image : DrawCommand::Kind::Rect;
-      cmd.sprite = img->sprite;
-      cmd.color = col;
-      cmd.preserve_aspect = img->preserveAspect;
-      out.push_back(std::move(cmd));
-    } else if (auto* txt = dynamic_cast<const Text*>(c.get())) {
-      Color col = txt->EffectiveColor();
-      col.a *= alpha;
-      if (col.a <= 0 || txt->text.empty()) continue;
-      cmd.kind = DrawCommand::Kind::Text;
-      cmd.color = col;
-      cmd.text = txt->text;
-      cmd.font_size = txt->fontSize * ScaleOf(o);
-      cmd.align = static_cast<int>(txt->align);
-      cmd.valign = static_cast<int>(txt->valign);
-      cmd.wrap = txt->wrap;
-      cmd.bold = txt->bold;
-      cmd.outline = txt->outline * ScaleOf(o);
-      out.push_back(std::move(cmd));
-    } else if (auto* in = dynamic_cast<const TextInput*>(c.get())) {
-      cmd.kind = DrawCommand::Kind::Text;
-      cmd.color = in->color.WithAlpha(in->color.a * alpha);
-      cmd.text = in->text;
-      cmd.font_size = in->fontSize * ScaleOf(o);
-      cmd.caret = in->focused();
-      cmd.wrap = false;
-      out.push_back(std::move(cmd));
-    } else if (auto* bar = dynamic_cast<const ProgressBar*>(c.get())) {
-      DrawCommand back = cmd;
-      back.kind = DrawCommand::Kind::Rect;
-      back.color = bar->backColor.WithAlpha(bar->backColor.a * alpha);
-      out.push_back(back);
-      float v = std::clamp(bar->value, 0.0f, 1.0f);
-      DrawCommand fill = cmd;
-      fill.kind = DrawCommand::Kind::Rect;
-      fill.color = bar->fillColor.WithAlpha(bar->fillColor.a * alpha);
-      fill.corners[1] = cmd.corners[0] + (cmd.corners[1] - cmd.corners[0]) * v;
-      fill.corners[2] = cmd.corners[3] + (cmd.corners[2] - cmd.corners[3]) * v;
-      if (v > 0) out.push_back(fill);
-    } else if (auto* line = dynamic_cast<const Polyline*>(c.get())) {
-      Color col = line->EffectiveColor();
-      col.a *= alpha;
-      if (col.a <= 0 || line->points.empty()) continue;
-      cmd.kind = DrawCommand::Kind::Line;
-      cmd.color = col;
-      cmd.thickness = line->thickness * ScaleOf(o);
-      cmd.points.reserve(line->points.size());
-      for (Vec2 p : line->points) cmd.points.push_back(o.TransformPoint({p.x, p.y, 0}).xy());
-      out.push_back(std::move(cmd));
-    }
-  }
+  for (auto& c : o.components())
+    if (c->enabled) AddCommands(o, *c, alpha, out);
   if (!sq.empty())
     for (size_t i = first; i < out.size(); i++) ApplySqueezes(sq, out[i]);
   for (auto& ch : o.children()) Walk(*ch, alpha, out, sq, touch);

@@ -38,58 +38,61 @@ void RegisterEngineComponents(Registry& r) {
   r.Register<VideoPlayer>("");
 }
 
+namespace {
+
+// Hands the event to each component of target that takes the pointer, in order, stopping
+// if one of them destroys the object. The object afterwards, or null once destroyed.
+SceneObject* Deliver(SceneObject* target, void (Component::*handler)(const PointerEvent&), const PointerEvent& pe) {
+  Ref<SceneObject> keep(target);
+  for (size_t i = 0; i < target->components().size() && keep; i++) {
+    Component* c = target->components()[i].get();
+    if (c->enabled && c->WantsPointer()) (c->*handler)(pe);
+  }
+  return keep.get();
+}
+
+}  // namespace
+
+void FrameLoop::PointerDown(const InputEvent& e, const DesignFit& fit) {
+  Input& in = engine_.input;
+  in.SetPointer(e.screen);
+  in.SetHeld(true);
+  PointerEvent pe{e.screen, fit.ScreenToDesign(e.screen)};
+  SceneObject* target = PickPointerTarget(pe.design);
+  if (!target || !target->GetComponent<TextInput>()) TextInput::ClearFocus();
+  pressed_ = target;
+  if (target) target = Deliver(target, &Component::OnPointerDown, pe);
+  TouchAnswer::Of(engine_).Pressed(target);
+}
+
+void FrameLoop::PointerUp(const InputEvent& e, const DesignFit& fit) {
+  Input& in = engine_.input;
+  in.SetPointer(e.screen);
+  in.SetHeld(false);
+  PointerEvent pe{e.screen, fit.ScreenToDesign(e.screen)};
+  SceneObject* target = pressed_.get();
+  pressed_ = nullptr;
+  TouchAnswer::Of(engine_).Released();
+  if (target) Deliver(target, &Component::OnPointerUp, pe);
+}
+
+void FrameLoop::ExtraPress(const InputEvent& e, const DesignFit& fit) {
+  PointerEvent pe{e.screen, fit.ScreenToDesign(e.screen)};
+  SceneObject* target = PickPointerTarget(pe.design);
+  if (!target) return;
+  target = Deliver(target, &Component::OnExtraPress, pe);
+  if (target && !TouchAnswer::Of(engine_).Wobbling(*target)) TouchAnswer::Of(engine_).Pressed(target);
+}
+
 void FrameLoop::HandleInput() {
   Input& in = engine_.input;
   DesignFit fit = Screen::Fit();
   for (auto& e : in.BeginFrame()) {
     switch (e.type) {
-      case InputEvent::Type::PointerDown: {
-        in.SetPointer(e.screen);
-        in.SetHeld(true);
-        PointerEvent pe{e.screen, fit.ScreenToDesign(e.screen)};
-        SceneObject* target = PickPointerTarget(pe.design);
-        if (!target || !target->GetComponent<TextInput>()) TextInput::ClearFocus();
-        pressed_ = target;
-        if (target) {
-          Ref<SceneObject> keep(target);
-          for (size_t i = 0; i < target->components().size() && keep; i++) {
-            Component* c = target->components()[i].get();
-            if (c->enabled && c->WantsPointer()) c->OnPointerDown(pe);
-          }
-          target = keep.get();
-        }
-        TouchAnswer::Of(engine_).Pressed(target);
-        break;
-      }
+      case InputEvent::Type::PointerDown: PointerDown(e, fit); break;
       case InputEvent::Type::PointerMove: in.SetPointer(e.screen); break;
-      case InputEvent::Type::PointerUp: {
-        in.SetPointer(e.screen);
-        in.SetHeld(false);
-        PointerEvent pe{e.screen, fit.ScreenToDesign(e.screen)};
-        SceneObject* target = pressed_.get();
-        pressed_ = nullptr;
-        TouchAnswer::Of(engine_).Released();
-        if (target) {
-          Ref<SceneObject> keep(target);
-          for (size_t i = 0; i < target->components().size() && keep; i++) {
-            Component* c = target->components()[i].get();
-            if (c->enabled && c->WantsPointer()) c->OnPointerUp(pe);
-          }
-        }
-        break;
-      }
-      case InputEvent::Type::ExtraPress: {
-        PointerEvent pe{e.screen, fit.ScreenToDesign(e.screen)};
-        if (SceneObject* target = PickPointerTarget(pe.design)) {
-          Ref<SceneObject> keep(target);
-          for (size_t i = 0; i < target->components().size() && keep; i++) {
-            Component* c = target->components()[i].get();
-            if (c->enabled && c->WantsPointer()) c->OnExtraPress(pe);
-          }
-          if (keep && !TouchAnswer::Of(engine_).Wobbling(*keep)) TouchAnswer::Of(engine_).Pressed(keep.get());
-        }
-        break;
-      }
+      case InputEvent::Type::PointerUp: PointerUp(e, fit); break;
+      case InputEvent::Type::ExtraPress: ExtraPress(e, fit); break;
       case InputEvent::Type::Key: in.AddKeyDown(e.text); break;
       case InputEvent::Type::Text:
         if (auto* f = TextInput::Focused()) f->Type(e.text);

@@ -10,6 +10,8 @@ namespace brivo {
 
 class EngineContext;
 class SceneObject;
+struct DesignFit;
+struct InputEvent;
 
 // Runs the frames of one engine, on that engine's services.
 class FrameLoop {
@@ -36,6 +38,9 @@ class FrameLoop {
 
  private:
   void HandleInput();
+  void PointerDown(const InputEvent& e, const DesignFit& fit);
+  void PointerUp(const InputEvent& e, const DesignFit& fit);
+  void ExtraPress(const InputEvent& e, const DesignFit& fit);
   void RunComponents();
   EngineContext& engine_;
   Ref<SceneObject> pressed_;

@@ -65,6 +65,10 @@ class ScriptRunner {
 
  private:
   void PushPointer(int type, Vec2 design);
+  // Whether c waits for its scene still (failing the script once its time is out).
+  bool WaitsForScene(const ScriptCommand& c, double now, double due);
+  // Runs c; false when the commands after it wait for the next frame.
+  bool Run(const ScriptCommand& c);
   std::vector<ScriptCommand> commands_;
   size_t next_ = 0;
   // Pointer steps spread over frames (drag points, the release of a tap).

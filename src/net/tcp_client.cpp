@@ -255,34 +255,28 @@ std::shared_ptr<TCPClientComponent::Connection> TCPClientComponent::OpenConnecti
   return result;
 }
 
-void TCPClientComponent::WorkStep(const Config& cfg) {
-  std::shared_ptr<Connection> conn;
-  bool connected = false;
+std::shared_ptr<TCPClientComponent::Connection> TCPClientComponent::Connect(const Config& cfg) {
   try {
     Log::Info("Working thread started");
     RaiseEvent(Events::CONNECTING);
-    conn = OpenConnection(cfg);
-    if (conn) {
+    std::shared_ptr<Connection> conn = OpenConnection(cfg);
+    if (!conn) return nullptr;
+    {
       std::lock_guard lock(conn_mu_);
       client_ = conn;
       // A quit that came while connecting found nothing to close.
       if (appQuit_) conn->Close();
     }
-    if (conn) {
-      Log::Info("Connected to ", cfg.ip, ":", cfg.port);
-      RaiseEvent(Events::CONNECTED);
-      connected = true;
-    }
+    Log::Info("Connected to ", cfg.ip, ":", cfg.port);
+    RaiseEvent(Events::CONNECTED);
+    return conn;
   } catch (...) {
     // A handler's failure counts as a failed connect.
+    return nullptr;
   }
-  if (!connected) {
-    Log::Info("Error connecting to ", cfg.ip, ":", cfg.port);
-    Disconnect();
-    RaiseEvent(Events::CONNECTION_ERROR);
-    return;
-  }
+}
 
+void TCPClientComponent::UseAsStream(const std::shared_ptr<Connection>& conn) {
   int one = 1;
   ::setsockopt(conn->fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   {
@@ -291,44 +285,48 @@ void TCPClientComponent::WorkStep(const Config& cfg) {
   }
   timeval tv{kReadTimeoutMs / 1000, (kReadTimeoutMs % 1000) * 1000};
   ::setsockopt(conn->fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+}
+
+TCPClientComponent::Events TCPClientComponent::ReadUntilEnd(Connection& conn, const Config& cfg) {
   std::vector<uint8_t> buffer(kBufferSize);
   using SteadyClock = std::chrono::steady_clock;
   auto last_read = SteadyClock::now();
-
-  Events outcome;
   for (;;) {
-    ssize_t n = ::recv(conn->fd, buffer.data(), buffer.size(), 0);
+    ssize_t n = ::recv(conn.fd, buffer.data(), buffer.size(), 0);
     int err = errno;
-    if (conn->IsClosed()) {
+    if (conn.IsClosed()) {
       // Reading a stream that was closed under the reader.
       Log::Info("###################Stream reading failed!!!###############################");
-      outcome = Events::COMMUNICATION_FAILURE;
-      break;
+      return Events::COMMUNICATION_FAILURE;
     }
     if (n >= 0) {
       last_read = SteadyClock::now();
-      if (n == 0) {  // the server closed the connection
-        outcome = Events::COMMUNICATION_FAILURE;
-        break;
-      }
+      if (n == 0) return Events::COMMUNICATION_FAILURE;  // the server closed the connection
       std::vector<uint8_t> data(buffer.begin(), buffer.begin() + n);
       DataReceived(data, static_cast<int>(n));
       continue;
     }
     if (err == EAGAIN || err == EWOULDBLOCK || err == EINTR) {
       auto silent = std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - last_read);
-      if (silent.count() > cfg.timeout_ms) {
-        outcome = Events::COMMUNICATION_TIMEOUT;
-        break;
-      }
+      if (silent.count() > cfg.timeout_ms) return Events::COMMUNICATION_TIMEOUT;
       continue;
     }
     // A reset or another hard error: reading again would only fail again at once.
     Log::Info("###################Stream reading failed!!!###############################");
-    outcome = Events::COMMUNICATION_FAILURE;
-    break;
+    return Events::COMMUNICATION_FAILURE;
   }
-  RaiseEvent(outcome);
+}
+
+void TCPClientComponent::WorkStep(const Config& cfg) {
+  std::shared_ptr<Connection> conn = Connect(cfg);
+  if (!conn) {
+    Log::Info("Error connecting to ", cfg.ip, ":", cfg.port);
+    Disconnect();
+    RaiseEvent(Events::CONNECTION_ERROR);
+    return;
+  }
+  UseAsStream(conn);
+  RaiseEvent(ReadUntilEnd(*conn, cfg));
 }
 
 void TCPClientComponent::Run(Config cfg) {

@@ -152,6 +152,10 @@ class TCPClientComponent : public ComponentOf<TCPClientComponent> {
   };
   void Run(Config cfg);
   void WorkStep(const Config& cfg);
+  // The steps of one: connect (null when it failed), read until the stream ends.
+  std::shared_ptr<Connection> Connect(const Config& cfg);
+  void UseAsStream(const std::shared_ptr<Connection>& conn);
+  Events ReadUntilEnd(Connection& conn, const Config& cfg);
   std::shared_ptr<Connection> OpenConnection(const Config& cfg);
   void WriterLoop();
   void Shutdown();

@@ -74,4 +74,14 @@ std::string PackNameFromAddress(const std::string& url) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::string WeekName(int week) {
+  std::string s = std::to_string(week);
+  if (week >= 0 && s.size() < 2) s = "0" + s;
+  return s;
+}
+
+std::string PackAddress(const std::string& base, int week) { return base + "Android/" + WeekName(week); }
+std::string PackIndexAddress(const std::string& base) { return base + "Android/index"; }
+std::string PackIndexSignatureAddress(const std::string& base) { return base + "Android/index.sig"; }
+
 }  // namespace brivo

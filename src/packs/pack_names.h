@@ -27,4 +27,13 @@ bool IsSafeEntryName(std::string_view entry);
 // "https://host/base/Android/07?x" -> "07". Every download backend names packs by it.
 std::string PackNameFromAddress(const std::string& url);
 
+// A week's two-digit name, "07", as packs, their folders and the log name weeks.
+std::string WeekName(int week);
+
+// Where the programme keeps week's pack, below a base address that ends in "/":
+// base + "Android/07". The signed index and its signature lie beside the packs.
+std::string PackAddress(const std::string& base, int week);
+std::string PackIndexAddress(const std::string& base);
+std::string PackIndexSignatureAddress(const std::string& base);
+
 }  // namespace brivo

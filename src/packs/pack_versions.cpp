@@ -5,15 +5,12 @@
 
 #include "engine/files.h"
 #include "engine/log.h"
+#include "packs/pack_names.h"
 
 namespace brivo {
 namespace {
 
 constexpr const char* kHeader = "brivo-pack-versions 1";
-
-std::string Nn(int week) {
-  return std::string(1, static_cast<char>('0' + week / 10)) + static_cast<char>('0' + week % 10);
-}
 
 }  // namespace
 
@@ -48,7 +45,7 @@ void PackVersions::SaveLocked() {
   std::string out = std::string(kHeader) + "\n";
   out += "checked " + std::to_string(last_check_) + " " + etag_ + "\n";
   for (const auto& [week, w] : weeks_)
-    out += "week " + Nn(week) + " " + std::to_string(w.highest) + " " + w.sha256 + " " +
+    out += "week " + WeekName(week) + " " + std::to_string(w.highest) + " " + w.sha256 + " " +
            std::to_string(w.installed) + "\n";
   try {
     files::WriteAtomic(file_, out);
@@ -68,10 +65,10 @@ std::vector<int> PackVersions::Observe(const PackIndex& index) {
       w.sha256 = e.sha256;
       raised.push_back(week);
     } else if (e.version < it->second.highest) {
-      Log::Info("Week pack downgrade refused: week ", Nn(week), " version ", e.version,
+      Log::Info("Week pack downgrade refused: week ", WeekName(week), " version ", e.version,
                 " offered, version ", it->second.highest, " already seen");
     } else if (e.sha256 != it->second.sha256) {
-      Log::Info("Week pack index refused for week ", Nn(week), ": version ", e.version,
+      Log::Info("Week pack index refused for week ", WeekName(week), ": version ", e.version,
                 " names other bytes than before");
     }
   }
@@ -91,7 +88,7 @@ std::string PackVersions::Admit(int week, const std::string& sha256) {
     }
     return {};
   }
-  Log::Info("Week pack downgrade refused: week ", Nn(week), " offered a pack that is not version ",
+  Log::Info("Week pack downgrade refused: week ", WeekName(week), " offered a pack that is not version ",
             w.highest, " (an older version, or another week's pack)");
   return "The week pack is not the programme's current one for this week (an older version, "
          "or another week's pack) and was refused.";

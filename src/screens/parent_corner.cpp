@@ -15,6 +15,7 @@
 #include "engine/log.h"
 #include "engine/scene_manager.h"
 #include "packs/download.h"
+#include "packs/pack_names.h"
 #include "engine/resources.h"
 #include "screens/corner_confirm.h"
 #include "screens/corner_words.h"
@@ -49,7 +50,7 @@ std::string FormatBytes(uint64_t bytes) {
 }
 
 std::string ParentCornerScript::PackUrl(int emission) {
-  return HomeGameManager::content_base_url() + "Android/" + PadWeek(HomeGameManager::RecordingOf(emission));
+  return PackAddress(HomeGameManager::content_base_url(), HomeGameManager::RecordingOf(emission));
 }
 
 void ParentCornerScript::StartGame() {

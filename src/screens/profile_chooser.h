@@ -13,6 +13,8 @@
 
 namespace brivo {
 
+struct ChildProfile;
+
 class ProfileChooser : public ComponentOf<ProfileChooser> {
  public:
   static constexpr const char* kTypeName = "ProfileChooser";
@@ -36,6 +38,10 @@ class ProfileChooser : public ComponentOf<ProfileChooser> {
   void OnDestroy() override;
 
  private:
+  // A child's picture in the row at x; for the chosen one in the corner, her details above.
+  void AddChild(SceneObject* row, const ChildProfile& p, float x);
+  void AddDetails(SceneObject* row, const ChildProfile& p);
+
   int built_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::vector<std::pair<int, Ref<TextInput>>> names_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/home_game_manager.h"
+#include "core/week_fetch.h"
 #include "engine/log.h"
 #include "packs/week_pack.h"
 #include "engine/resources.h"
@@ -19,9 +20,7 @@ Routine WeekSelectionScript::LoadBrivoBundle(int week_number) {
     Log::Error("No download service: the week pack cannot be fetched");
     co_return;
   }
-  service->SetCacheCompression(false);
-  std::string url = HomeGameManager::content_base_url() + "Android/" + PadWeek(week_number);
-  Log::Info("BrivoBundle Downloading from ", url);
+  std::string url = BeginWeekFetch(*service, week_number);
   std::shared_ptr<DownloadRequest> request;
   bundle_downloading = true;
   if (current_request_ && current_url_ == url) {
@@ -48,17 +47,12 @@ Routine WeekSelectionScript::LoadBrivoBundle(int week_number) {
   }
   bundle_downloading = false;
   current_request_.reset();
-  std::string error = request->Error();
-  std::shared_ptr<WeekPack> pack = error.empty() ? request->Pack() : nullptr;
-  if (error.empty() && !pack) error = "The week pack arrived empty.";
-  if (!error.empty()) {
+  if (std::string error = InstallFetchedPack(*request); !error.empty()) {
     Log::Info(error);
     if (DownloadBox) DownloadBox->SetActive(false);
     ShowDownloadError(*request);
     co_return;
   }
-  if (HomeGameManager* m = HomeGameManager::instance()) m->SetBrivoBundle(pack);
-  Log::Info("Download finished Sucessefully");
   LoadGameSelection(false);
 }
 

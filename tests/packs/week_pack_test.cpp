@@ -309,5 +309,18 @@ TEST(PackNames, NameFromAddress) {
   for (const auto& [url, name] : cases) EXPECT_EQ(PackNameFromAddress(url), name) << url;
 }
 
+// Every place that asks for a week's pack builds its address here; the download backends
+// then name it back from the address, and both must agree with the cache's two digits.
+TEST(PackNames, AddressOfAWeek) {
+  const std::pair<int, const char*> cases[] = {{1, "01"}, {9, "09"}, {10, "10"}, {52, "52"}};
+  for (const auto& [week, name] : cases) {
+    const std::string url = PackAddress("https://host/base/", week);
+    EXPECT_EQ(url, std::string("https://host/base/Android/") + name);
+    EXPECT_EQ(PackNameFromAddress(url), name) << week;
+  }
+  EXPECT_EQ(PackIndexAddress("file:///srv/"), "file:///srv/Android/index");
+  EXPECT_EQ(PackIndexSignatureAddress("file:///srv/"), "file:///srv/Android/index.sig");
+}
+
 }  // namespace
 }  // namespace brivo

@@ -99,33 +99,36 @@ std::optional<NodeType> Trace(MazeModel& maze, const std::vector<PathNode>& solu
   return std::nullopt;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s RESOURCES [--tolerance T]... [--seed N] [--verbose] [--week N]\n", argv[0]);
-    return 2;
-  }
-  const std::string root = argv[1];
+struct Options {
+  std::string root;
   std::vector<float> tolerances;
   bool verbose = false;
   uint32_t seed_base = 0;
   int show_week = 0;  // every touch of this week's traces
+};
+
+Options ReadOptions(int argc, char** argv) {
+  Options o;
+  o.root = argv[1];
   for (int i = 2; i < argc; i++) {
     const std::string arg = argv[i];
-    if (arg == "--tolerance" && i + 1 < argc) tolerances.push_back(std::strtof(argv[++i], nullptr));
-    else if (arg == "--verbose") verbose = true;
-    else if (arg == "--week" && i + 1 < argc) show_week = std::atoi(argv[++i]);
-    else if (arg == "--seed" && i + 1 < argc) seed_base = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+    if (arg == "--tolerance" && i + 1 < argc) o.tolerances.push_back(std::strtof(argv[++i], nullptr));
+    else if (arg == "--verbose") o.verbose = true;
+    else if (arg == "--week" && i + 1 < argc) o.show_week = std::atoi(argv[++i]);
+    else if (arg == "--seed" && i + 1 < argc) o.seed_base = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
   }
-  if (tolerances.empty()) tolerances = {0.0f, MazeModel::DEFAULT_TOLERANCE};
-  Log::SetStderr(false);
+  if (o.tolerances.empty()) o.tolerances = {0.0f, MazeModel::DEFAULT_TOLERANCE};
+  return o;
+}
 
-  struct Week {
-    int week;
-    PathGameSetup setup;
-    std::vector<PathNode> solution;
-  };
+struct Week {
+  int week;
+  PathGameSetup setup;
+  std::vector<PathNode> solution;
+};
+
+// Every week with a maze whose correct exit can be reached; the others are named on stderr.
+std::vector<Week> ReadWeeks(const std::string& root) {
   std::vector<Week> weeks;
   for (int w = 1; w <= kWeeks; w++) {
     std::optional<PathGameSetup> s = ReadRecord(root, w);
@@ -143,29 +146,48 @@ int main(int argc, char** argv) {
     }
     weeks.push_back({w, *s, solution});
   }
+  return weeks;
+}
+
+// Every week traced once with this jitter and tolerance.
+Outcome TraceAll(const std::vector<Week>& weeks, float jitter, float tolerance, const Options& opt) {
+  Outcome o;
+  for (size_t i = 0; i < weeks.size(); i++) {
+    MazeModel maze;
+    maze.tolerance = tolerance;
+    maze.LoadLines(weeks[i].setup.MazeLines);
+    maze.SetEnds(weeks[i].setup.PathStart, weeks[i].setup.PathEnd);
+    const uint32_t seed = opt.seed_base + static_cast<uint32_t>(1000 * (i + 1)) + static_cast<uint32_t>(jitter * 10);
+    const std::optional<NodeType> exit = Trace(maze, weeks[i].solution, jitter, seed, opt.show_week == weeks[i].week);
+    o.mazes++;
+    if (opt.verbose && exit != NodeType::FINAL_CORRECT) {
+      const auto& head = maze.Head();
+      std::printf("  week %s, jitter %.1f, tolerance %.2g: %s, path of %zu cells ends at (%d, %d)\n",
+                  PadWeek(weeks[i].week).c_str(), static_cast<double>(jitter), static_cast<double>(tolerance),
+                  exit ? "wrong exit" : "not finished", maze.Path().size(), head ? head->X : -1, head ? head->Y : -1);
+    }
+    if (exit == NodeType::FINAL_CORRECT) o.solved++;
+    if (exit == NodeType::FINAL_INCORRECT) o.wrong_exits++;
+  }
+  return o;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s RESOURCES [--tolerance T]... [--seed N] [--verbose] [--week N]\n", argv[0]);
+    return 2;
+  }
+  const Options opt = ReadOptions(argc, argv);
+  Log::SetStderr(false);
+  const std::vector<Week> weeks = ReadWeeks(opt.root);
   if (weeks.empty()) return 1;
 
   std::printf("| jitter (cells) | tolerance (cells) | solved | wrong exits by accident |\n|---|---|---|---|\n");
   for (float jitter : {0.5f, 1.0f, 1.5f})
-    for (float tolerance : tolerances) {
-      Outcome o;
-      for (size_t i = 0; i < weeks.size(); i++) {
-        MazeModel maze;
-        maze.tolerance = tolerance;
-        maze.LoadLines(weeks[i].setup.MazeLines);
-        maze.SetEnds(weeks[i].setup.PathStart, weeks[i].setup.PathEnd);
-        const uint32_t seed = seed_base + static_cast<uint32_t>(1000 * (i + 1)) + static_cast<uint32_t>(jitter * 10);
-        const std::optional<NodeType> exit = Trace(maze, weeks[i].solution, jitter, seed, show_week == weeks[i].week);
-        o.mazes++;
-        if (verbose && exit != NodeType::FINAL_CORRECT) {
-          const auto& head = maze.Head();
-          std::printf("  week %s, jitter %.1f, tolerance %.2g: %s, path of %zu cells ends at (%d, %d)\n",
-                      PadWeek(weeks[i].week).c_str(), static_cast<double>(jitter), static_cast<double>(tolerance),
-                      exit ? "wrong exit" : "not finished", maze.Path().size(), head ? head->X : -1, head ? head->Y : -1);
-        }
-        if (exit == NodeType::FINAL_CORRECT) o.solved++;
-        if (exit == NodeType::FINAL_INCORRECT) o.wrong_exits++;
-      }
+    for (float tolerance : opt.tolerances) {
+      const Outcome o = TraceAll(weeks, jitter, tolerance, opt);
       std::printf("| %.1f | %.2g%s | %d / %d | %d |\n", static_cast<double>(jitter), static_cast<double>(tolerance),
                   tolerance <= 0 ? " (exact)" : "", o.solved, o.mazes, o.wrong_exits);
     }

@@ -211,25 +211,28 @@ std::vector<fs::path> WeekFolders(const fs::path& resources_root) {
   return weeks;
 }
 
-std::vector<IndexedWeek> WriteIndex(const std::filesystem::path& packs_dir,
-                                    const std::string& secret_hex, std::string* error) {
-  namespace fs = std::filesystem;
-  PackIndex index;
-  const fs::path index_file = packs_dir / "index";
+namespace {
+
+// The index written before, so that versions go on from it; an empty one where there is none.
+bool ReadOldIndex(const fs::path& index_file, PackIndex* index, std::string* error) {
   std::error_code ec;
-  if (fs::exists(index_file, ec)) {
-    std::ifstream in(index_file, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    std::string why;
-    auto old = ParsePackIndex(text, &why);
-    if (!old) {
-      *error = index_file.string() + ": " + why + " (remove it to start the versions again)";
-      return {};
-    }
-    index = std::move(*old);
+  if (!fs::exists(index_file, ec)) return true;
+  std::ifstream in(index_file, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  std::string why;
+  auto old = ParsePackIndex(text, &why);
+  if (!old) {
+    *error = index_file.string() + ": " + why + " (remove it to start the versions again)";
+    return false;
   }
-  std::vector<IndexedWeek> weeks;
+  *index = std::move(*old);
+  return true;
+}
+
+// The week packs "01".."52" in the folder, in order.
+std::vector<fs::path> WeekPackFiles(const fs::path& packs_dir, std::string* error) {
   std::vector<fs::path> packs;
+  std::error_code ec;
   for (fs::directory_iterator it(packs_dir, ec), end; !ec && it != end; it.increment(ec)) {
     std::string n = it->path().filename().string();
     if (n.size() == 2 && n.find_first_not_of("0123456789") == std::string::npos && n != "00" &&
@@ -241,12 +244,19 @@ std::vector<IndexedWeek> WriteIndex(const std::filesystem::path& packs_dir,
     return {};
   }
   std::sort(packs.begin(), packs.end());
+  return packs;
+}
+
+// Each pack into the index: a week whose bytes changed goes up one version.
+bool IndexPacks(const std::vector<fs::path>& packs, PackIndex& index, std::vector<IndexedWeek>& weeks,
+                std::string* error) {
+  std::error_code ec;
   for (const fs::path& pack : packs) {
     const int week = std::stoi(pack.filename().string());
     PackIndexEntry e{week, 1, FileSha256(pack.string()), fs::file_size(pack, ec)};
     if (e.sha256.empty() || ec) {
       *error = "cannot read " + pack.string();
-      return {};
+      return false;
     }
     auto old = index.find(week);
     bool changed = old == index.end() || old->second.sha256 != e.sha256;
@@ -254,29 +264,48 @@ std::vector<IndexedWeek> WriteIndex(const std::filesystem::path& packs_dir,
     index[week] = e;
     weeks.push_back({week, e.version, changed});
   }
+  return true;
+}
+
+// Whole or not at all: a reader never finds half a file.
+bool WriteReplacing(const fs::path& file, const std::string& bytes, std::string* error) {
+  fs::path temp = file;
+  temp += ".new";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) {
+      *error = "cannot write " + temp.string();
+      return false;
+    }
+  }
+  std::error_code ec;
+  fs::rename(temp, file, ec);
+  if (ec) {
+    *error = "cannot write " + file.string() + ": " + ec.message();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<IndexedWeek> WriteIndex(const std::filesystem::path& packs_dir,
+                                    const std::string& secret_hex, std::string* error) {
+  PackIndex index;
+  const fs::path index_file = packs_dir / "index";
+  if (!ReadOldIndex(index_file, &index, error)) return {};
+  const std::vector<fs::path> packs = WeekPackFiles(packs_dir, error);
+  if (packs.empty()) return {};
+  std::vector<IndexedWeek> weeks;
+  if (!IndexPacks(packs, index, weeks, error)) return {};
   const std::string text = FormatPackIndex(index);
   std::string signature = SignBytes(text, secret_hex, error);
   if (signature.empty()) return {};
   // The signature first: a client that finds the new index with the old signature refuses
   // it for now and asks again later, never the other way round.
-  for (const auto& [file, bytes] : {std::pair{packs_dir / "index.sig", signature},
-                                    std::pair{index_file, text}}) {
-    fs::path temp = file;
-    temp += ".new";
-    {
-      std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-      if (!out.flush()) {
-        *error = "cannot write " + temp.string();
-        return {};
-      }
-    }
-    fs::rename(temp, file, ec);
-    if (ec) {
-      *error = "cannot write " + file.string() + ": " + ec.message();
-      return {};
-    }
-  }
+  if (!WriteReplacing(packs_dir / "index.sig", signature, error) || !WriteReplacing(index_file, text, error))
+    return {};
   return weeks;
 }
 

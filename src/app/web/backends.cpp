@@ -20,26 +20,6 @@ EM_ASYNC_JS(void, brivo_wait_next_frame, (), {
   await new Promise((resolve) => requestAnimationFrame(resolve));
 });
 
-class WebAppBackend : public Backend {
- public:
-  void PumpEvents() override { sdl::SdlBackend::Get().PumpEvents(); }
-  void Draw() override {
-    web::ReportFullscreenArea();
-    sdl::SdlBackend::Get().Present();
-    brivo_wait_next_frame();
-  }
-  void Screenshot(const std::string& path) override {
-    if (sdl::SdlBackend::Get().Screenshot(path))
-      Log::Info("Screenshot: ", path);
-    else
-      Log::Warn("Screenshot could not be written: ", path);
-  }
-  ~WebAppBackend() override {
-    SetMixer(std::make_unique<RecordingMixer>());
-    sdl::SdlBackend::Get().Shutdown();
-  }
-};
-
 }  // namespace
 
 void InstallMediaBackends(bool) { web::InstallBrowserVideo(); }
@@ -60,7 +40,11 @@ std::unique_ptr<Backend> MakeBackend(const AppOptions& o, bool* headless) {
   SetMixer(sdl::SdlMixer::Open());
   // The partner page opens in a new tab (SDL's address opener in the browser).
   ProgramMenuScript::open_url() = [](const std::string& url) { return sdl::OpenUrl(url); };
-  return std::make_unique<WebAppBackend>();
+  // The canvas is shown when control goes back to the page, after every frame (Asyncify).
+  Backend::Hooks hooks;
+  hooks.before_present = [] { web::ReportFullscreenArea(); };
+  hooks.after_present = [] { brivo_wait_next_frame(); };
+  return std::make_unique<Backend>(std::move(hooks));
 }
 
 void RegisterBackendComponents(Registry& r) { RegisterScreenFitterComponents(r); }

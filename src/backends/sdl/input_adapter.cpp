@@ -49,83 +49,88 @@ std::string InputAdapter::KeyName(int32_t k) {
   }
 }
 
+namespace {
+void AddPointer(std::vector<InputEvent>& out, InputEvent::Type t, Vec2 p) { out.push_back({t, p, {}, {}}); }
+}  // namespace
+
+void InputAdapter::MouseButton(const SDL_Event& e, const WindowGeometry& g, std::vector<InputEvent>& out) {
+  if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return;
+  if (finger_down_) return;  // a finger owns the pointer
+  Vec2 p = g.FromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+  if (e.type == SDL_MOUSEBUTTONDOWN) {
+    if (mouse_down_) return;
+    mouse_down_ = true;
+    AddPointer(out, InputEvent::Type::PointerDown, p);
+  } else {
+    if (!mouse_down_) return;
+    mouse_down_ = false;
+    AddPointer(out, InputEvent::Type::PointerUp, p);
+  }
+}
+
+void InputAdapter::Finger(const SDL_Event& e, const WindowGeometry& g, std::vector<InputEvent>& out) {
+  const Vec2 p = g.FromNormalised(e.tfinger.x, e.tfinger.y);
+  const bool same = e.tfinger.fingerId == finger_id_ && e.tfinger.touchId == touch_id_;
+  if (e.type == SDL_FINGERDOWN) {
+    // The first finger is the pointer; others and the mouse wait until it lifts. A
+    // second finger's press still counts where a press alone acts (a quiz answer).
+    if (finger_down_ && !same) {
+      AddPointer(out, InputEvent::Type::ExtraPress, p);
+      return;
+    }
+    if (finger_down_ || mouse_down_) return;
+    finger_down_ = true;
+    finger_id_ = e.tfinger.fingerId;
+    touch_id_ = e.tfinger.touchId;
+    AddPointer(out, InputEvent::Type::PointerDown, p);
+    return;
+  }
+  if (!finger_down_ || !same) return;
+  if (e.type == SDL_FINGERUP) finger_down_ = false;
+  AddPointer(out, e.type == SDL_FINGERUP ? InputEvent::Type::PointerUp : InputEvent::Type::PointerMove, p);
+}
+
+void InputAdapter::KeyDown(const SDL_Event& e, bool text_input, std::vector<InputEvent>& out) {
+  std::string name = KeyName(e.key.keysym.sym);
+  if (name == "Backspace") {
+    // Held down, it keeps erasing.
+    out.push_back({InputEvent::Type::Backspace, {}, {}, {}});
+    if (e.key.repeat) return;
+  }
+  if (name.empty() || e.key.repeat) return;
+  // In a text field, digits and space are typed: the game must not also take them as
+  // key presses (the "9" and "0" keys change scenes).
+  bool types_text = name.size() == 1 || name == "space";
+  if (text_input && types_text) return;
+  out.push_back({InputEvent::Type::Key, {}, name, {}});
+}
+
+void InputAdapter::Sensor(const SDL_Event& e) {
+  if (gyro_sensor_ < 0 || e.sensor.which != gyro_sensor_) return;
+  uint64_t ts = e.sensor.timestamp_us ? e.sensor.timestamp_us : static_cast<uint64_t>(e.sensor.timestamp) * 1000;
+  gyro_.Add(e.sensor.data, ts);
+  gyro_fresh_ = true;
+}
+
 std::vector<InputEvent> InputAdapter::Translate(const SDL_Event& e, const WindowGeometry& g, bool text_input) {
   std::vector<InputEvent> out;
-  auto pointer = [&out](InputEvent::Type t, Vec2 p) {
-    InputEvent ev{t, p, {}, {}};
-    out.push_back(std::move(ev));
-  };
   switch (e.type) {
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-      if (finger_down_) break;  // a finger owns the pointer
-      Vec2 p = g.FromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-      if (e.type == SDL_MOUSEBUTTONDOWN) {
-        if (mouse_down_) break;
-        mouse_down_ = true;
-        pointer(InputEvent::Type::PointerDown, p);
-      } else {
-        if (!mouse_down_) break;
-        mouse_down_ = false;
-        pointer(InputEvent::Type::PointerUp, p);
-      }
-      break;
-    }
+    case SDL_MOUSEBUTTONUP: MouseButton(e, g, out); break;
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID || finger_down_) break;
-      pointer(InputEvent::Type::PointerMove,
-              g.FromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+      AddPointer(out, InputEvent::Type::PointerMove,
+                 g.FromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
       break;
     case SDL_FINGERDOWN:
-      // The first finger is the pointer; others and the mouse wait until it lifts. A
-      // second finger's press still counts where a press alone acts (a quiz answer).
-      if (finger_down_ && (e.tfinger.fingerId != finger_id_ || e.tfinger.touchId != touch_id_)) {
-        pointer(InputEvent::Type::ExtraPress, g.FromNormalised(e.tfinger.x, e.tfinger.y));
-        break;
-      }
-      if (finger_down_ || mouse_down_) break;
-      finger_down_ = true;
-      finger_id_ = e.tfinger.fingerId;
-      touch_id_ = e.tfinger.touchId;
-      pointer(InputEvent::Type::PointerDown, g.FromNormalised(e.tfinger.x, e.tfinger.y));
-      break;
     case SDL_FINGERMOTION:
-      if (!finger_down_ || e.tfinger.fingerId != finger_id_ || e.tfinger.touchId != touch_id_) break;
-      pointer(InputEvent::Type::PointerMove, g.FromNormalised(e.tfinger.x, e.tfinger.y));
-      break;
-    case SDL_FINGERUP:
-      if (!finger_down_ || e.tfinger.fingerId != finger_id_ || e.tfinger.touchId != touch_id_) break;
-      finger_down_ = false;
-      pointer(InputEvent::Type::PointerUp, g.FromNormalised(e.tfinger.x, e.tfinger.y));
-      break;
-    case SDL_KEYDOWN: {
-      std::string name = KeyName(e.key.keysym.sym);
-      if (name == "Backspace") {
-        // Held down, it keeps erasing.
-        out.push_back({InputEvent::Type::Backspace, {}, {}, {}});
-        if (e.key.repeat) break;
-      }
-      if (name.empty() || e.key.repeat) break;
-      // In a text field, digits and space are typed: the game must not also take them as
-      // key presses (the "9" and "0" keys change scenes).
-      bool types_text = name.size() == 1 || name == "space";
-      if (text_input && types_text) break;
-      out.push_back({InputEvent::Type::Key, {}, name, {}});
-      break;
-    }
+    case SDL_FINGERUP: Finger(e, g, out); break;
+    case SDL_KEYDOWN: KeyDown(e, text_input, out); break;
     case SDL_TEXTINPUT:
       if (text_input && e.text.text[0]) out.push_back({InputEvent::Type::Text, {}, e.text.text, {}});
       break;
     case SDL_QUIT: out.push_back({InputEvent::Type::Quit, {}, {}, {}}); break;
-    case SDL_SENSORUPDATE:
-      if (gyro_sensor_ >= 0 && e.sensor.which == gyro_sensor_) {
-        uint64_t ts = e.sensor.timestamp_us ? e.sensor.timestamp_us
-                                            : static_cast<uint64_t>(e.sensor.timestamp) * 1000;
-        gyro_.Add(e.sensor.data, ts);
-        gyro_fresh_ = true;
-      }
-      break;
+    case SDL_SENSORUPDATE: Sensor(e); break;
     default: break;
   }
   return out;

@@ -71,6 +71,12 @@ class InputAdapter {
   void Reset();
 
  private:
+  // One step per kind of event, appending what it means to out.
+  void MouseButton(const SDL_Event& e, const WindowGeometry& g, std::vector<InputEvent>& out);
+  void Finger(const SDL_Event& e, const WindowGeometry& g, std::vector<InputEvent>& out);
+  void KeyDown(const SDL_Event& e, bool text_input, std::vector<InputEvent>& out);
+  void Sensor(const SDL_Event& e);
+
   bool mouse_down_ = false;
   bool finger_down_ = false;
   int64_t finger_id_ = 0;

@@ -407,13 +407,37 @@ void Renderer::Draw(const std::vector<DrawCommand>& list) {
   core.map = PixelMap::For(w, h);
   PrepareUploads(list);
 
+  const size_t same = UnchangedLead(list);
+  const bool grow = PlanLayers(same, w, h);
+  Core::Layers& layers = core.layers;
+  if (software_ && layers.count == 0 && layers.steady >= kSteadyFrames)
+    BuildLayers(list, same, w, h);
+  else if (software_ && layers.count > 0 && grow)
+    GrowLayers(list, same, w, h);
+  DrawCommands(list, StartFromLayers(), list.size());
+  core.prepared.clear();
+  if (software_) RememberCommands(list);
+  DrawBars();
+  core.texts->Evict(core.frame, kTextCacheFrames);
+  stats_.texts_rasterised = core.texts->rasterised();
+  stats_.text_cache_entries = core.texts->size();
+  stats_.commands = list.size();
+  if (core.surface) SDL_RenderFlush(core.r);  // the surface is read directly
+}
+
+size_t Renderer::UnchangedLead(const std::vector<DrawCommand>& list) const {
+  const Core& core = *core_;
   size_t same = 0;
-  if (software_) {
-    // Texts end the cached run: their glyphs stay in the text cache only while drawn.
-    while (same < list.size() && same < core.last.size() && list[same].kind != DrawCommand::Kind::Text &&
-           SameCommand(list[same], core.last[same], core.last_versions[same]))
-      same++;
-  }
+  if (!software_) return same;
+  // Texts end the cached run: their glyphs stay in the text cache only while drawn.
+  while (same < list.size() && same < core.last.size() && list[same].kind != DrawCommand::Kind::Text &&
+         SameCommand(list[same], core.last[same], core.last_versions[same]))
+    same++;
+  return same;
+}
+
+bool Renderer::PlanLayers(size_t same, int w, int h) {
+  Core& core = *core_;
   Core::Layers& layers = core.layers;
   if (layers.w != w || layers.h != h || same < layers.count) layers.count = 0;
   if (layers.count == 0 || same < layers.more_count) layers.more_count = 0;
@@ -422,67 +446,73 @@ void Renderer::Draw(const std::vector<DrawCommand>& list) {
   // with the finger changes nearly every frame.
   const size_t cached = std::max(layers.count, layers.more_count);
   layers.more = layers.count > 0 && same > cached ? layers.more + 1 : 0;
-  const bool grow = layers.more >= kSteadyFrames && core.frame >= layers.built + kLayerGrowFrames;
-  auto target = [&](SDL_Texture*& tex) {
-    if (tex && (layers.w != w || layers.h != h)) {
-      SDL_DestroyTexture(tex);
-      tex = nullptr;
-    }
-    if (!tex) tex = SDL_CreateTexture(core.r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-    return tex && SDL_SetRenderTarget(core.r, tex) == 0;
-  };
-  if (software_ && layers.count == 0 && layers.steady >= kSteadyFrames) {
-    const bool ok = target(layers.tex);
-    if (layers.more_tex && (layers.w != w || layers.h != h)) {
-      SDL_DestroyTexture(layers.more_tex);
-      layers.more_tex = nullptr;
-    }
-    layers.w = w;
-    layers.h = h;
-    if (ok) {
-      SDL_SetRenderDrawColor(core.r, 0, 0, 0, 255);
-      SDL_RenderClear(core.r);
-      DrawCommands(list, 0, same);
-      SDL_SetRenderTarget(core.r, nullptr);
-      layers.count = same;
-      layers.built = core.frame;
-      stats_.layer_caches++;
-    }
-  } else if (software_ && layers.count > 0 && grow) {
-    // The first picture, copied as the frame copies it, with the layers above drawn over.
-    if (target(layers.more_tex)) {
-      SDL_SetTextureBlendMode(layers.tex, SDL_BLENDMODE_NONE);
-      SDL_RenderCopy(core.r, layers.tex, nullptr, nullptr);
-      DrawCommands(list, layers.count, same);
-      SDL_SetRenderTarget(core.r, nullptr);
-      layers.more_count = same;
-      layers.built = core.frame;
-      stats_.layer_caches++;
-    }
+  return layers.more >= kSteadyFrames && core.frame >= layers.built + kLayerGrowFrames;
+}
+
+bool Renderer::RenderIntoLayer(SDL_Texture*& tex, int w, int h) {
+  Core& core = *core_;
+  const Core::Layers& layers = core.layers;
+  if (tex && (layers.w != w || layers.h != h)) {
+    SDL_DestroyTexture(tex);
+    tex = nullptr;
   }
-  size_t start = 0;
+  if (!tex) tex = SDL_CreateTexture(core.r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  return tex && SDL_SetRenderTarget(core.r, tex) == 0;
+}
+
+void Renderer::BuildLayers(const std::vector<DrawCommand>& list, size_t same, int w, int h) {
+  Core& core = *core_;
+  Core::Layers& layers = core.layers;
+  const bool ok = RenderIntoLayer(layers.tex, w, h);
+  if (layers.more_tex && (layers.w != w || layers.h != h)) {
+    SDL_DestroyTexture(layers.more_tex);
+    layers.more_tex = nullptr;
+  }
+  layers.w = w;
+  layers.h = h;
+  if (!ok) return;
+  SDL_SetRenderDrawColor(core.r, 0, 0, 0, 255);
+  SDL_RenderClear(core.r);
+  DrawCommands(list, 0, same);
+  SDL_SetRenderTarget(core.r, nullptr);
+  layers.count = same;
+  layers.built = core.frame;
+  stats_.layer_caches++;
+}
+
+void Renderer::GrowLayers(const std::vector<DrawCommand>& list, size_t same, int w, int h) {
+  Core& core = *core_;
+  Core::Layers& layers = core.layers;
+  // The first picture, copied as the frame copies it, with the layers above drawn over.
+  if (!RenderIntoLayer(layers.more_tex, w, h)) return;
+  SDL_SetTextureBlendMode(layers.tex, SDL_BLENDMODE_NONE);
+  SDL_RenderCopy(core.r, layers.tex, nullptr, nullptr);
+  DrawCommands(list, layers.count, same);
+  SDL_SetRenderTarget(core.r, nullptr);
+  layers.more_count = same;
+  layers.built = core.frame;
+  stats_.layer_caches++;
+}
+
+size_t Renderer::StartFromLayers() {
+  Core& core = *core_;
+  const Core::Layers& layers = core.layers;
   SDL_Texture* cache = layers.more_count > 0 ? layers.more_tex : layers.count > 0 ? layers.tex : nullptr;
-  if (cache) {
-    SDL_SetTextureBlendMode(cache, SDL_BLENDMODE_NONE);
-    SDL_RenderCopy(core.r, cache, nullptr, nullptr);
-    start = layers.more_count > 0 ? layers.more_count : layers.count;
-  } else {
+  if (!cache) {
     SDL_SetRenderDrawColor(core.r, 0, 0, 0, 255);
     SDL_RenderClear(core.r);
+    return 0;
   }
-  DrawCommands(list, start, list.size());
-  core.prepared.clear();
-  if (software_) {
-    core.last = list;
-    core.last_versions.resize(list.size());
-    for (size_t i = 0; i < list.size(); i++) core.last_versions[i] = list[i].sprite ? list[i].sprite->version() : 0;
-  }
-  DrawBars();
-  core.texts->Evict(core.frame, kTextCacheFrames);
-  stats_.texts_rasterised = core.texts->rasterised();
-  stats_.text_cache_entries = core.texts->size();
-  stats_.commands = list.size();
-  if (core.surface) SDL_RenderFlush(core.r);  // the surface is read directly
+  SDL_SetTextureBlendMode(cache, SDL_BLENDMODE_NONE);
+  SDL_RenderCopy(core.r, cache, nullptr, nullptr);
+  return layers.more_count > 0 ? layers.more_count : layers.count;
+}
+
+void Renderer::RememberCommands(const std::vector<DrawCommand>& list) {
+  Core& core = *core_;
+  core.last = list;
+  core.last_versions.resize(list.size());
+  for (size_t i = 0; i < list.size(); i++) core.last_versions[i] = list[i].sprite ? list[i].sprite->version() : 0;
 }
 
 bool Renderer::HasArea(const DrawCommand& c) const {

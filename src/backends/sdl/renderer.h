@@ -74,6 +74,15 @@ class Renderer {
   void Init();
   void PrepareUploads(const std::vector<DrawCommand>& list);
   void DrawCommands(const std::vector<DrawCommand>& list, size_t from, size_t to);
+  // The software renderer keeps the frame's steady lead (the commands unchanged since the
+  // last frame) drawn in layer textures, and draws only what comes after them.
+  size_t UnchangedLead(const std::vector<DrawCommand>& list) const;
+  bool PlanLayers(size_t same, int w, int h);  // true: the cached layers may grow
+  bool RenderIntoLayer(SDL_Texture*& tex, int w, int h);
+  void BuildLayers(const std::vector<DrawCommand>& list, size_t same, int w, int h);
+  void GrowLayers(const std::vector<DrawCommand>& list, size_t same, int w, int h);
+  size_t StartFromLayers();  // the frame begins with the layers (or cleared); the next command
+  void RememberCommands(const std::vector<DrawCommand>& list);
   bool HasArea(const DrawCommand& c) const;  // covers pixels at all
   void DrawImage(const DrawCommand& c);
   void DrawRect(const DrawCommand& c);
