@@ -53,11 +53,12 @@ namespace {
 // Fetches the start week's pack before the start scene loads, as a week touch would.
 class StartFetch {
  public:
+  explicit StartFetch(SceneManager& scenes) : scenes_(scenes) {}
   void Begin(const std::string& scene) {
     scene_ = scene;
     if (HomeGameManager::USE_LOCAL_RESOURCES() || !HomeGameManager::download_service() ||
         scene == "HomeScreen" || scene == "ProgramScreen" || scene == "WeekSelection") {
-      SceneManager::Get().LoadScene(scene);
+      scenes_.LoadScene(scene);
       return;
     }
     std::string url = HomeGameManager::content_base_url() + "Android/" + PadWeek(HomeGameManager::ActiveWeek());
@@ -80,11 +81,12 @@ class StartFetch {
     }
     if (HomeGameManager::instance()) HomeGameManager::instance()->SetBrivoBundle(pack);
     Log::Info("Download finished Sucessefully");
-    SceneManager::Get().LoadScene(scene_);
+    scenes_.LoadScene(scene_);
   }
   const std::string& failure() const { return failure_; }
 
  private:
+  SceneManager& scenes_;
   std::string scene_;
   std::shared_ptr<DownloadRequest> request_;
   std::string failure_;
@@ -226,7 +228,7 @@ int RunApp(const AppOptions& o, EngineContext& engine) {
   if (!backend) return 1;
   std::unique_ptr<PacedDownloadService> paced;
   if (headless) {
-    paced = std::make_unique<PacedDownloadService>(*downloads, o.virtual_download_seconds);
+    paced = std::make_unique<PacedDownloadService>(*downloads, o.virtual_download_seconds, engine.clock);
     settings.download_service = paced.get();
   }
 
@@ -272,13 +274,13 @@ int RunApp(const AppOptions& o, EngineContext& engine) {
     script->on_screenshot = [&](const std::string& name) { pending_shot = name; };
     script->on_quit = [&] { loop.RequestQuit(); };
   }
-  StartFetch start;
+  StartFetch start(engine.scenes);
   bool reached_scene = false;
-  int scene_handler = SceneManager::Get().sceneLoaded.Add([&](Scene& s) {
+  int scene_handler = engine.scenes.sceneLoaded.Add([&](Scene& s) {
     if (!o.until_scene.empty() && s.name() == o.until_scene) reached_scene = true;
     if (script) script->NotifySceneLoaded(s.name());
     if (!keep_packs_fresh) return;
-    if (s.name() == "WeekSelection") updates.WeekSelectionOpened(EngineClock().CalendarSeconds());
+    if (s.name() == "WeekSelection") updates.WeekSelectionOpened(engine.clock.CalendarSeconds());
     // Between games: a newer pack of the week being played takes over; the stars are the
     // progress file's and stay as they are.
     if (s.name() == "GameSelection" && HomeGameManager::instance())
@@ -291,9 +293,9 @@ int RunApp(const AppOptions& o, EngineContext& engine) {
 
   loop.before_frame = [&] {
     backend->PumpEvents();
-    if (script) script->BeginFrame(EngineClock().NowSeconds());
+    if (script) script->BeginFrame(engine.clock.NowSeconds());
     start.Poll();
-    if (keep_packs_fresh) updates.Poll(EngineClock().CalendarSeconds());
+    if (keep_packs_fresh) updates.Poll(engine.clock.CalendarSeconds());
   };
   loop.draw = [&] {
     backend->Draw();
@@ -303,7 +305,7 @@ int RunApp(const AppOptions& o, EngineContext& engine) {
       // The same frame as text: what is drawn, where, in which order, steadier than pixels.
       if (o.draw_lists)
         files::WriteAtomic((fs::path(o.screenshot_dir) / (pending_shot + ".draw.txt")).string(),
-                           DescribeDrawList(BuildDrawList()));
+                           DescribeDrawList(BuildDrawList(engine.scenes)));
       pending_shot.clear();
     }
     if (frames_to_quit > 0) {
@@ -313,7 +315,7 @@ int RunApp(const AppOptions& o, EngineContext& engine) {
   };
 
   // The first scene holds the manager; it then asks for the home screen (or the start scene).
-  SceneManager::Get().LoadScene("HomeScreen");
+  engine.scenes.LoadScene("HomeScreen");
   bool manager_hooked = false;
   int stopped = 0;  // exit code of a run that could not go on
   while (!loop.quit_requested()) {
@@ -335,16 +337,16 @@ int RunApp(const AppOptions& o, EngineContext& engine) {
       stopped = 4;
       break;
     }
-    if (headless && o.until_time >= 0 && EngineClock().NowSeconds() >= o.until_time) break;
+    if (headless && o.until_time >= 0 && engine.clock.NowSeconds() >= o.until_time) break;
     if (reached_scene) break;
-    if (headless && !script && o.until_time < 0 && o.until_scene.empty() && EngineClock().NowSeconds() >= 10) {
+    if (headless && !script && o.until_time < 0 && o.until_scene.empty() && engine.clock.NowSeconds() >= 10) {
       Log::Info("Headless run without a script or a stop condition: stopping after 10 s");
       break;
     }
   }
   loop.NotifyQuit();
-  SceneManager::Get().sceneLoaded.Remove(scene_handler);
-  SceneManager::Get().Reset();
+  engine.scenes.sceneLoaded.Remove(scene_handler);
+  engine.scenes.Reset();
   // The engine may outlive this run; the services above do not.
   settings.download_service = nullptr;
   settings.pack_store = nullptr;

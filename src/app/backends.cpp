@@ -5,6 +5,7 @@
 #include "components/screen_fitters.h"
 #include "net/tcp_client.h"
 #include "engine/audio.h"
+#include "engine/engine_context.h"
 #include "backends/ffmpeg/ffmpeg_backend.h"
 #include "engine/log.h"
 #include "backends/sdl/sdl_backend.h"
@@ -17,10 +18,11 @@ namespace {
 // The window, or an offscreen surface that draws only when a screenshot is asked for.
 class SdlAppBackend : public Backend {
  public:
-  void PumpEvents() override { sdl::SdlBackend::Get().PumpEvents(); }
-  void Draw() override { sdl::SdlBackend::Get().Present(); }
+  explicit SdlAppBackend(EngineContext& engine) : engine_(engine), sdl_(sdl::SdlBackend::Of(engine)) {}
+  void PumpEvents() override { sdl_.PumpEvents(); }
+  void Draw() override { sdl_.Present(); }
   void Screenshot(const std::string& path) override {
-    if (sdl::SdlBackend::Get().Screenshot(path))
+    if (sdl_.Screenshot(path))
       Log::Info("Screenshot: ", path);
     else
       Log::Info("Screenshot could not be written: ", path);
@@ -28,9 +30,13 @@ class SdlAppBackend : public Backend {
   ~SdlAppBackend() override {
     // Voices and the device go before SDL does.
     SetVideoAudioSink({});
-    SetMixer(std::make_unique<RecordingMixer>());
-    sdl::SdlBackend::Get().Shutdown();
+    SetMixer(std::make_unique<RecordingMixer>(engine_.clock));
+    sdl_.Shutdown();
   }
+
+ private:
+  EngineContext& engine_;
+  sdl::SdlBackend& sdl_;
 };
 
 }  // namespace
@@ -40,6 +46,7 @@ void InstallMediaBackends(bool real_time) {
 }
 
 std::unique_ptr<Backend> MakeBackend(const AppOptions& o, bool* headless) {
+  EngineContext& engine = EngineContext::Current();  // the run's, made by the app
   InstallMediaBackends(!o.headless);
   sdl::InstallPictureDecoder();
   sdl::BackendOptions b;
@@ -51,20 +58,20 @@ std::unique_ptr<Backend> MakeBackend(const AppOptions& o, bool* headless) {
     b.height = o.screen_height;
   }
   std::string error;
-  if (!sdl::SdlBackend::Get().Init(b, &error)) {
+  if (!sdl::SdlBackend::Of(engine).Init(b, &error)) {
     std::fprintf(stderr, "brivo: %s\n", error.c_str());
     return nullptr;
   }
   *headless = o.headless;
   if (!o.headless) {
-    auto mixer = sdl::SdlMixer::Open();
+    auto mixer = sdl::SdlMixer::Open(engine.clock);
     sdl::SdlMixer* raw = mixer.get();
     SetVideoAudioSink({[raw](std::function<size_t(float*, size_t)> pull) { return raw->PlayStream(std::move(pull)); },
                        [raw](int voice) { raw->Stop(voice); }});
     SetMixer(std::move(mixer));
     ProgramMenuScript::open_url() = [](const std::string& url) { return sdl::OpenUrl(url); };
   }
-  return std::make_unique<SdlAppBackend>();
+  return std::make_unique<SdlAppBackend>(engine);
 }
 
 void RegisterBackendComponents(Registry& r) {

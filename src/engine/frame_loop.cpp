@@ -47,7 +47,7 @@ void FrameLoop::HandleInput() {
         in.SetPointer(e.screen);
         in.SetHeld(true);
         PointerEvent pe{e.screen, fit.ScreenToDesign(e.screen)};
-        SceneObject* target = PickPointerTarget(pe.design);
+        SceneObject* target = PickPointerTarget(engine_.scenes, pe.design);
         if (!target || !target->GetComponent<TextInput>()) TextInput::ClearFocus();
         pressed_ = target;
         if (target) {
@@ -80,7 +80,7 @@ void FrameLoop::HandleInput() {
       }
       case InputEvent::Type::ExtraPress: {
         PointerEvent pe{e.screen, fit.ScreenToDesign(e.screen)};
-        if (SceneObject* target = PickPointerTarget(pe.design)) {
+        if (SceneObject* target = PickPointerTarget(engine_.scenes, pe.design)) {
           Ref<SceneObject> keep(target);
           for (size_t i = 0; i < target->components().size() && keep; i++) {
             Component* c = target->components()[i].get();

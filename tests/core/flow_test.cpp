@@ -145,7 +145,7 @@ TEST_F(FlowTest, LoadedSceneScreenIsFoundSubscribedAndInitializedInOrder) {
     m_->scene_options = "intro";
     auto scene = std::make_unique<Scene>(c.scene);
     auto* probe = scene->AddRoot(std::make_unique<SceneObject>(c.object))->AddComponent<ProbeScreen>();
-    SceneManager::Get().SetActiveScene(std::move(scene));
+    engine_.scenes.SetActiveScene(std::move(scene));
     if (!c.found) {
       EXPECT_FALSE(m_->active_game);
       EXPECT_TRUE(probe->calls.empty());

@@ -35,7 +35,7 @@ TEST_F(Scenes, EveryShippedSceneLoads) {
     std::string name = e.path().stem().string();
     SCOPED_TRACE(name);
     try {
-      auto scene = SceneManager::Get().BuildScene(name);
+      auto scene = engine_.scenes.BuildScene(name);
       EXPECT_GT(scene->RootCount(), 0u);
     } catch (const SceneLoadError& err) {
       ADD_FAILURE() << err.what();
@@ -87,7 +87,7 @@ TEST(SceneTexts, SetupPanelsShareTheAppsLanguageAndCase) {
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.scene);
-    auto scene = SceneManager::Get().BuildScene(c.scene);
+    auto scene = engine.scenes.BuildScene(c.scene);
     SceneObject* panel = nullptr;
     std::function<void(SceneObject*)> find = [&](SceneObject* o) {
       if (o->name() == "Configuration") panel = o;

@@ -7,6 +7,7 @@
 #include "app/web/fullscreen_area.h"
 #include "components/screen_fitters.h"
 #include "engine/audio.h"
+#include "engine/engine_context.h"
 #include "engine/log.h"
 #include "backends/sdl/sdl_backend.h"
 #include "backends/sdl/sdl_mixer.h"
@@ -22,22 +23,27 @@ EM_ASYNC_JS(void, brivo_wait_next_frame, (), {
 
 class WebAppBackend : public Backend {
  public:
-  void PumpEvents() override { sdl::SdlBackend::Get().PumpEvents(); }
+  explicit WebAppBackend(EngineContext& engine) : engine_(engine), sdl_(sdl::SdlBackend::Of(engine)) {}
+  void PumpEvents() override { sdl_.PumpEvents(); }
   void Draw() override {
     web::ReportFullscreenArea();
-    sdl::SdlBackend::Get().Present();
+    sdl_.Present();
     brivo_wait_next_frame();
   }
   void Screenshot(const std::string& path) override {
-    if (sdl::SdlBackend::Get().Screenshot(path))
+    if (sdl_.Screenshot(path))
       Log::Info("Screenshot: ", path);
     else
       Log::Info("Screenshot could not be written: ", path);
   }
   ~WebAppBackend() override {
-    SetMixer(std::make_unique<RecordingMixer>());
-    sdl::SdlBackend::Get().Shutdown();
+    SetMixer(std::make_unique<RecordingMixer>(engine_.clock));
+    sdl_.Shutdown();
   }
+
+ private:
+  EngineContext& engine_;
+  sdl::SdlBackend& sdl_;
 };
 
 }  // namespace
@@ -45,6 +51,7 @@ class WebAppBackend : public Backend {
 void InstallMediaBackends(bool) { web::InstallBrowserVideo(); }
 
 std::unique_ptr<Backend> MakeBackend(const AppOptions& o, bool* headless) {
+  EngineContext& engine = EngineContext::Current();  // the run's, made by the app
   InstallMediaBackends(true);
   sdl::InstallPictureDecoder();
   sdl::BackendOptions b;
@@ -52,15 +59,15 @@ std::unique_ptr<Backend> MakeBackend(const AppOptions& o, bool* headless) {
   b.width = o.screen_width;
   b.height = o.screen_height;
   std::string error;
-  if (!sdl::SdlBackend::Get().Init(b, &error)) {
+  if (!sdl::SdlBackend::Of(engine).Init(b, &error)) {
     Log::Info("The canvas could not be opened: ", error);
     return nullptr;
   }
   *headless = false;
-  SetMixer(sdl::SdlMixer::Open());
+  SetMixer(sdl::SdlMixer::Open(engine.clock));
   // The partner page opens in a new tab (SDL's address opener in the browser).
   ProgramMenuScript::open_url() = [](const std::string& url) { return sdl::OpenUrl(url); };
-  return std::make_unique<WebAppBackend>();
+  return std::make_unique<WebAppBackend>(engine);
 }
 
 void RegisterBackendComponents(Registry& r) { RegisterScreenFitterComponents(r); }
