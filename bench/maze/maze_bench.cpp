@@ -27,9 +27,9 @@ using namespace brivo;
 // The Path scene on placeholder art, with a maze whose row 5 is one long corridor and
 // whose other rows alternate walls and corridors (a busy grid to draw).
 class MazeRig {
+ public:
   EngineContext engine_;  // first: the rig's engine, built before and gone after the rest
 
- public:
   MazeRig() {
     std::string tmpl = (fs::temp_directory_path() / "brivo-maze-bench-XXXXXX").string();
     root_ = ::mkdtemp(tmpl.data()) ? tmpl : "brivo-maze-bench";
@@ -55,8 +55,8 @@ class MazeRig {
     Resources::SetRoots({root_, std::string(BRIVO_SOURCE_DIR) + "/assets"});
     HomeGameManager::USE_LOCAL_RESOURCES() = true;
     HomeGameManager::ActiveWeek() = 7;
-    SceneManager::Get().SetActiveScene(SceneManager::Get().BuildScene("Path"));
-    game = SceneManager::Get().Find("PathGameScript")->GetComponent<PathGame>();
+    engine_.scenes.SetActiveScene(engine_.scenes.BuildScene("Path"));
+    game = engine_.scenes.Find("PathGameScript")->GetComponent<PathGame>();
     game->Initialize(true);
     game->StartGame();
     FrameLoop::Get().Step();
@@ -94,7 +94,7 @@ void BM_ProcessGameDragging(benchmark::State& state) {
   for (auto _ : state) {
     Input::Get().SetPointer(MazeRig::Cell(DragColumn(i++), 5));
     rig.game->ProcessGame();
-    SceneManager::Get().FlushDestroys();  // taken-back circles go at the end of each frame
+    rig.engine_.scenes.FlushDestroys();  // taken-back circles go at the end of each frame
   }
   state.counters["path_cells"] = static_cast<double>(rig.game->current_path_nodes().size());
 }
@@ -110,7 +110,7 @@ void BM_ExactPointerDragging(benchmark::State& state) {
   for (auto _ : state) {
     Input::Get().SetPointer(MazeRig::Cell(DragColumn(i++), 5));
     rig.game->ProcessGame();
-    SceneManager::Get().FlushDestroys();
+    rig.engine_.scenes.FlushDestroys();
   }
 }
 
@@ -128,7 +128,7 @@ void BM_ShakyFingerDragging(benchmark::State& state) {
     i++;
     Input::Get().SetPointer({p.x + off * 0.5f, p.y + off});
     rig.game->ProcessGame();
-    SceneManager::Get().FlushDestroys();
+    rig.engine_.scenes.FlushDestroys();
   }
   state.counters["path_cells"] = static_cast<double>(rig.game->current_path_nodes().size());
 }

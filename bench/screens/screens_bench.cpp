@@ -103,6 +103,7 @@ class Rig {
   std::optional<EngineContext> engine_{std::in_place};
 
  public:
+  EngineContext& engine() { return *engine_; }
   static Rig& Get() {
     if (!instance_) instance_.reset(new Rig);
     return *instance_;
@@ -118,15 +119,15 @@ class Rig {
   void Open(const std::string& name, const std::string& state, int game) {
     manager_->ActiveGameNumber = game;
     manager_->scene_options = state;
-    SceneManager::Get().LoadScene(name);
+    engine_->scenes.LoadScene(name);
     FrameLoop::Get().Step();
   }
   void OpenEmpty() {
-    SceneManager::Get().SetActiveScene(std::make_unique<Scene>("Empty"));
+    engine_->scenes.SetActiveScene(std::make_unique<Scene>("Empty"));
     FrameLoop::Get().Step();
   }
   void OpenBackground() {
-    SceneManager::Get().SetActiveScene(LoadSceneFromJson("Background", kBackgroundScene, "bench"));
+    engine_->scenes.SetActiveScene(LoadSceneFromJson("Background", kBackgroundScene, "bench"));
     FrameLoop::Get().Step();
   }
 
@@ -152,31 +153,31 @@ class Rig {
   bool SetDrawing(Drawing d, std::string* why) {
     auto& loop = FrameLoop::Get();
     loop.before_frame = [this] {
-      if (script_) script_->BeginFrame(EngineClock().NowSeconds());
+      if (script_) script_->BeginFrame(engine_->clock.NowSeconds());
       if (per_frame) per_frame();
     };
     loop.draw = nullptr;
     if (d == Drawing::kSoftware) {
       if (!offscreen_) offscreen_ = sdl::Renderer::Offscreen(1920, 1080);
       if (!offscreen_) return *why = "no software renderer", false;
-      loop.draw = [this] { offscreen_->Draw(BuildDrawList()); };
+      loop.draw = [this] { offscreen_->Draw(BuildDrawList(engine_->scenes)); };
     } else if (d == Drawing::kWindow) {
       if (!WindowUp(why)) return false;
       loop.before_frame = [this] {
-        sdl::SdlBackend::Get().PumpEvents();
-        if (script_) script_->BeginFrame(EngineClock().NowSeconds());
+        sdl::SdlBackend::Of(*engine_).PumpEvents();
+        if (script_) script_->BeginFrame(engine_->clock.NowSeconds());
         if (per_frame) per_frame();
       };
-      loop.draw = [] {
-        sdl::SdlBackend::Get().Present();
-        sdl::SdlBackend::Get().renderer().Finish();
+      loop.draw = [this] {
+        sdl::SdlBackend::Of(*engine_).Present();
+        sdl::SdlBackend::Of(*engine_).renderer().Finish();
       };
     }
     return true;
   }
-  std::string WindowName() const {
+  std::string WindowName() {
     if (!window_up_) return "";
-    auto& r = sdl::SdlBackend::Get().renderer();
+    auto& r = sdl::SdlBackend::Of(*engine_).renderer();
     return Cat(r.name(), " ", r.width(), "x", r.height());
   }
 
@@ -184,7 +185,7 @@ class Rig {
   void Script(const std::string& text) {
     script_.reset();
     if (text.empty()) return;
-    double now = EngineClock().NowSeconds();
+    double now = engine_->clock.NowSeconds();
     double at = std::stod(text);
     std::string line = Cat(now + at, text.substr(text.find(' ')));
     ScriptError err;
@@ -212,7 +213,7 @@ class Rig {
     Resources::SetRoots(DefaultResourceRoots());
     HomeGameManager::ActiveWeek() = kWeek;
     // The manager as the first scene leaves it; it then loads the home screen.
-    Scene& s = SceneManager::Get().SetActiveScene(std::make_unique<Scene>("Boot"));
+    Scene& s = engine_->scenes.SetActiveScene(std::make_unique<Scene>("Boot"));
     SceneObject* o = s.AddRoot(std::make_unique<SceneObject>("GameManager"));
     o->AddComponent<AudioSource>();
     manager_ = o->AddComponent<HomeGameManager>();
@@ -228,7 +229,7 @@ class Rig {
   ~Rig() {
     script_.reset();
     offscreen_.reset();
-    if (window_up_) sdl::SdlBackend::Get().Shutdown();
+    if (window_up_) sdl::SdlBackend::Of(*engine_).Shutdown();
     engine_.reset();  // its save writer writes what is queued first
     std::error_code ec;
     fs::remove_all(dir_, ec);
@@ -242,9 +243,9 @@ class Rig {
     o.width = 1920;
     o.height = 1080;
     o.vsync = false;
-    if (!sdl::SdlBackend::Get().Init(o, why)) return false;
-    if (sdl::SdlBackend::Get().renderer().software()) {
-      sdl::SdlBackend::Get().Shutdown();
+    if (!sdl::SdlBackend::Of(*engine_).Init(o, why)) return false;
+    if (sdl::SdlBackend::Of(*engine_).renderer().software()) {
+      sdl::SdlBackend::Of(*engine_).Shutdown();
       *why = "no accelerated renderer on this machine";
       return false;
     }
@@ -326,7 +327,7 @@ std::vector<Vec2> TracePath(const PathGame& game) {
 
 // A finger down on the start cell, then out along the path a cell per frame and back.
 void StartTracing(Rig& rig) {
-  auto* script = SceneManager::Get().Find("PathGameScript");
+  auto* script = rig.engine().scenes.Find("PathGameScript");
   PathGame* game = script ? script->GetComponent<PathGame>() : nullptr;
   auto points = std::make_shared<std::vector<Vec2>>(game ? TracePath(*game) : std::vector<Vec2>{});
   if (points->size() < 2) return;
@@ -387,11 +388,11 @@ void BM_Screen(benchmark::State& state, const ScreenCase* screen, Drawing drawin
   Stats s = Summary(ms);
   state.counters["median_ms"] = s.median;
   state.counters["p99_ms"] = s.p99;
-  Scene* now = SceneManager::Get().ActiveScene();
+  Scene* now = rig.engine().scenes.ActiveScene();
   std::string label = DrawingName(drawing);
   if (drawing == Drawing::kWindow) label += Cat(" ", rig.WindowName());
   if (screen && screen->trace) {
-    auto* script = SceneManager::Get().Find("PathGameScript");
+    auto* script = rig.engine().scenes.Find("PathGameScript");
     auto* game = script ? script->GetComponent<PathGame>() : nullptr;
     state.counters["path_cells"] = game ? static_cast<double>(game->current_path_nodes().size()) : 0;
   }
@@ -424,7 +425,7 @@ void BM_SceneChange(benchmark::State& state, const ScreenCase* screen) {
     rig.manager()->ActiveGameNumber = screen->game;
     rig.manager()->scene_options = screen->state;
     auto t0 = Clock::now();
-    SceneManager::Get().LoadScene(screen->name);
+    rig.engine().scenes.LoadScene(screen->name);
     FrameLoop::Get().Step();
     FrameLoop::Get().Step();
     double t = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();

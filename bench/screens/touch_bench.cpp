@@ -44,6 +44,7 @@ class Rig {
   std::optional<EngineContext> engine_{std::in_place};
 
  public:
+  EngineContext& engine() { return *engine_; }
   static Rig& Get() {
     if (!instance_) instance_.reset(new Rig);
     return *instance_;
@@ -54,15 +55,15 @@ class Rig {
   void Open(const std::string& name, const std::string& state, int game) {
     manager_->ActiveGameNumber = game;
     manager_->scene_options = state;
-    SceneManager::Get().LoadScene(name);
+    engine_->scenes.LoadScene(name);
     FrameLoop::Get().Step();
   }
   void RunFor(double s) {
-    const double until = EngineClock().NowSeconds() + s;
-    while (EngineClock().NowSeconds() + 1e-9 < until) FrameLoop::Get().Step();
+    const double until = engine_->clock.NowSeconds() + s;
+    while (engine_->clock.NowSeconds() + 1e-9 < until) FrameLoop::Get().Step();
   }
   void RunUntil(double t) {
-    while (EngineClock().NowSeconds() + 1e-9 < t) FrameLoop::Get().Step();
+    while (engine_->clock.NowSeconds() + 1e-9 < t) FrameLoop::Get().Step();
   }
 
  private:
@@ -79,7 +80,7 @@ class Rig {
     files::SetDataFolder(dir_.string());
     Resources::SetRoots(DefaultResourceRoots());
     HomeGameManager::ActiveWeek() = 7;
-    Scene& s = SceneManager::Get().SetActiveScene(std::make_unique<Scene>("Boot"));
+    Scene& s = engine_->scenes.SetActiveScene(std::make_unique<Scene>("Boot"));
     SceneObject* o = s.AddRoot(std::make_unique<SceneObject>("GameManager"));
     o->AddComponent<AudioSource>();
     manager_ = o->AddComponent<HomeGameManager>();
@@ -90,7 +91,7 @@ class Rig {
     if (!pack) error_ = "week pack: " + err + " (build the packs target)";
     else manager_->SetBrivoBundle(std::move(pack));
     offscreen_ = sdl::Renderer::Offscreen(1920, 1080);
-    if (offscreen_) FrameLoop::Get().draw = [this] { offscreen_->Draw(BuildDrawList()); };
+    if (offscreen_) FrameLoop::Get().draw = [this] { offscreen_->Draw(BuildDrawList(engine_->scenes)); };
   }
   friend struct std::default_delete<Rig>;
   ~Rig() {
@@ -144,7 +145,7 @@ void BM_TouchToPressed(benchmark::State& state, TouchCase c) {
   if (!rig.error().empty()) return state.SkipWithError(rig.error().c_str());
   rig.Open(c.screen, c.state, c.game);
   rig.RunFor(c.game == 3 ? 12.0 : 1.5);  // the picture game takes touches after its task
-  SceneObject* target = SceneManager::Get().Find(c.target);
+  SceneObject* target = rig.engine().scenes.Find(c.target);
   if (!target) return state.SkipWithError((std::string("no ") + c.target).c_str());
   double frames = 0, to_sound_ms = 0;
   for (auto _ : state) {
@@ -179,30 +180,30 @@ const char* kKindNames[] = {"tap", "one_frame", "held", "second_finger"};
 MemoryGame* OpenQuiz(Rig& rig) {
   rig.Open("Memory", "intro", 1);
   rig.RunFor(0.5);
-  SceneObject* start = SceneManager::Get().Find("Canvas/IntroGroup/ButtonStart");
+  SceneObject* start = rig.engine().scenes.Find("Canvas/IntroGroup/ButtonStart");
   if (!start) return nullptr;
   Push(InputEvent::Type::PointerDown, CentreOf(*start));
   FrameLoop::Get().Step();
   Push(InputEvent::Type::PointerUp, CentreOf(*start));
   FrameLoop::Get().Step();
-  SceneObject* o = SceneManager::Get().Find("MemoryGameScript");
+  SceneObject* o = rig.engine().scenes.Find("MemoryGameScript");
   return o ? o->GetComponent<MemoryGame>() : nullptr;
 }
 
 double LoopChange(Rig& rig) {
   static double at = -1;
   if (at >= 0) return at;
-  const double t0 = EngineClock().NowSeconds();
+  const double t0 = rig.engine().clock.NowSeconds();
   MemoryGame* g = OpenQuiz(rig);
   if (!g) return at = 0;
   int closes = 0;
   bool was = g->animation_ready;
-  while (closes < 3 && EngineClock().NowSeconds() < t0 + 90) {
+  while (closes < 3 && rig.engine().clock.NowSeconds() < t0 + 90) {
     FrameLoop::Get().Step();
     if (was && !g->animation_ready && g->_current_state == MemoryGameStates::AWAITING_ANSWER) closes++;
     was = g->animation_ready;
   }
-  return at = EngineClock().NowSeconds() - t0;
+  return at = rig.engine().clock.NowSeconds() - t0;
 }
 
 void BM_QuizTouch(benchmark::State& state, Kind kind, double offset) {
@@ -211,7 +212,7 @@ void BM_QuizTouch(benchmark::State& state, Kind kind, double offset) {
   const double change = LoopChange(rig);
   double taken = 0;
   for (auto _ : state) {
-    const double t0 = EngineClock().NowSeconds();
+    const double t0 = rig.engine().clock.NowSeconds();
     MemoryGame* g = OpenQuiz(rig);
     if (!g || !g->setup) return state.SkipWithError("no quiz");
     size_t opt = g->setup->CorrectOptionNumber == 1 ? 1 : 0;  // a wrong answer

@@ -44,8 +44,8 @@ Pixels Picture(int size, unsigned seed) {
 
 // A full-screen background, 500 pictures from 100 sprites (each sprite at its own size, one
 // picture in ten turned) and 50 texts, in sibling order.
-void BuildBusyScene() {
-  Scene& s = SceneManager::Get().SetActiveScene(std::make_unique<Scene>("Bench"));
+void BuildBusyScene(EngineContext& engine) {
+  Scene& s = engine.scenes.SetActiveScene(std::make_unique<Scene>("Bench"));
   std::vector<std::shared_ptr<Sprite>> sprites;
   std::vector<float> sizes;
   std::mt19937 rng(7);
@@ -77,8 +77,8 @@ void BuildBusyScene() {
   }
 }
 
-void BuildEmptyScene() {
-  SceneManager::Get().SetActiveScene(std::make_unique<Scene>("Empty"));
+void BuildEmptyScene(EngineContext& engine) {
+  engine.scenes.SetActiveScene(std::make_unique<Scene>("Empty"));
 }
 
 void Report(benchmark::State& state, std::vector<double>& ms, const sdl::Renderer& r) {
@@ -89,33 +89,33 @@ void Report(benchmark::State& state, std::vector<double>& ms, const sdl::Rendere
   state.SetLabel(Cat(r.name(), " ", r.width(), "x", r.height()));
 }
 
-void RunFrames(benchmark::State& state, sdl::Renderer& r) {
+void RunFrames(benchmark::State& state, EngineContext& engine, sdl::Renderer& r) {
   std::vector<double> ms;
   // Uploads, text rasterising and the software renderer's scaled copies happen in the first
   // frames, outside the timing.
-  for (int i = 0; i < 3; i++) r.Draw(BuildDrawList());
+  for (int i = 0; i < 3; i++) r.Draw(BuildDrawList(engine.scenes));
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
-    r.Draw(BuildDrawList());
+    r.Draw(BuildDrawList(engine.scenes));
     r.Finish();
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
   Report(state, ms, r);
 }
 
-void BM_SoftwareFrame(benchmark::State& state, void (*build)()) {
+void BM_SoftwareFrame(benchmark::State& state, void (*build)(EngineContext&)) {
   EngineContext engine;
   Log::SetStderr(false);
-  build();
+  build(engine);
   auto r = sdl::Renderer::Offscreen(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   if (!r) return state.SkipWithError("no software renderer");
-  RunFrames(state, *r);
+  RunFrames(state, engine, *r);
 }
 
-void BM_WindowFrame(benchmark::State& state, void (*build)()) {
+void BM_WindowFrame(benchmark::State& state, void (*build)(EngineContext&)) {
   EngineContext engine;
   Log::SetStderr(false);
-  build();
+  build(engine);
   // An invisible window: on a machine without a display the offscreen driver still gives
   // an accelerated context when the GL stack has one.
   if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -124,14 +124,14 @@ void BM_WindowFrame(benchmark::State& state, void (*build)()) {
   o.height = 1080;
   o.vsync = false;
   std::string error;
-  if (!sdl::SdlBackend::Get().Init(o, &error)) return state.SkipWithError(error.c_str());
-  sdl::Renderer& r = sdl::SdlBackend::Get().renderer();
+  if (!sdl::SdlBackend::Of(engine).Init(o, &error)) return state.SkipWithError(error.c_str());
+  sdl::Renderer& r = sdl::SdlBackend::Of(engine).renderer();
   if (r.software()) {
-    sdl::SdlBackend::Get().Shutdown();
+    sdl::SdlBackend::Of(engine).Shutdown();
     return state.SkipWithError("no accelerated renderer on this machine");
   }
-  RunFrames(state, r);
-  sdl::SdlBackend::Get().Shutdown();
+  RunFrames(state, engine, r);
+  sdl::SdlBackend::Of(engine).Shutdown();
 }
 
 BENCHMARK_CAPTURE(BM_SoftwareFrame, busy, &BuildBusyScene)->Args({1920, 1080})->Args({1024, 768})->Unit(benchmark::kMillisecond);

@@ -55,7 +55,7 @@ namespace {
 // Fetches the start week's pack before the start scene loads, as a week touch would.
 class StartFetch {
  public:
-  explicit StartFetch(RoutineScheduler& routines) : routines_(routines) {}
+  StartFetch(RoutineScheduler& routines, SceneManager& scenes) : routines_(routines), scenes_(scenes) {}
   ~StartFetch() { routines_.StopOwnedBy(this); }
   StartFetch(const StartFetch&) = delete;
   StartFetch& operator=(const StartFetch&) = delete;
@@ -65,7 +65,7 @@ class StartFetch {
     DownloadService* service = HomeGameManager::download_service();
     if (HomeGameManager::USE_LOCAL_RESOURCES() || !service || scene == "HomeScreen" ||
         scene == "ProgramScreen" || scene == "WeekSelection") {
-      SceneManager::Get().LoadScene(scene);
+      scenes_.LoadScene(scene);
       return;
     }
     std::string url = BeginWeekFetch(*service, HomeGameManager::ActiveWeek());
@@ -81,10 +81,11 @@ class StartFetch {
       failure_ = error;
       return;
     }
-    SceneManager::Get().LoadScene(scene_);
+    scenes_.LoadScene(scene_);
   }
 
   RoutineScheduler& routines_;
+  SceneManager& scenes_;
   std::string scene_;
   std::string failure_;
 };
@@ -251,7 +252,7 @@ class AppRun {
   AppRun(const AppOptions& o, EngineContext& engine, Backend& backend, ScriptRunner* script,
          PackUpdates& updates, bool headless)
       : o_(o), engine_(engine), backend_(backend), script_(script), updates_(updates),
-        headless_(headless), keep_packs_fresh_(!o.local_resources), start_(engine.routines) {
+        headless_(headless), keep_packs_fresh_(!o.local_resources), start_(engine.routines, engine.scenes) {
     // Start-up timing (bench/): BRIVO_EXIT_AFTER_FRAMES=N logs "First frame drawn" at the
     // end of the first frame's draw and quits after N frames.
     const char* exit_after = std::getenv("BRIVO_EXIT_AFTER_FRAMES");
@@ -261,12 +262,12 @@ class AppRun {
       script_->on_quit = [this] { engine_.frame_loop.RequestQuit(); };
     }
     GameSettings::Of(engine_).before_start_scene = [this](const std::string& s) { start_.Begin(s); };
-    scene_handler_ = SceneManager::Get().sceneLoaded.Add([this](Scene& s) { OnSceneLoaded(s); });
+    scene_handler_ = engine_.scenes.sceneLoaded.Add([this](Scene& s) { OnSceneLoaded(s); });
     engine_.frame_loop.before_frame = [this] { BeforeFrame(); };
     engine_.frame_loop.draw = [this] { Draw(); };
   }
   ~AppRun() {
-    SceneManager::Get().sceneLoaded.Remove(scene_handler_);
+    engine_.scenes.sceneLoaded.Remove(scene_handler_);
     GameSettings::Of(engine_).before_start_scene = nullptr;
     engine_.frame_loop.before_frame = nullptr;
     engine_.frame_loop.draw = nullptr;
@@ -277,7 +278,7 @@ class AppRun {
   // Frames until the run ends; the exit code of a run that could not go on, else 0.
   int Run() {
     // The first scene holds the manager; it then asks for the home screen (or the start scene).
-    SceneManager::Get().LoadScene("HomeScreen");
+    engine_.scenes.LoadScene("HomeScreen");
     int stopped = 0;
     while (!engine_.frame_loop.quit_requested()) {
       engine_.frame_loop.Step();
@@ -292,7 +293,7 @@ class AppRun {
     if (!o_.until_scene.empty() && s.name() == o_.until_scene) reached_scene_ = true;
     if (script_) script_->NotifySceneLoaded(s.name());
     if (!keep_packs_fresh_) return;
-    if (s.name() == "WeekSelection") updates_.WeekSelectionOpened(EngineClock().CalendarSeconds());
+    if (s.name() == "WeekSelection") updates_.WeekSelectionOpened(engine_.clock.CalendarSeconds());
     if (s.name() == "GameSelection" && HomeGameManager::instance()) TakeUpdateBetweenGames();
   }
 
@@ -308,10 +309,10 @@ class AppRun {
 
   void BeforeFrame() {
     backend_.PumpEvents();
-    if (script_) script_->BeginFrame(EngineClock().NowSeconds());
+    if (script_) script_->BeginFrame(engine_.clock.NowSeconds());
     // The update check starts as the week selection opens (at most daily); here it takes
     // the answers of the fetches it has running, if any came.
-    if (keep_packs_fresh_) updates_.Poll(EngineClock().CalendarSeconds());
+    if (keep_packs_fresh_) updates_.Poll(engine_.clock.CalendarSeconds());
   }
 
   void Draw() {
@@ -329,7 +330,7 @@ class AppRun {
     // The same frame as text: what is drawn, where, in which order, steadier than pixels.
     if (o_.draw_lists)
       files::WriteAtomic((fs::path(o_.screenshot_dir) / (pending_shot_ + ".draw.txt")).string(),
-                         DescribeDrawList(BuildDrawList()));
+                         DescribeDrawList(BuildDrawList(engine_.scenes)));
     pending_shot_.clear();
   }
 
@@ -348,7 +349,7 @@ class AppRun {
       *code = 4;
       return true;
     }
-    const double now = EngineClock().NowSeconds();
+    const double now = engine_.clock.NowSeconds();
     if (headless_ && o_.until_time >= 0 && now >= o_.until_time) return true;
     if (reached_scene_) return true;
     if (headless_ && !script_ && o_.until_time < 0 && o_.until_scene.empty() && now >= 10) {
@@ -409,7 +410,7 @@ int RunApp(const AppOptions& o, EngineContext& engine) {
   if (!backend) return 1;
   std::unique_ptr<PacedDownloadService> paced;
   if (headless) {
-    paced = std::make_unique<PacedDownloadService>(*downloads, o.virtual_download_seconds);
+    paced = std::make_unique<PacedDownloadService>(*downloads, o.virtual_download_seconds, engine.clock);
     settings.download_service = paced.get();
   }
   PackPublicKey key{};
@@ -422,7 +423,7 @@ int RunApp(const AppOptions& o, EngineContext& engine) {
   SetUpClock(o, engine, headless);
 
   int stopped = AppRun(o, engine, *backend, script.get(), updates, headless).Run();
-  SceneManager::Get().Reset();
+  engine.scenes.Reset();
   int errors = Log::ErrorCount();
   if (errors > 0) {
     std::fprintf(stderr, "brivo: %d unexpected error(s) logged; see the log\n", errors);

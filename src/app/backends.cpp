@@ -5,6 +5,7 @@
 #include "components/screen_fitters.h"
 #include "net/tcp_client.h"
 #include "engine/audio.h"
+#include "engine/engine_context.h"
 #include "backends/ffmpeg/ffmpeg_backend.h"
 #include "engine/log.h"
 #include "backends/sdl/sdl_backend.h"
@@ -18,6 +19,7 @@ void InstallMediaBackends(bool real_time) {
 }
 
 std::unique_ptr<Backend> MakeBackend(const AppOptions& o, bool* headless) {
+  EngineContext& engine = EngineContext::Current();  // the run's, made by the app
   InstallMediaBackends(!o.headless);
   sdl::InstallPictureDecoder();
   sdl::BackendOptions b;
@@ -29,13 +31,13 @@ std::unique_ptr<Backend> MakeBackend(const AppOptions& o, bool* headless) {
     b.height = o.screen_height;
   }
   std::string error;
-  if (!sdl::SdlBackend::Get().Init(b, &error)) {
+  if (!sdl::SdlBackend::Of(engine).Init(b, &error)) {
     std::fprintf(stderr, "brivo: %s\n", error.c_str());
     return nullptr;
   }
   *headless = o.headless;
   if (!o.headless) {
-    auto mixer = sdl::SdlMixer::Open();
+    auto mixer = sdl::SdlMixer::Open(engine.clock);
     sdl::SdlMixer* raw = mixer.get();
     SetVideoAudioSink({[raw](std::function<size_t(float*, size_t)> pull) { return raw->PlayStream(std::move(pull)); },
                        [raw](int voice) { raw->Stop(voice); }});
@@ -44,7 +46,7 @@ std::unique_ptr<Backend> MakeBackend(const AppOptions& o, bool* headless) {
   }
   Backend::Hooks hooks;
   hooks.before_shutdown = [] { SetVideoAudioSink({}); };
-  return std::make_unique<Backend>(std::move(hooks));
+  return std::make_unique<Backend>(engine, std::move(hooks));
 }
 
 void RegisterBackendComponents(Registry& r) {

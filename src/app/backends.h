@@ -8,6 +8,11 @@
 
 namespace brivo {
 
+class EngineContext;
+namespace sdl {
+class SdlBackend;
+}
+
 // SDL's window (the canvas in the browser), or an offscreen surface that draws only when a
 // screenshot is asked for. What differs per platform comes as hooks.
 class Backend {
@@ -17,7 +22,7 @@ class Backend {
     std::function<void()> after_present;   // the browser: hand control back to the page
     std::function<void()> before_shutdown;  // the platform's own voices stop
   };
-  explicit Backend(Hooks hooks = {});
+  explicit Backend(EngineContext& engine, Hooks hooks = {});
   ~Backend();
   Backend(const Backend&) = delete;
   Backend& operator=(const Backend&) = delete;
@@ -27,6 +32,8 @@ class Backend {
   void Screenshot(const std::string& path);
 
  private:
+  EngineContext& engine_;
+  sdl::SdlBackend& sdl_;
   Hooks hooks_;
 };
 

@@ -11,8 +11,11 @@ namespace {
 
 class PacedRequest : public DownloadRequest {
  public:
-  PacedRequest(std::shared_ptr<DownloadRequest> inner, double start, double seconds)
-      : inner_(std::move(inner)), start_(start), seconds_(inner_->FromCache() ? 0 : seconds) {}
+  PacedRequest(std::shared_ptr<DownloadRequest> inner, const Clock& clock, double seconds)
+      : inner_(std::move(inner)),
+        clock_(clock),
+        start_(clock.NowSeconds()),
+        seconds_(inner_->FromCache() ? 0 : seconds) {}
   bool IsDone() const override { return cancelled_ || Fraction() >= 1; }
   // The virtual time paces what really arrived: a failed transfer never shows more.
   float Progress() const override {
@@ -38,18 +41,19 @@ class PacedRequest : public DownloadRequest {
  private:
   double Fraction() const {
     if (seconds_ <= 0) return 1;
-    double f = (EngineClock().NowSeconds() - start_) / seconds_;
+    double f = (clock_.NowSeconds() - start_) / seconds_;
     return f < 0 ? 0 : (f > 1 ? 1 : f);
   }
   std::shared_ptr<DownloadRequest> inner_;
+  const Clock& clock_;
   double start_, seconds_;
   bool cancelled_ = false;  // frame loop only
 };
 
 }  // namespace
 
-PacedDownloadService::PacedDownloadService(DownloadService& inner, double virtual_seconds)
-    : inner_(inner), virtual_seconds_(virtual_seconds) {}
+PacedDownloadService::PacedDownloadService(DownloadService& inner, double virtual_seconds, const Clock& clock)
+    : inner_(inner), virtual_seconds_(virtual_seconds), clock_(clock) {}
 
 namespace {
 
@@ -67,14 +71,14 @@ void WaitFor(const Request& r, const std::string& url) {
 std::shared_ptr<DownloadRequest> PacedDownloadService::Fetch(const std::string& url, uint32_t version) {
   auto r = inner_.Fetch(url, version);
   WaitFor(r, url);
-  return std::make_shared<PacedRequest>(std::move(r), EngineClock().NowSeconds(), virtual_seconds_);
+  return std::make_shared<PacedRequest>(std::move(r), clock_, virtual_seconds_);
 }
 
 std::shared_ptr<DownloadRequest> PacedDownloadService::Refresh(const std::string& url, uint32_t version) {
   auto r = inner_.Refresh(url, version);
   if (!r) return nullptr;
   WaitFor(r, url);
-  return std::make_shared<PacedRequest>(std::move(r), EngineClock().NowSeconds(), virtual_seconds_);
+  return std::make_shared<PacedRequest>(std::move(r), clock_, virtual_seconds_);
 }
 
 // A small file is there on the frame that asked for it.

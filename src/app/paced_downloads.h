@@ -10,9 +10,12 @@
 
 namespace brivo {
 
+class Clock;
+
 class PacedDownloadService : public DownloadService {
  public:
-  PacedDownloadService(DownloadService& inner, double virtual_seconds);
+  // Paced on `clock`, the run's engine clock.
+  PacedDownloadService(DownloadService& inner, double virtual_seconds, const Clock& clock);
   std::shared_ptr<DownloadRequest> Fetch(const std::string& url, uint32_t version) override;
   std::shared_ptr<DownloadRequest> Refresh(const std::string& url, uint32_t version) override;
   std::shared_ptr<TextRequest> FetchText(const std::string& url, uint64_t max_bytes,
@@ -23,6 +26,7 @@ class PacedDownloadService : public DownloadService {
  private:
   DownloadService& inner_;
   double virtual_seconds_;
+  const Clock& clock_;
 };
 
 }  // namespace brivo

@@ -66,7 +66,7 @@ Vec2 CanvasScreenFitter::Screen2CanvasCoordinates(Vec3 p) const {
 
 void CameraScreenFitter::Start() {
   int w = Screen::width(), h = Screen::height();
-  Camera* cam = Camera::main();
+  Camera* cam = Camera::main(engine().scenes);
   if (!cam) {
     Log::Error(ToString(), ": no main camera");
     return;

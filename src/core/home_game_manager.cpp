@@ -1,19 +1,12 @@
 #include "core/home_game_manager.h"
 
-#include "content/record_io.h"
-
 #include "core/child_profiles.h"
 #include "core/parent_settings.h"
-#include "core/week_assets.h"
-#include "content/record_xml.h"
 #include "engine/clock.h"
 #include "engine/engine_context.h"
-#include "engine/file_writer.h"
 #include "engine/files.h"
 #include "engine/log.h"
 #include "packs/download.h"
-#include "packs/week_pack.h"
-#include "engine/resources.h"
 #include "engine/screen.h"
 
 namespace brivo {
@@ -44,8 +37,7 @@ HomeGameManager::~HomeGameManager() {
   if (instance() == this) {
     instance() = nullptr;
     if (scene_loaded_handler_) engine().scenes.sceneLoaded.Remove(scene_loaded_handler_);
-    WeekAssets::Of(engine()).ReleaseAll();
-    if (BrivoBundle) BrivoBundle->Unload();
+    week_pack_.Unload(engine());
   }
 }
 
@@ -68,9 +60,7 @@ void HomeGameManager::Start() {
 
   ParentSettings::Apply();
   play_started_ = Time::time();
-  music_source = object().GetComponent<AudioSource>();
-  if (music_source) music_source->music = true;
-  theme_song_instrumental = Resources::LoadAudio("Sounds/theme_song_instrumental");
+  music_.Attach(object());
 
   Log::Info("DefaultWeek:", main_setup.DefaultWeek);
   Log::Info("ShowMouse:", main_setup.ShowMouse);
@@ -81,8 +71,7 @@ void HomeGameManager::Start() {
   Log::Info("Reading from folder: ", files::DataFolder());
   // A save cut short by a kill leaves its temp file; the real file is whole either way.
   ChildProfiles::Load();
-  files::RemoveLeftoverTemps(ProgressPath());
-  CompletedGames = LoadProgress(ProgressPath());
+  CompletedGames = progress_.Load();
 
   if (start_scene().empty()) {
     LoadSceneWith("HomeScreen", "popup");
@@ -113,18 +102,10 @@ void HomeGameManager::Update() {
 }
 
 // The first child's file is "completed.xml", as it always was; other children have their own.
-std::string HomeGameManager::ProgressPath() const { return ChildProfiles::ProgressPath(ChildProfiles::Active()); }
+std::string HomeGameManager::ProgressPath() const { return progress_.Path(); }
 
-void HomeGameManager::StartMusic() {
-  if (music_source && !music_source->isPlaying()) {
-    music_source->clip = theme_song_instrumental;
-    music_source->Play();
-  }
-}
-
-void HomeGameManager::StopMusic() {
-  if (music_source && music_source->isPlaying()) music_source->Stop();
-}
+void HomeGameManager::StartMusic() { music_.Start(); }
+void HomeGameManager::StopMusic() { music_.Stop(); }
 
 void HomeGameManager::ProcessKeys() {
   auto& in = engine().input;
@@ -168,31 +149,8 @@ void HomeGameManager::LiftPlayLimit() {
   LoadSceneWith("HomeScreen", "no_popup");
 }
 
-void HomeGameManager::SetBrivoBundle(std::shared_ptr<WeekPack> pack) {
-  if (BrivoBundle) {
-    WeekAssets::Of(engine()).ReleaseAll();
-    BrivoBundle->Unload();
-  }
-  BrivoBundle = std::move(pack);
-}
+void HomeGameManager::SetBrivoBundle(std::shared_ptr<WeekPack> pack) { week_pack_.Replace(engine(), std::move(pack)); }
 
-bool HomeGameManager::SaveProgress() {
-  try {
-    if (FileWriter* writer = InstalledFileWriter()) {
-      // A file that was not read back whole is kept aside before the first save goes over
-      // it; the save itself goes off the frame thread, a failure logged at a later frame.
-      record::KeepAsideIfMarked(ProgressPath());
-      writer->Save(ProgressPath(), record::ToXml(CompletedGames),
-                   [](const std::string& why) { Log::Info("Progress could not be saved: ", why); });
-      return true;
-    }
-    CompletedGames.saveXml(ProgressPath());
-    return true;
-  } catch (const std::exception& e) {
-    // The progress stays in memory and goes out with the next save.
-    Log::Info("Progress could not be saved: ", e.what());
-    return false;
-  }
-}
+bool HomeGameManager::SaveProgress() { return progress_.Save(CompletedGames); }
 
 }  // namespace brivo

@@ -1,7 +1,8 @@
 #pragma once
 // The one object that lives for the whole run: settings and week tables, the week being
 // played, the loaded week pack, the sound setting, the theme music and the progress
-// record. It decides which scene comes next (the screen flow).
+// record. It decides which scene comes next (the screen flow). The screens read its
+// names; the progress file, the week pack and the music are kept by services it owns.
 #include <array>
 #include <memory>
 #include <string>
@@ -9,8 +10,11 @@
 #include "core/client_settings.h"
 #include "core/completed_games_data.h"
 #include "core/game_settings.h"
+#include "core/loaded_week_pack.h"
 #include "core/program_constants.h"
+#include "core/progress_store.h"
 #include "core/sprite_game.h"
+#include "core/theme_music.h"
 #include "engine/assets.h"
 #include "engine/audio.h"
 #include "engine/component.h"
@@ -109,6 +113,10 @@ class HomeGameManager : public ComponentOf<HomeGameManager> {
 
  private:
   void LoadSceneWith(const std::string& scene, const std::string& state);
+  // Over the public fields above, which the screens read.
+  ProgressStore progress_;
+  LoadedWeekPack week_pack_{BrivoBundle};
+  ThemeMusic music_{music_source, theme_song_instrumental};
   double play_started_ = 0;
   bool play_limit_lifted_ = false;
   bool removed_ = false;

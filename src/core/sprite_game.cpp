@@ -5,14 +5,10 @@
 #include <stdexcept>
 
 #include "core/home_game_manager.h"
-#include "core/week_assets.h"
 #include "engine/animation.h"
-#include "engine/audio.h"
 #include "engine/engine_context.h"
 #include "engine/log.h"
 #include "packs/pack_names.h"
-#include "packs/week_pack.h"
-#include "engine/resources.h"
 #include "engine/screen.h"
 #include "engine/widgets.h"
 
@@ -82,31 +78,11 @@ void SpriteGame::TerminateGame(bool complete) { OnGameTerminated.Raise(complete)
 void SpriteGame::ChangeSoundSettings(bool sound_enagled) { OnChangeSoundSettings.Raise(sound_enagled); }
 void SpriteGame::SendData(const std::string& data) { OnSendData.Raise(data); }
 
-void SpriteGame::ShowPopUp(const std::string& name) {
-  SceneObject* o = engine().scenes.Find(name);
-  if (!o) return;
-  auto* g = o->GetComponent<CanvasGroup>();
-  if (!g) return;
-  g->alpha = 1;
-  g->interactable = true;
-  g->blocksRaycasts = true;
-  o->SetAsLastSibling();
-  if (SceneObject* a = o->Find("AudioSource"))
-    if (auto* src = a->GetComponent<AudioSource>()) src->Play();
-}
+void SpriteGame::ShowPopUp(const std::string& name) { Popups().Show(name); }
 
 void SpriteGame::HidePopUp(const std::string& name) {
   Log::Info("HidePopUp:", name);
-  SceneObject* o = engine().scenes.Find(name);
-  if (!o) return;
-  auto* g = o->GetComponent<CanvasGroup>();
-  if (!g) return;
-  g->alpha = 0;
-  g->interactable = false;
-  g->blocksRaycasts = false;
-  o->SetAsFirstSibling();
-  if (SceneObject* a = o->Find("AudioSource"))
-    if (auto* src = a->GetComponent<AudioSource>()) src->Stop();
+  Popups().Hide(name);
 }
 
 void SpriteGame::UIOpenHelp() { ShowPopUp("HelpCanvas"); }
@@ -114,15 +90,7 @@ void SpriteGame::UICloseHelp() { HidePopUp("HelpCanvas"); }
 
 void SpriteGame::UpdateHelp(const std::string& help_text, const std::string& button_text,
                             std::shared_ptr<AudioClip> sound) {
-  // A help pop-up without its parts fills what it has.
-  SceneObject* help = engine().scenes.Find("HelpCanvas");
-  if (!help) return;
-  if (SceneObject* t = help->Find("Text"))
-    if (auto* w = t->GetComponent<Text>()) w->text = help_text;
-  if (SceneObject* t = help->Find("ButtonExitHelp/Text"))
-    if (auto* w = t->GetComponent<Text>()) w->text = button_text;
-  if (SceneObject* a = help->Find("AudioSource"))
-    if (auto* src = a->GetComponent<AudioSource>()) src->clip = std::move(sound);
+  Popups().SetHelp(help_text, button_text, std::move(sound));
 }
 
 void SpriteGame::UIGoBack() {
@@ -142,38 +110,22 @@ void SpriteGame::showImage(SceneObject* target_object) {
 
 void SpriteGame::SetSetupMode() { author_mode::SwitchOn(engine()); }
 void SpriteGame::SetPlayMode() { author_mode::SwitchOff(engine(), "play mode chosen"); }
-void SpriteGame::SetAudioEnabled(bool enabled) { AudioListener::SetPause(!enabled); }
-
-namespace {
-WeekPack& LoadedPack() {
-  HomeGameManager* m = HomeGameManager::instance();
-  if (!m || !m->BrivoBundle || !m->BrivoBundle->IsLoaded())
-    throw std::runtime_error("No week pack is loaded");
-  return *m->BrivoBundle;
-}
-std::string LocalKey(const std::string& path, const std::string& name) {
-  return "WeekPacks/" + PadWeek(HomeGameManager::ActiveWeek()) + "/" + path + "/" + name;
-}
-}  // namespace
+void SpriteGame::SetAudioEnabled(bool enabled) { Audio().SetEnabled(enabled); }
 
 std::shared_ptr<Sprite> SpriteGame::GetBundleSprite(const std::string& path, const std::string& name) {
-  if (HomeGameManager::USE_LOCAL_RESOURCES()) return Resources::LoadSprite(LocalKey(path, name));
-  return WeekAssets::Of(engine()).Picture(LoadedPack(), name);
+  return Assets().Picture(path, name);
 }
 
 std::shared_ptr<VideoClip> SpriteGame::GetBundleVideo(const std::string& path, const std::string& name) {
-  if (HomeGameManager::USE_LOCAL_RESOURCES()) return Resources::LoadVideo(LocalKey(path, name));
-  return WeekAssets::Of(engine()).Video(LoadedPack(), name);
+  return Assets().Video(path, name);
 }
 
 std::shared_ptr<AudioClip> SpriteGame::GetBundleAudioClip(const std::string& path, const std::string& name) {
-  std::shared_ptr<AudioClip> clip = HomeGameManager::USE_LOCAL_RESOURCES()
-                                        ? Resources::LoadAudio(LocalKey(path, name))
-                                        : WeekAssets::Of(engine()).Audio(LoadedPack(), name);
-  // The week's narration plays a moment after the screen opens: decoded meanwhile, it
-  // does not hold up the frame that starts it.
-  if (clip) clip->Prefetch();
-  return clip;
+  return Assets().Audio(path, name);
 }
+
+ScreenPopups SpriteGame::Popups() const { return ScreenPopups(engine().scenes); }
+ScreenAudio SpriteGame::Audio() const { return ScreenAudio(engine()); }
+BundleAssets SpriteGame::Assets() const { return BundleAssets(engine()); }
 
 }  // namespace brivo

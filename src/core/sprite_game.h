@@ -1,7 +1,8 @@
 #pragma once
 // The base of every screen and mini-game: screen requests to the manager, the callbacks of
 // interactive items, pop-ups and help, setup mode, the global audio pause and the lookup of
-// week assets.
+// week assets. The names here are what scenes and records bind to; the work behind pop-ups,
+// audio and week assets is done by small services over the screen's engine.
 //
 // Initialize comes in two forms, Initialize(bool sound_enabled) and
 // Initialize(const std::string& state). A subclass that overrides one must add
@@ -10,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "core/bundle_assets.h"
+#include "core/screen_audio.h"
+#include "core/screen_popups.h"
 #include "engine/assets.h"
 #include "engine/component.h"
 #include "engine/event.h"
@@ -123,6 +127,11 @@ class SpriteGame : public ComponentOf<SpriteGame> {
  protected:
   bool game_active = false;
   bool sound_on = false;
+
+  // The screen's services, over the engine of its scene.
+  ScreenPopups Popups() const;
+  ScreenAudio Audio() const;
+  BundleAssets Assets() const;
 };
 
 // Two-digit week name ("07", "12", "100").

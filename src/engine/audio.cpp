@@ -16,22 +16,22 @@ AudioMixer& Mixer() { return *MixerSlot(); }
 void SetMixer(std::unique_ptr<AudioMixer> m) { MixerSlot() = std::move(m); }
 
 double RecordingMixer::PlayedTime(const Voice& v) const {
-  double now = paused_ ? paused_at_ : EngineClock().NowSeconds();
+  double now = paused_ ? paused_at_ : clock_.NowSeconds();
   return now - v.start - v.paused_total;
 }
 
 int RecordingMixer::Play(const std::shared_ptr<AudioClip>& clip, float volume, bool loop) {
   if (!clip || clip->released()) return 0;
   int id = next_++;
-  voices_.push_back({id, clip, loop, EngineClock().NowSeconds()});
-  records_.push_back({EngineClock().NowSeconds(), "play", clip->key(), id, volume});
+  voices_.push_back({id, clip, loop, clock_.NowSeconds()});
+  records_.push_back({clock_.NowSeconds(), "play", clip->key(), id, volume});
   return id;
 }
 
 void RecordingMixer::Stop(int voice) {
   for (auto it = voices_.begin(); it != voices_.end(); ++it)
     if (it->id == voice) {
-      records_.push_back({EngineClock().NowSeconds(), "stop", it->clip->key(), voice});
+      records_.push_back({clock_.NowSeconds(), "stop", it->clip->key(), voice});
       voices_.erase(it);
       return;
     }
@@ -45,7 +45,7 @@ bool RecordingMixer::IsPlaying(int voice) const {
 
 void RecordingMixer::SetPaused(bool paused) {
   if (paused == paused_) return;
-  double now = EngineClock().NowSeconds();
+  double now = clock_.NowSeconds();
   if (paused) {
     paused_at_ = now;
   } else {
@@ -58,7 +58,7 @@ void RecordingMixer::SetPaused(bool paused) {
 void RecordingMixer::Update() {
   std::erase_if(voices_, [this](const Voice& v) {
     bool ended = !v.loop && PlayedTime(v) >= v.clip->length();
-    if (ended) records_.push_back({EngineClock().NowSeconds(), "end", v.clip->key(), v.id});
+    if (ended) records_.push_back({clock_.NowSeconds(), "end", v.clip->key(), v.id});
     return ended;
   });
 }

@@ -9,6 +9,8 @@
 
 namespace brivo {
 
+class Clock;
+
 class AudioMixer {
  public:
   virtual ~AudioMixer() = default;
@@ -27,6 +29,7 @@ class AudioMixer {
 // time, and ends voices by their clip length on the engine clock.
 class RecordingMixer : public AudioMixer {
  public:
+  explicit RecordingMixer(const Clock& clock) : clock_(clock) {}
   struct Record {
     double time;
     std::string action;  // "play", "stop", "end", "pause", "resume"
@@ -47,6 +50,7 @@ class RecordingMixer : public AudioMixer {
   void ClearRecords() { records_.clear(); }
 
  private:
+  const Clock& clock_;
   struct Voice {
     int id;
     std::shared_ptr<AudioClip> clip;

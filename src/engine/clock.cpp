@@ -7,9 +7,10 @@
 
 namespace brivo {
 
-Clock& EngineClock() {
-  return EngineContext::Current().clock;
-}
+namespace {
+// Game code's one way to the time (Time, Stopwatch): it runs inside one engine's frame.
+const Clock& FrameClock() { return EngineContext::Current().clock; }
+}  // namespace
 
 int64_t Clock::SecondsToTicks(double s) { return std::llround(s * kTicksPerSecond); }
 
@@ -55,12 +56,12 @@ void Clock::AdvanceTo(int64_t ticks) {
 void Stopwatch::Start() {
   if (running_) return;
   running_ = true;
-  started_ = EngineClock().Now();
+  started_ = FrameClock().Now();
 }
 
 void Stopwatch::Stop() {
   if (!running_) return;
-  accumulated_ += EngineClock().Now() - started_;
+  accumulated_ += FrameClock().Now() - started_;
   running_ = false;
 }
 
@@ -72,12 +73,16 @@ void Stopwatch::Reset() {
 void Stopwatch::Restart() {
   accumulated_ = 0;
   running_ = true;
-  started_ = EngineClock().Now();
+  started_ = FrameClock().Now();
 }
 
 int64_t Stopwatch::ElapsedTicks() const {
-  return accumulated_ + (running_ ? EngineClock().Now() - started_ : 0);
+  return accumulated_ + (running_ ? FrameClock().Now() - started_ : 0);
 }
+
+double Time::time() { return FrameClock().NowSeconds(); }
+float Time::deltaTime() { return static_cast<float>(FrameClock().DeltaSeconds()); }
+int64_t Time::frameCount() { return FrameClock().Frame(); }
 
 int64_t Stopwatch::ElapsedMilliseconds() const { return ElapsedTicks() / 1'000'000; }
 double Stopwatch::ElapsedSeconds() const {

@@ -43,9 +43,7 @@ class Clock {
   int64_t calendar_start_ = kVirtualCalendarStart;
 };
 
-Clock& EngineClock();
-
-// Whole-millisecond stopwatch on the engine clock.
+// Whole-millisecond stopwatch on the clock Time reads.
 class Stopwatch {
  public:
   void Start();
@@ -63,11 +61,11 @@ class Stopwatch {
   int64_t accumulated_ = 0;
 };
 
-// Frame time as game code reads it.
+// Frame time as game code reads it: the clock of the engine it runs in.
 struct Time {
-  static double time() { return EngineClock().NowSeconds(); }
-  static float deltaTime() { return static_cast<float>(EngineClock().DeltaSeconds()); }
-  static int64_t frameCount() { return EngineClock().Frame(); }
+  static double time();
+  static float deltaTime();
+  static int64_t frameCount();
 };
 
 }  // namespace brivo

@@ -217,15 +217,15 @@ SceneObject* PickIn(SceneObject& o, Vec2 d) {
 
 }  // namespace
 
-std::vector<DrawCommand> BuildDrawList() {
+std::vector<DrawCommand> BuildDrawList(const SceneManager& scenes) {
   std::vector<DrawCommand> out;
-  SceneManager::Get().ForEachRoot([&](SceneObject* r) { Walk(*r, 1.0f, out); });
+  scenes.ForEachRoot([&](SceneObject* r) { Walk(*r, 1.0f, out); });
   return out;
 }
 
-SceneObject* PickPointerTarget(Vec2 design) {
+SceneObject* PickPointerTarget(const SceneManager& scenes, Vec2 design) {
   std::vector<SceneObject*> roots;
-  SceneManager::Get().ForEachRoot([&](SceneObject* r) { roots.push_back(r); });
+  scenes.ForEachRoot([&](SceneObject* r) { roots.push_back(r); });
   for (size_t i = roots.size(); i-- > 0;) {
     if (SceneObject* hit = PickIn(*roots[i], design)) {
       for (SceneObject* o = hit; o; o = o->parent())

@@ -33,13 +33,16 @@ struct DrawCommand {
   float thickness = 0;
 };
 
-std::vector<DrawCommand> BuildDrawList();
+class SceneManager;
+
+// What the scenes of one engine show, in drawing order.
+std::vector<DrawCommand> BuildDrawList(const SceneManager& scenes);
 // One line per command, for tests and the headless log.
 std::string DescribeDrawList(const std::vector<DrawCommand>& list);
 
 // The topmost object under a design point that takes pointer input: the object whose
 // graphic is hit, or the nearest ancestor with a component that wants the pointer.
-SceneObject* PickPointerTarget(Vec2 design);
+SceneObject* PickPointerTarget(const SceneManager& scenes, Vec2 design);
 
 // Rectangle corners of an object in design space.
 void ObjectCorners(const SceneObject& o, Vec2 out[4]);

@@ -41,7 +41,7 @@ void* EngineContext::FindOrMake(const std::type_info& type, detail::MakeService 
   std::lock_guard lock(services_mu_);
   for (auto& s : services_)
     if (*s.type == type) return s.object.get();
-  services_.push_back({&type, make()});
+  services_.push_back({&type, make(*this)});
   return services_.back().object.get();
 }
 

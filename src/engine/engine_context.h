@@ -1,7 +1,10 @@
 #pragma once
-// The engine's services for one run. The app's run and each test own one; the services'
-// own accessors (Routines(), SceneManager::Get(), Mixer(), ...) reach the current one, so
-// nothing of one run is left over for the next.
+// The engine's services for one run. The app's run and each test own one, so nothing of
+// one run is left over for the next. Engine code reaches the context it belongs to: an
+// object its scene's (Component::engine()), a routine its scheduler's clock, a mixer or
+// backend the context or clock it was made with. What remains reached through Current()
+// is the game's static face (Time, Resources, Screen, Input::Get(), Routines(), Mixer(),
+// the manager's settings), for code that runs inside one engine's frame.
 #include <memory>
 #include <mutex>
 #include <typeinfo>
@@ -61,7 +64,7 @@ class EngineContext {
   ScreenSize screen;
   RandomSource random{1};  // the same shuffles on every headless run
   Registry registry;
-  std::unique_ptr<AudioMixer> mixer = std::make_unique<RecordingMixer>();
+  std::unique_ptr<AudioMixer> mixer = std::make_unique<RecordingMixer>(clock);
   Input input;
   RoutineScheduler routines{clock};
   SceneManager scenes;

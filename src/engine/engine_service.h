@@ -2,6 +2,7 @@
 // An engine context's services for files that need nothing else of the engine: this header
 // is light (no scenes, registry or components), so such files rebuild for their own sake.
 #include <memory>
+#include <type_traits>
 #include <typeinfo>
 
 namespace brivo {
@@ -12,12 +13,17 @@ struct FilesState;
 struct LogState;
 
 namespace detail {
-using MakeService = std::shared_ptr<void> (*)();
+using MakeService = std::shared_ptr<void> (*)(EngineContext&);
 void* ServiceOf(EngineContext& engine, const std::type_info& type, MakeService make);
 void* CurrentServiceOf(const std::type_info& type, MakeService make);
+// A service that takes its engine in the constructor keeps it: it reaches the services of
+// the context that owns it, never another's.
 template <class T>
-std::shared_ptr<void> Make() {
-  return std::make_shared<T>();
+std::shared_ptr<void> Make(EngineContext& engine) {
+  if constexpr (std::is_constructible_v<T, EngineContext&>)
+    return std::make_shared<T>(engine);
+  else
+    return std::make_shared<T>();
 }
 }  // namespace detail
 

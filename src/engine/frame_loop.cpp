@@ -58,7 +58,7 @@ void FrameLoop::PointerDown(const InputEvent& e, const DesignFit& fit) {
   in.SetPointer(e.screen);
   in.SetHeld(true);
   PointerEvent pe{e.screen, fit.ScreenToDesign(e.screen)};
-  SceneObject* target = PickPointerTarget(pe.design);
+  SceneObject* target = PickPointerTarget(engine_.scenes, pe.design);
   if (!target || !target->GetComponent<TextInput>()) TextInput::ClearFocus();
   pressed_ = target;
   if (target) target = Deliver(target, &Component::OnPointerDown, pe);
@@ -78,7 +78,7 @@ void FrameLoop::PointerUp(const InputEvent& e, const DesignFit& fit) {
 
 void FrameLoop::ExtraPress(const InputEvent& e, const DesignFit& fit) {
   PointerEvent pe{e.screen, fit.ScreenToDesign(e.screen)};
-  SceneObject* target = PickPointerTarget(pe.design);
+  SceneObject* target = PickPointerTarget(engine_.scenes, pe.design);
   if (!target) return;
   target = Deliver(target, &Component::OnExtraPress, pe);
   if (target && !TouchAnswer::Of(engine_).Wobbling(*target)) TouchAnswer::Of(engine_).Pressed(target);

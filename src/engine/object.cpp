@@ -94,7 +94,7 @@ void SceneObject::PropagateActive(bool was_active) {
   Scene* s = scene();
   if (was_active == now || !s || !s->live()) return;
   // Components that never woke (object created inactive) wake on first activation.
-  if (now) SceneManager::Get().Awaken(this);
+  if (now) s->engine().scenes.Awaken(this);
   bool saved = active_;
   active_ = true;  // let CallEnable walk this object itself
   CallEnable(this, now);
@@ -258,7 +258,7 @@ Component* SceneObject::AddComponent(std::unique_ptr<Component> c) {
   raw->awoken_ = false;
   components_.push_back(std::move(c));
   Scene* s = scene();
-  if (s && s->live() && activeInHierarchy()) SceneManager::Get().AwakenComponent(raw);
+  if (s && s->live() && activeInHierarchy()) s->engine().scenes.AwakenComponent(raw);
   return raw;
 }
 

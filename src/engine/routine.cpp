@@ -22,7 +22,7 @@ RoutineScheduler& Routines() {
 
 namespace {
 // A routine is only ever resumed by its scheduler, which gave it its clock at the start.
-const Clock& ClockOf(Routine::Handle h) { return h.promise().clock ? *h.promise().clock : EngineClock(); }
+const Clock& ClockOf(Routine::Handle h) { return *h.promise().clock; }
 }  // namespace
 
 void WaitSeconds::await_suspend(Routine::Handle h) const noexcept {

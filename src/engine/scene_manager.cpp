@@ -12,10 +12,6 @@
 
 namespace brivo {
 
-SceneManager& SceneManager::Get() {
-  return EngineContext::Current().scenes;
-}
-
 void SceneManager::LoadScene(const std::string& name) { pending_ = name; }
 
 void SceneManager::EndOfFrame() {

@@ -13,8 +13,6 @@ namespace brivo {
 
 class SceneManager {
  public:
-  static SceneManager& Get();
-
   // Replaces the current scene after this frame's work; the last request of a frame wins.
   void LoadScene(const std::string& name);
   bool HasPendingLoad() const { return !pending_.empty(); }

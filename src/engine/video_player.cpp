@@ -197,7 +197,7 @@ void VideoPlayer::ShowPicture() {
 
 void VideoPlayer::Update() {
   if (!backend_) return;
-  auto step = backend_->Update(EngineClock().NowSeconds());
+  auto step = backend_->Update(engine().clock.NowSeconds());
   // A seek on a paused player changes the frame without playing.
   if (step.frame_changed || backend_->FrameIndex() != shown_frame_) ShowPicture();
   if (step.reached_end) {

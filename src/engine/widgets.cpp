@@ -107,9 +107,9 @@ void GridLayout::Arrange() {
   }
 }
 
-Camera* Camera::main() {
+Camera* Camera::main(const SceneManager& scenes) {
   Camera* found = nullptr;
-  SceneManager::Get().ForEachRoot([&](SceneObject* r) {
+  scenes.ForEachRoot([&](SceneObject* r) {
     if (found) return;
     for (Camera* c : r->GetComponentsInChildren<Camera>())
       if (c->isMain && c->IsActiveAndEnabled()) {
@@ -129,14 +129,14 @@ Camera::Ray Camera::ScreenPointToRay(Vec3 screen) const {
   return {cam + r.Rotate(offset), r.Rotate({0, 0, 1})};
 }
 
-Camera::Ray Camera::MainRay(Vec3 screen) {
-  if (Camera* c = main()) return c->ScreenPointToRay(screen);
+Camera::Ray Camera::MainRay(const SceneManager& scenes, Vec3 screen) {
+  if (Camera* c = main(scenes)) return c->ScreenPointToRay(screen);
   Vec2 d = Screen::Fit().ScreenToDesign({screen.x, screen.y});
   return {{d.x, d.y, -10}, {0, 0, 1}};
 }
 
-Vec3 Camera::MainPosition() {
-  if (Camera* c = main()) return c->object().position();
+Vec3 Camera::MainPosition(const SceneManager& scenes) {
+  if (Camera* c = main(scenes)) return c->object().position();
   return {kDesignWidth * 0.5f, kDesignHeight * 0.5f, -10};
 }
 

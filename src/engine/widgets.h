@@ -13,6 +13,8 @@
 
 namespace brivo {
 
+class SceneManager;
+
 class Image : public ComponentOf<Image> {
  public:
   static constexpr const char* kTypeName = "Image";
@@ -199,10 +201,11 @@ class Camera : public ComponentOf<Camera> {
   };
   // The view ray through a screen point (pixels, y up).
   Ray ScreenPointToRay(Vec3 screen) const;
-  static Camera* main();
+  // The main camera among the scenes of one engine.
+  static Camera* main(const SceneManager& scenes);
   // The ray of the main camera, or of a default camera at (960, 540, -10) looking at +z.
-  static Ray MainRay(Vec3 screen);
-  static Vec3 MainPosition();
+  static Ray MainRay(const SceneManager& scenes, Vec3 screen);
+  static Vec3 MainPosition(const SceneManager& scenes);
 };
 
 }  // namespace brivo

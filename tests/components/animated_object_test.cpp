@@ -16,19 +16,19 @@ namespace {
 class AnimatedObjectTest : public test::EngineFixture {
  protected:
   void SetUp() override {
-    Scene& s = SceneManager::Get().SetActiveScene(std::make_unique<Scene>("T"));
+    Scene& s = engine_.scenes.SetActiveScene(std::make_unique<Scene>("T"));
     obj_ = s.AddRoot(std::make_unique<SceneObject>("Mover"));
     obj_->localPosition = {7, 8, 9};
     anim_ = obj_->AddComponent<AnimatedObject>();
     FrameLoop::Get().Step();  // frame 0: Start
     // Times from here on are set by hand; frames alone would only move it by 1/60 s each.
-    EngineClock().AdvanceTo(kOrigin);
+    engine_.clock.AdvanceTo(kOrigin);
   }
 
   static constexpr int64_t kOrigin = 100 * Clock::kTicksPerSecond;
   // Runs one frame at exactly `ms` after the origin on the engine clock.
   void FrameAt(int64_t ms) {
-    EngineClock().AdvanceTo(kOrigin + ms * 1'000'000);
+    engine_.clock.AdvanceTo(kOrigin + ms * 1'000'000);
     FrameLoop::Get().Step();
   }
 

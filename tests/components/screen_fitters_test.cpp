@@ -17,7 +17,7 @@ namespace {
 
 class FitterTest : public test::EngineFixture {
  protected:
-  void SetUp() override { scene_ = &SceneManager::Get().SetActiveScene(std::make_unique<Scene>("T")); }
+  void SetUp() override { scene_ = &engine_.scenes.SetActiveScene(std::make_unique<Scene>("T")); }
   SceneObject* Root(const std::string& name) { return scene_->AddRoot(std::make_unique<SceneObject>(name)); }
 
   Scene* scene_ = nullptr;

@@ -30,14 +30,13 @@ class ManagerTest : public EngineFixture {
   void TearDown() override { std::filesystem::remove_all(dir_); }
   // A scene holding the manager; the manager's start-up runs on the first frame.
   HomeGameManager* StartManager() {
-    Scene& s = SceneManager::Get().SetActiveScene(std::make_unique<Scene>("Boot"));
-    auto* o = s.AddRoot(std::make_unique<SceneObject>("GameManager"));
+    auto* o = NewScene("Boot").AddRoot(std::make_unique<SceneObject>("GameManager"));
     o->AddComponent<AudioSource>();
     auto* m = o->AddComponent<HomeGameManager>();
-    FrameLoop::Get().Step();
+    Step();
     return m;
   }
-  std::string Pending() const { return SceneManager::Get().PendingLoad(); }
+  std::string Pending() const { return engine_.scenes.PendingLoad(); }
   std::filesystem::path dir_;
 };
 

@@ -161,7 +161,7 @@ TEST_F(FlowTest, LoadedSceneScreenIsFoundSubscribedAndInitializedInOrder) {
     auto scene = std::make_unique<Scene>(c.scene);
     auto* probe = scene->AddRoot(std::make_unique<SceneObject>(c.object))->AddComponent<ProbeScreen>();
     const int errors = Log::ErrorCount();
-    SceneManager::Get().SetActiveScene(std::move(scene));
+    engine_.scenes.SetActiveScene(std::move(scene));
     EXPECT_EQ(Log::ErrorCount() - errors, c.errors);
     if (!c.found) {
       EXPECT_FALSE(m_->active_game);
@@ -217,14 +217,14 @@ TEST_F(FlowTest, ScreenSetUpErrors) {
       EventRecorder events;
       const int errors = Log::ErrorCount();
       m_->scene_options = "intro";
-      SceneManager::Get().LoadScene("Path");
+      engine_.scenes.LoadScene("Path");
       if (strict && *c.error) {
         EXPECT_THROW(FrameLoop::Get().Step(), ConfigurationError);
       } else {
         EXPECT_NO_THROW(FrameLoop::Get().Step());
       }
-      ASSERT_NE(SceneManager::Get().ActiveScene(), nullptr);
-      EXPECT_EQ(SceneManager::Get().ActiveScene()->name(), "Path");
+      ASSERT_NE(engine_.scenes.ActiveScene(), nullptr);
+      EXPECT_EQ(engine_.scenes.ActiveScene()->name(), "Path");
       EXPECT_EQ(Log::ErrorCount() - errors, *c.error ? 1 : 0);
       EXPECT_EQ(log.Lines(LogLevel::Error), *c.error ? std::vector<std::string>{c.error} : std::vector<std::string>{});
       // Lenient, a screen that is there still starts; the load is reported once it has.

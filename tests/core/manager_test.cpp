@@ -64,7 +64,7 @@ TEST_F(ManagerTest, SecondManagerRemovesItselfAndLeavesTheFirstAlone) {
   first->sound_on = false;
   auto home = std::make_unique<Scene>("HomeScreen");
   home->AddRoot(std::make_unique<SceneObject>("HomeScreenScript"))->AddComponent<SpriteGame>();
-  Scene& s = SceneManager::Get().SetActiveScene(std::move(home));
+  Scene& s = engine_.scenes.SetActiveScene(std::move(home));
   auto* o = s.AddRoot(std::make_unique<SceneObject>("GameManager"));
   auto* second = o->AddComponent<HomeGameManager>();
   Ref<SceneObject> second_obj(o);
@@ -94,18 +94,18 @@ TEST_F(ManagerTest, ShortcutKeysChangeNothingWithoutAStickerAlbum) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(dir_ / "res/scenes/StickerAlbum.json");
     if (c.album) std::ofstream(dir_ / "res/scenes/StickerAlbum.json") << R"({"objects": []})";
-    SceneManager::Get().Reset();
+    engine_.scenes.Reset();
     HomeGameManager* m = StartManager();
     FrameLoop::Get().Step();  // the home screen request is handled (no such scene here)
     HomeGameManager::ActiveWeek() = 17;
     m->scene_options = "kept";
     for (auto& k : c.keys) Input::Get().Push({InputEvent::Type::Key, {}, k, {}});
-    std::string before = SceneManager::Get().ActiveScene()->name();
+    std::string before = engine_.scenes.ActiveScene()->name();
     LogCapture log;
     FrameLoop::Get().Step();
     EXPECT_EQ(HomeGameManager::ActiveWeek(), c.week) << "a game in progress keeps its week";
     EXPECT_EQ(m->scene_options, c.state);
-    EXPECT_EQ(SceneManager::Get().ActiveScene()->name(), c.album ? "StickerAlbum" : before);
+    EXPECT_EQ(engine_.scenes.ActiveScene()->name(), c.album ? "StickerAlbum" : before);
     EXPECT_EQ(log.Contains("Scene could not be loaded: StickerAlbum"), !c.album);
   }
 }
@@ -115,7 +115,7 @@ TEST_F(ManagerTest, BrokenProgressFileIsKeptAsideAndShortOneIsCompleted) {
   HomeGameManager* m = StartManager();
   EXPECT_TRUE(files::Exists((dir_ / "data/completed.xml.broken").string()));
   EXPECT_EQ(m->CompletedGames.Weeks.size(), 52u);
-  SceneManager::Get().Reset();
+  engine_.scenes.Reset();
 
   CompletedGamesData short_file;
   short_file.Weeks.resize(3);

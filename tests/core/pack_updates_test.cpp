@@ -98,8 +98,8 @@ class PackUpdatesTest : public test::EngineFixture {
   // The week selection opens after this many seconds more, and a frame runs.
   void OpenAfter(int64_t seconds) {
     engine_.clock.AdvanceTo(engine_.clock.Now() + seconds * Clock::kTicksPerSecond);
-    updates_.WeekSelectionOpened(EngineClock().CalendarSeconds());
-    updates_.Poll(EngineClock().CalendarSeconds());
+    updates_.WeekSelectionOpened(engine_.clock.CalendarSeconds());
+    updates_.Poll(engine_.clock.CalendarSeconds());
   }
   std::string LastIndexEtag() const {
     std::string etag = "(none)";
@@ -188,7 +188,7 @@ TEST_F(PackUpdatesTest, NewerVersionOfACachedWeekArrivesInTheBackgroundAndIsHand
   OpenAfter(86400);
   EXPECT_EQ(server_.refreshed, (std::vector<std::string>{kBase + "Android/07"}));
   EXPECT_TRUE(log.Contains("Week pack update started in the background: week 07 version 2"));
-  updates_.Poll(EngineClock().CalendarSeconds());
+  updates_.Poll(engine_.clock.CalendarSeconds());
   EXPECT_TRUE(log.Contains("Week pack update ready: week 07 version 2"));
   EXPECT_EQ(updates_.TakeUpdate(8), nullptr);
   EXPECT_EQ(updates_.TakeUpdate(7), pack);

@@ -11,7 +11,7 @@ class SpriteGameTest : public test::ManagerTest {
  protected:
   void SetUp() override {
     ManagerTest::SetUp();
-    Scene& s = SceneManager::Get().SetActiveScene(std::make_unique<Scene>("T"));
+    Scene& s = engine_.scenes.SetActiveScene(std::make_unique<Scene>("T"));
     game_ = s.AddRoot(std::make_unique<SceneObject>("Screen"))->AddComponent<SpriteGame>();
     auto* popup = s.AddRoot(std::make_unique<SceneObject>("HelpCanvas"));
     group_ = popup->AddComponent<CanvasGroup>();
@@ -28,7 +28,7 @@ class SpriteGameTest : public test::ManagerTest {
 };
 
 TEST_F(SpriteGameTest, PopUpsShowOnTopAndHideBehindWithTheirSound) {
-  SceneObject* help = SceneManager::Get().Find("HelpCanvas");
+  SceneObject* help = engine_.scenes.Find("HelpCanvas");
   auto clip = std::make_shared<AudioClip>("help", nullptr);
   clip->SetLengthForTest(5);
   game_->UpdateHelp("Toca nas imagens", "OK", clip);
@@ -58,7 +58,7 @@ TEST_F(SpriteGameTest, MissingPopUpsAndGroupsChangeNothing) {
   game_->HidePopUp("Nowhere");
   EXPECT_TRUE(log.Contains("HidePopUp:Nowhere"));
   game_->ShowPopUp("NoGroup");
-  EXPECT_EQ(SceneManager::Get().Find("NoGroup")->SiblingIndex(), 3) << "not moved";
+  EXPECT_EQ(engine_.scenes.Find("NoGroup")->SiblingIndex(), 3) << "not moved";
 }
 
 TEST_F(SpriteGameTest, InitializeRequestsAndStop) {
@@ -71,12 +71,12 @@ TEST_F(SpriteGameTest, InitializeRequestsAndStop) {
   EXPECT_TRUE(game_->IsGameActive()) << "even after StopGame";
   EXPECT_FALSE(game_->IsSoundOn());
 
-  auto* fade = SceneManager::Get().ActiveScene()->AddRoot(std::make_unique<SceneObject>("FadeOutImage"));
+  auto* fade = engine_.scenes.ActiveScene()->AddRoot(std::make_unique<SceneObject>("FadeOutImage"));
   game_->StopGame();
   EXPECT_TRUE(log.Contains("FadeOutImage Animation not found!"));
   fade->AddComponent<Image>();
   auto* anim = fade->AddComponent<Animation>();
-  SceneManager::Get().ActiveScene()->SetRootIndex(fade, 0);
+  engine_.scenes.ActiveScene()->SetRootIndex(fade, 0);
   game_->StopGame();
   EXPECT_TRUE(anim->isPlaying());
   EXPECT_EQ(fade->SiblingIndex(), static_cast<int>(fade->scene()->RootCount()) - 1);
@@ -97,7 +97,7 @@ TEST_F(SpriteGameTest, InitializeRequestsAndStop) {
   game_->SetAudioEnabled(true);
   EXPECT_FALSE(AudioListener::Paused());
 
-  auto* img = SceneManager::Get().Find("FadeOutImage")->GetComponent<Image>();
+  auto* img = engine_.scenes.Find("FadeOutImage")->GetComponent<Image>();
   img->color = {0.2f, 0.4f, 0.6f, 1};
   game_->hideImage(img->HasObject() ? &img->object() : nullptr);
   EXPECT_EQ(img->color, (Color{0.2f, 0.4f, 0.6f, 0}));

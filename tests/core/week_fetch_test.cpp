@@ -104,7 +104,7 @@ TEST_F(WeekFetchTest, TheStartHookTakesTheStartScene) {
     EXPECT_EQ(asked, hooked ? std::vector<std::string>{"Path"} : std::vector<std::string>{});
     // The fixture has no scene files: a load asked for is seen to fail.
     EXPECT_EQ(log.Contains("Scene could not be loaded: Path"), !hooked);
-    SceneManager::Get().Reset();
+    engine_.scenes.Reset();
   }
 }
 

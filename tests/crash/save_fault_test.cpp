@@ -101,8 +101,8 @@ TEST_F(SaveFaultTest, EachFailingStepKeepsTheOldFileAndTheGameGoesOn) {
     // The flow went on: the game selection loads and the manager lives on.
     EXPECT_EQ(Pending(), "GameSelection");
     FrameLoop::Get().Step();
-    ASSERT_NE(SceneManager::Get().ActiveScene(), nullptr);
-    EXPECT_EQ(SceneManager::Get().ActiveScene()->name(), "GameSelection");
+    ASSERT_NE(engine_.scenes.ActiveScene(), nullptr);
+    EXPECT_EQ(engine_.scenes.ActiveScene()->name(), "GameSelection");
     EXPECT_EQ(HomeGameManager::instance(), m_);
 
     // Room on the disk again: the next save carries the progress that could not be written.
@@ -139,8 +139,8 @@ TEST_F(SaveFaultTest, ProgrammeCompletedOnAFullDiskStillCongratulates) {
   EXPECT_TRUE(m_->CompletedGames.AppCompleted);
   EXPECT_EQ(OnDisk(), old_text);
   FrameLoop::Get().Step();
-  ASSERT_NE(SceneManager::Get().ActiveScene(), nullptr);
-  EXPECT_EQ(SceneManager::Get().ActiveScene()->name(), "WeekSelection");
+  ASSERT_NE(engine_.scenes.ActiveScene(), nullptr);
+  EXPECT_EQ(engine_.scenes.ActiveScene()->name(), "WeekSelection");
 
   files::SetFaultHook({});
   ASSERT_TRUE(m_->SaveProgress());

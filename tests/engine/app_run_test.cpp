@@ -91,13 +91,13 @@ TEST(PacedDownloads, ReportOnlyWhatReallyArrived) {
     EngineContext engine;  // a virtual clock from zero
     FakeService inner;
     inner.next = std::make_shared<FakeRequest>(c.arrived, "The download was cut off.");
-    PacedDownloadService paced(inner, 1.0);
+    PacedDownloadService paced(inner, 1.0, engine.clock);
     auto request = paced.Fetch("file:///x/Android/07", 0);
     for (size_t i = 0; i < c.expected.size(); i++) {
       EXPECT_FLOAT_EQ(request->Progress(), c.expected[i]) << "step " << i;
       EXPECT_EQ(request->IsDone(), i == 2);
       EXPECT_EQ(request->Error(), i == 2 ? "The download was cut off." : "");
-      EngineClock().AdvanceTo(EngineClock().Now() + Clock::kTicksPerSecond / 2);
+      engine.clock.AdvanceTo(engine.clock.Now() + Clock::kTicksPerSecond / 2);
     }
   }
 }

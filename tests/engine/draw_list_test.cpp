@@ -70,7 +70,7 @@ const DrawCase kDrawCases[] = {
        Rect(clear, "Under", {0, 0}, {10, 10});
        SceneObject* gone = &Rect(&c, "Gone", {0, 0}, {10, 10})->object();
        Rect(gone, "Under", {0, 0}, {10, 10});
-       SceneManager::Get().Destroy(gone);
+       c.scene()->engine().scenes.Destroy(gone);
        // A transparent image only skips itself.
        Rect(&Rect(&c, "Glass", {0, 0}, {10, 10}, 0)->object(), "Seen", {0, 0}, {10, 10});
        Add<Text>(Box(&c, "NoText", {0, 0}, {10, 10}));
@@ -117,7 +117,7 @@ TEST_F(DrawList, DescribesEachTree) {
     SCOPED_TRACE(c.what);
     SceneObject* canvas = NewScene().AddRoot(std::make_unique<SceneObject>("Canvas"));
     c.build(*canvas);
-    EXPECT_EQ(DescribeDrawList(BuildDrawList()), c.expected);
+    EXPECT_EQ(DescribeDrawList(BuildDrawList(engine_.scenes)), c.expected);
     Frames(1);
   }
 }
@@ -165,7 +165,7 @@ TEST_F(HitTest, TouchesReachTheTopmostObjectThatTakesThem) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
-    SceneObject* hit = PickPointerTarget(c.at);
+    SceneObject* hit = PickPointerTarget(engine_.scenes, c.at);
     EXPECT_EQ(hit ? hit->name() : "", c.expected);
   }
 }

@@ -31,12 +31,12 @@ class Recorder : public ComponentOf<Recorder> {
 
   Routine WaitThenMark(double s) {
     co_await WaitSeconds(s);
-    resumed->push_back(EngineClock().NowSeconds());
-    frames->push_back(EngineClock().Frame());
+    resumed->push_back(engine().clock.NowSeconds());
+    frames->push_back(engine().clock.Frame());
   }
   Routine EveryFrame(int n) {
     for (int i = 0; i < n; i++) {
-      frames->push_back(EngineClock().Frame());
+      frames->push_back(engine().clock.Frame());
       co_await NextFrame();
     }
   }
@@ -107,12 +107,12 @@ TEST_F(EngineTest, NestedContextIsItsOwnEngineAndLeavesTheOuterOneAlone) {
   {
     EngineContext inner;
     EXPECT_EQ(&EngineContext::Current(), &inner);
-    EXPECT_EQ(SceneManager::Get().ActiveScene(), nullptr);
+    EXPECT_EQ(inner.scenes.ActiveScene(), nullptr);
     EXPECT_EQ(Routines().Count(), 0u);
-    EXPECT_EQ(EngineClock().Frame(), -1);
+    EXPECT_EQ(inner.clock.Frame(), -1);
     EXPECT_TRUE(Resources::Roots().empty());
     EXPECT_EQ(Registry::Get().Find("Image"), nullptr);  // the outer one has the engine's classes
-    Scene& s = SceneManager::Get().SetActiveScene(std::make_unique<Scene>("Inner"));
+    Scene& s = inner.scenes.SetActiveScene(std::make_unique<Scene>("Inner"));
     auto* ri = s.AddRoot(std::make_unique<SceneObject>("I"))->AddComponent<Recorder>();
     ri->resumed = &resumed;
     ri->frames = &frames;
@@ -120,9 +120,9 @@ TEST_F(EngineTest, NestedContextIsItsOwnEngineAndLeavesTheOuterOneAlone) {
     ri->StartRoutine(ri->WaitThenMark(0.01));
   }
   EXPECT_EQ(&EngineContext::Current(), &engine_);
-  EXPECT_EQ(SceneManager::Get().ActiveScene()->name(), "Outer");
+  EXPECT_EQ(engine_.scenes.ActiveScene()->name(), "Outer");
   EXPECT_EQ(Routines().Count(), 1u);
-  EXPECT_EQ(EngineClock().Frame(), 9);
+  EXPECT_EQ(engine_.clock.Frame(), 9);
   EXPECT_EQ(Resources::Roots(), std::vector<std::string>{"outer-root"});
   RunUntil(1.0);
   EXPECT_EQ(resumed.size(), 1u);  // the outer wait only: the inner one went with its engine
@@ -196,7 +196,7 @@ TEST_F(EngineTest, WaitsRunOnTheirSchedulersClock) {
     scheduler.ResumeDue();
   }
   EXPECT_EQ(frames, (std::vector<int64_t>{30, 31}));
-  EXPECT_EQ(EngineClock().Frame(), -1);  // the engine's clock never moved
+  EXPECT_EQ(engine_.clock.Frame(), -1);  // the engine's clock never moved
 }
 
 TEST_F(EngineTest, RoutineFailureIsReportedNotSwallowed) {
@@ -217,11 +217,11 @@ TEST_F(EngineTest, SceneLoadIsDeferredAndHandlerFinishesFirst) {
   (void)s;
   std::vector<std::string> order;
   Scene* seen = nullptr;
-  SceneManager::Get().sceneLoaded.Add([&](Scene& sc) {
+  engine_.scenes.sceneLoaded.Add([&](Scene& sc) {
     order.push_back("loaded " + sc.name());
     seen = &sc;
   });
-  auto& sm = SceneManager::Get();
+  auto& sm = engine_.scenes;
   auto fake = [&] {
     sm.LoadScene("B");
     order.push_back("after request");
@@ -248,7 +248,7 @@ class MovesToPersistent : public ComponentOf<MovesToPersistent> {
   bool woke = false;
   void Awake() override {
     woke = true;
-    SceneManager::Get().DontDestroyOnLoad(&object());
+    engine().scenes.DontDestroyOnLoad(&object());
   }
 };
 
@@ -256,10 +256,10 @@ TEST_F(EngineTest, EveryRootWakesEvenWhenOneMovesToThePersistentScene) {
   auto s = std::make_unique<Scene>("A");
   auto* a = s->AddRoot(std::make_unique<SceneObject>("A"))->AddComponent<MovesToPersistent>();
   auto* b = s->AddRoot(std::make_unique<SceneObject>("B"))->AddComponent<MovesToPersistent>();
-  SceneManager::Get().SetActiveScene(std::move(s));
+  engine_.scenes.SetActiveScene(std::move(s));
   EXPECT_TRUE(a->woke);
   EXPECT_TRUE(b->woke);
-  EXPECT_EQ(SceneManager::Get().PersistentScene().RootCount(), 2u);
+  EXPECT_EQ(engine_.scenes.PersistentScene().RootCount(), 2u);
 }
 
 TEST_F(EngineTest, FindCloneDestroyAndSiblingOrder) {
@@ -270,7 +270,7 @@ TEST_F(EngineTest, FindCloneDestroyAndSiblingOrder) {
   auto* hidden = root->CreateChild("Hidden");
   hidden->SetActive(false);
   hidden->CreateChild("Inner");
-  auto& sm = SceneManager::Get();
+  auto& sm = engine_.scenes;
 
   EXPECT_EQ(sm.Find("WeekNumber"), frame->Child(0));
   EXPECT_EQ(sm.Find("Frame/WeekNumber"), frame->Child(0));
@@ -331,12 +331,12 @@ TEST_F(EngineTest, StopwatchTruncatesToWholeMilliseconds) {
   Stopwatch w;
   EXPECT_EQ(w.ElapsedMilliseconds(), 0);
   w.Start();
-  EngineClock().AdvanceTo(EngineClock().Now() + 1'999'999);
+  engine_.clock.AdvanceTo(engine_.clock.Now() + 1'999'999);
   EXPECT_EQ(w.ElapsedMilliseconds(), 1);
-  EngineClock().AdvanceTo(EngineClock().Now() + 1);
+  engine_.clock.AdvanceTo(engine_.clock.Now() + 1);
   EXPECT_EQ(w.ElapsedMilliseconds(), 2);
   w.Stop();
-  EngineClock().AdvanceTo(EngineClock().Now() + 5'000'000);
+  engine_.clock.AdvanceTo(engine_.clock.Now() + 5'000'000);
   EXPECT_EQ(w.ElapsedMilliseconds(), 2);
   w.Reset();
   EXPECT_EQ(w.ElapsedMilliseconds(), 0);

@@ -19,13 +19,13 @@ class FixtureDelay : public ComponentOf<FixtureDelay> {
   }
   Ref<Text> label;
   void Touched() {
-    Log::Info("Fixture touched at ", EngineClock().NowSeconds());
+    Log::Info("Fixture touched at ", engine().clock.NowSeconds());
     StartRoutine(ChangeLater());
   }
   Routine ChangeLater() {
     co_await WaitSeconds(1.0);
     label->text = "changed";
-    Log::Info("Fixture text: ", label->text, " at ", EngineClock().NowSeconds());
+    Log::Info("Fixture text: ", label->text, " at ", engine().clock.NowSeconds());
   }
 };
 

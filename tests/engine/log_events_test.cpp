@@ -123,7 +123,7 @@ TEST_F(EngineTest, DebugLogShowsEveryEvent) {
 // The scene-loaded event comes after the handlers, with the state one of them gave it.
 TEST_F(EngineTest, SceneLoadedEventCarriesTheStateItsHandlersSet) {
   EventRecorder events;
-  SceneManager::Get().sceneLoaded.Add([](Scene& s) { s.SetState("no_sound"); });
+  engine_.scenes.sceneLoaded.Add([](Scene& s) { s.SetState("no_sound"); });
   NewScene("GameSelection");
   auto loaded = events.Of<SceneLoadedEvent>();
   ASSERT_EQ(loaded.size(), 1u);

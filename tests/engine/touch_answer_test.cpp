@@ -36,7 +36,7 @@ class TouchAnswerTest : public test::EngineTest {
     faded_ = Button(root, "Faded", {1200, 500}, false);
     play_->onClick.Add([this] { clicks_++; });
     faded_->onClick.Add([this] { clicks_++; });
-    FrameLoop::Get().draw = [this] { drawn_ = DescribeDrawList(BuildDrawList()); };
+    FrameLoop::Get().draw = [this] { drawn_ = DescribeDrawList(BuildDrawList(engine_.scenes)); };
     Frames(1);
   }
   brivo::Button* Button(SceneObject* root, const std::string& name, Vec2 at, bool on) {
@@ -115,7 +115,7 @@ TEST_F(TouchAnswerTest, AFadedButtonWobblesWithANotYetAndNothingElseChanges) {
   EXPECT_EQ(Plays(TouchAnswer::kNotYetSound), 1);
   EXPECT_EQ(Plays(TouchAnswer::kTapSound), 0) << "the soft sound only";
   EXPECT_EQ(clicks_, 0);
-  RunUntil(EngineClock().NowSeconds() + TouchAnswer::kWobbleSeconds);
+  RunUntil(engine_.clock.NowSeconds() + TouchAnswer::kWobbleSeconds);
   Frames(1);
   EXPECT_EQ(LineOf("Faded"), plain) << "and comes to rest";
   // The panel takes no touch: nothing is answered there, nor drawn otherwise.

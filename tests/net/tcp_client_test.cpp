@@ -367,10 +367,10 @@ TEST(TcpClientScene, SurvivesSceneChangesAndStopsWhenTheAppQuits) {
   c->Port = server.port();
   c->ConnectRetryInverval = 200;
   rec.Attach(*c);
-  SceneManager::Get().SetActiveScene(std::move(scene));
-  SceneManager::Get().SetActiveScene(std::make_unique<Scene>("Second"));
-  ASSERT_EQ(SceneManager::Get().Find("Link"), &c->object());
-  EXPECT_EQ(c->object().scene(), &SceneManager::Get().PersistentScene());
+  engine.scenes.SetActiveScene(std::move(scene));
+  engine.scenes.SetActiveScene(std::make_unique<Scene>("Second"));
+  ASSERT_EQ(engine.scenes.Find("Link"), &c->object());
+  EXPECT_EQ(c->object().scene(), &engine.scenes.PersistentScene());
 
   c->Connect();
   Peer peer = server.Accept();

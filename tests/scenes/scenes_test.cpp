@@ -39,7 +39,7 @@ TEST_F(Scenes, EveryShippedSceneLoads) {
     std::string name = e.path().stem().string();
     SCOPED_TRACE(name);
     try {
-      auto scene = SceneManager::Get().BuildScene(name);
+      auto scene = engine_.scenes.BuildScene(name);
       EXPECT_GT(scene->RootCount(), 0u);
     } catch (const SceneLoadError& err) {
       ADD_FAILURE() << err.what();
@@ -74,7 +74,7 @@ TEST_F(Scenes, EveryShippedScreenIsSetUp) {
     const char* object = HomeGameManager::ScreenObjectOf(name);
     if (!object) continue;
     SCOPED_TRACE(name);
-    auto scene = SceneManager::Get().BuildScene(name);
+    auto scene = engine_.scenes.BuildScene(name);
     SceneObject* holder = FindIn(*scene, object);
     SpriteGame* screen = holder ? holder->GetComponent<SpriteGame>() : nullptr;
     ASSERT_NE(screen, nullptr) << object;
@@ -102,7 +102,7 @@ TEST_F(Scenes, GameSceneWithoutAFieldNamesIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scene);
-    auto scene = SceneManager::Get().BuildScene(c.scene);
+    auto scene = engine_.scenes.BuildScene(c.scene);
     SceneObject* holder = FindIn(*scene, HomeGameManager::ScreenObjectOf(c.scene));
     ASSERT_NE(holder, nullptr);
     SpriteGame* game = holder->GetComponent<SpriteGame>();
@@ -154,7 +154,7 @@ TEST(SceneTexts, SetupPanelsShareTheAppsLanguageAndCase) {
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.scene);
-    auto scene = SceneManager::Get().BuildScene(c.scene);
+    auto scene = engine.scenes.BuildScene(c.scene);
     SceneObject* panel = nullptr;
     std::function<void(SceneObject*)> find = [&](SceneObject* o) {
       if (o->name() == "Configuration") panel = o;

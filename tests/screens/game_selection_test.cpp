@@ -42,7 +42,7 @@ TEST_F(GameSelectionTest, StatesPlayThePromptOrTheCongratulation) {
 TEST_F(GameSelectionTest, TouchStartsTheGameAndAWeekOutsideTheTablesIsSafe) {
   auto* g = OpenGames(7, "no_sound");
   g->OnObjectTouched(nullptr, 2, 0);
-  EXPECT_EQ(SceneManager::Get().PendingLoad(), "Path");
+  EXPECT_EQ(engine_.scenes.PendingLoad(), "Path");
   EXPECT_EQ(manager_->ActiveGameNumber, 2);
   Step();
   LogCapture log;

@@ -14,7 +14,7 @@ namespace {
 class HomeTest : public test::ScreenTest {
  protected:
   bool Active(const std::string& path) {
-    SceneObject* o = SceneManager::Get().Find(path);
+    SceneObject* o = engine_.scenes.Find(path);
     return o && o->activeInHierarchy();
   }
   int Intros() {
@@ -26,14 +26,14 @@ class HomeTest : public test::ScreenTest {
 
 TEST_F(HomeTest, IntroHidesTheLogoAtThreeSecondsAndItselfSixLater) {
   Open("HomeScreen", "popup");
-  double t0 = EngineClock().NowSeconds();
+  double t0 = engine_.clock.NowSeconds();
   RunFor(2.9);
   EXPECT_TRUE(Active("Canvas/IntroSection/BrivoChannelLogo"));
   EXPECT_EQ(Intros(), 0);
   RunFor(0.2);
   EXPECT_FALSE(Active("Canvas/IntroSection/BrivoChannelLogo"));
   EXPECT_EQ(Intros(), 1);
-  RunFor(t0 + 8.9 - EngineClock().NowSeconds());
+  RunFor(t0 + 8.9 - engine_.clock.NowSeconds());
   EXPECT_TRUE(Active("Canvas/IntroSection"));
   RunFor(0.2);
   EXPECT_FALSE(Active("Canvas/IntroSection"));
@@ -55,14 +55,14 @@ TEST_F(HomeTest, WaitingForTheFirstTouchHoldsTheIntroAndItsSoundUntilOneComes) {
   Step();
   EXPECT_FALSE(Active("Canvas/IntroSection/TouchHand"));
   EXPECT_TRUE(Active("Canvas/IntroSection/Sun"));
-  double t0 = EngineClock().NowSeconds();
+  double t0 = engine_.clock.NowSeconds();
   RunFor(2.8);
-  EXPECT_EQ(SceneManager::Get().ActiveScene()->name(), "HomeScreen");
+  EXPECT_EQ(engine_.scenes.ActiveScene()->name(), "HomeScreen");
   EXPECT_TRUE(Active("Canvas/IntroSection/BrivoChannelLogo"));
   RunFor(0.3);
   EXPECT_FALSE(Active("Canvas/IntroSection/BrivoChannelLogo"));
   EXPECT_EQ(Intros(), 1);
-  RunFor(t0 + 9.2 - EngineClock().NowSeconds());
+  RunFor(t0 + 9.2 - engine_.clock.NowSeconds());
   EXPECT_FALSE(Active("Canvas/IntroSection"));
 }
 
@@ -84,14 +84,14 @@ TEST_F(HomeTest, TheIntroIsSkippedByATouchOnlyAfterAFirstFullPlay) {
   ASSERT_FALSE(std::filesystem::exists(IntroMemory::Path()));
   // First start: touches at 1 s and 5 s change nothing.
   Open("HomeScreen", "popup");
-  double t0 = EngineClock().NowSeconds();
+  double t0 = engine_.clock.NowSeconds();
   for (double at : {1.0, 5.0}) {
-    RunFor(t0 + at - EngineClock().NowSeconds());
+    RunFor(t0 + at - engine_.clock.NowSeconds());
     touch();
     EXPECT_TRUE(Active("Canvas/IntroSection")) << at;
   }
   EXPECT_FALSE(std::filesystem::exists(IntroMemory::Path())) << "not before it played in full";
-  RunFor(t0 + 9.2 - EngineClock().NowSeconds());
+  RunFor(t0 + 9.2 - engine_.clock.NowSeconds());
   EXPECT_FALSE(Active("Canvas/IntroSection"));
   EXPECT_EQ(Intros(), 1);
   auto text = record::ReadRecordFile(IntroMemory::Path()).text;
@@ -110,9 +110,9 @@ TEST_F(HomeTest, TheIntroIsSkippedByATouchOnlyAfterAFirstFullPlay) {
     SCOPED_TRACE(c.at);
     int intros = Intros(), musics = music();
     Open("HomeScreen", "popup");
-    double t1 = EngineClock().NowSeconds();
+    double t1 = engine_.clock.NowSeconds();
     if (c.at >= 0) {
-      RunFor(t1 + c.at - EngineClock().NowSeconds());
+      RunFor(t1 + c.at - engine_.clock.NowSeconds());
       EXPECT_TRUE(Active("Canvas/IntroSection"));
       touch();
       EXPECT_FALSE(Active("Canvas/IntroSection")) << "ended by the touch";
@@ -124,7 +124,7 @@ TEST_F(HomeTest, TheIntroIsSkippedByATouchOnlyAfterAFirstFullPlay) {
       EXPECT_FALSE(Active("Canvas/IntroSection"));
     }
     EXPECT_EQ(Intros(), intros + c.intros);
-    EXPECT_EQ(SceneManager::Get().PendingLoad(), "") << "the touch reaches nothing under the layer";
+    EXPECT_EQ(engine_.scenes.PendingLoad(), "") << "the touch reaches nothing under the layer";
     manager_->StopMusic();
   }
 }
@@ -143,8 +143,8 @@ TEST_F(HomeTest, CarouselStaysWithinItsPicturesAndEnablesItsButtons) {
   Open("ProgramScreen", "no_popup");
   Step();  // first frame: picture 1
   auto* p = Screen<ProgramMenuScript>("ProgramMenu");
-  auto picture = [&] { return SceneManager::Get().Find("ImageArea/Image")->GetComponent<Image>()->sprite->key(); };
-  auto enabled = [&](const char* n) { return SceneManager::Get().Find(n)->GetComponent<Button>()->interactable; };
+  auto picture = [&] { return engine_.scenes.Find("ImageArea/Image")->GetComponent<Image>()->sprite->key(); };
+  auto enabled = [&](const char* n) { return engine_.scenes.Find(n)->GetComponent<Button>()->interactable; };
   EXPECT_EQ(picture(), "ProgramMenu/Images/1");
   EXPECT_FALSE(enabled("ButtonPreviousImage"));
   p->PreviousImage();
@@ -160,7 +160,7 @@ TEST_F(HomeTest, SoundToggleReachesTheManagerAndHoldsAcrossScreens) {
   Open("HomeScreen", "no_popup");
   Step();
   auto* menu = Screen<MainMenuScript>("MainMenu");
-  auto button = [&] { return SceneManager::Get().Find("ButtonMute")->GetComponent<Image>()->sprite->key(); };
+  auto button = [&] { return engine_.scenes.Find("ButtonMute")->GetComponent<Image>()->sprite->key(); };
   std::vector<bool> raised;
   menu->OnChangeSoundSettings.Add([&](bool on) { raised.push_back(on); });
   menu->ToggleSound();

@@ -12,7 +12,7 @@ namespace {
 class IdleCueTest : public test::ScreenTest {
  protected:
   IdleHand* Hand() {
-    SceneObject* o = SceneManager::Get().Find("IdleHandCue");
+    SceneObject* o = engine_.scenes.Find("IdleHandCue");
     return o ? o->GetComponent<IdleHand>() : nullptr;
   }
   void Touch(Vec2 design) {
@@ -21,7 +21,7 @@ class IdleCueTest : public test::ScreenTest {
     Input::Get().Push({InputEvent::Type::PointerUp, ::brivo::Screen::Fit().DesignToScreen(design), {}, {}});
     Step();
   }
-  double Now() const { return EngineClock().NowSeconds(); }
+  double Now() const { return engine_.clock.NowSeconds(); }
 };
 
 TEST_F(IdleCueTest, TheHandComesAfterEightQuietSecondsOnEveryChildScreenAndNotBefore) {
@@ -57,7 +57,7 @@ TEST_F(IdleCueTest, TheHandComesAfterEightQuietSecondsOnEveryChildScreenAndNotBe
     EXPECT_EQ(hand->shown(), 0) << "no hand while there is nothing to touch";
     // A touch on nothing in particular starts the quiet time.
     Touch({960, 1075});
-    ASSERT_EQ(SceneManager::Get().PendingLoad(), "");
+    ASSERT_EQ(engine_.scenes.PendingLoad(), "");
     EXPECT_FALSE(hand->showing());
     const int before = hand->shown();
     const double quiet = Now();

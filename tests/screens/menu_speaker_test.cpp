@@ -35,7 +35,7 @@ TEST_F(MenuSpeakerTest, TheMenusSayWhatToDoAgainFromTheirSpeakerAndAfterTwentyQu
     Open(c.scene, c.state);
     RunFor(1.5);
     EXPECT_EQ(Count(c.prompt), before + c.on_open);
-    SceneObject* button = SceneManager::Get().Find("Canvas/ButtonSpeaker");
+    SceneObject* button = engine_.scenes.Find("Canvas/ButtonSpeaker");
     ASSERT_NE(button, nullptr);
     auto* b = button->GetComponent<Button>();
     ASSERT_TRUE(b->IsInteractable());

@@ -94,7 +94,7 @@ class CornerTest : public test::ScreenTest {
   }
   void TearDown() override {
     // Removals still waiting for their undo to end reach the store as the scenes go.
-    SceneManager::Get().Reset();
+    engine_.scenes.Reset();
     ParentCornerScript::pack_store() = nullptr;
     HomeGameManager::download_service() = nullptr;
     ScreenTest::TearDown();
@@ -102,7 +102,7 @@ class CornerTest : public test::ScreenTest {
   void Cache(int emission, uint64_t bytes) { store_.sizes[ParentCornerScript::PackUrl(emission)] = bytes; }
   ParentCornerScript* Corner() { return Screen<ParentCornerScript>("ParentCornerScript"); }
   std::string TileText(int tile, const char* child) {
-    SceneObject* o = SceneManager::Get().Find("Canvas/Storage/Weeks/Tile" + std::to_string(tile) + "/" + child);
+    SceneObject* o = engine_.scenes.Find("Canvas/Storage/Weeks/Tile" + std::to_string(tile) + "/" + child);
     return o ? o->GetComponent<Text>()->text : "(hidden)";
   }
   void Tap(Vec2 at) {
@@ -132,7 +132,7 @@ TEST_F(CornerTest, ShowsDownloadedWeeksInEmissionOrderWithSizesAndTotals) {
   EXPECT_EQ(TileText(2, "Number"), "9");
   EXPECT_EQ(TileText(2, "Size"), "750 KB");
   EXPECT_EQ(TileText(3, "Number"), "(hidden)");
-  auto* totals = SceneManager::Get().Find("Canvas/Storage/Totals")->GetComponent<Text>();
+  auto* totals = engine_.scenes.Find("Canvas/Storage/Totals")->GetComponent<Text>();
   EXPECT_EQ(totals->text, "2 SEMANAS   TOTAL 2,0 MB   LIVRE 5,4 GB");
 }
 
@@ -164,15 +164,15 @@ TEST_F(CornerTest, RemovingAWeekOrAllKeepsEveryStar) {
   Open("ParentCorner", "no_popup");
   Step();
   // The remove button of the second tile (week 3), and yes to its question.
-  Tap(SceneManager::Get().Find("Canvas/Storage/Weeks/Tile2/ButtonRemove")->position().xy());
-  Tap(SceneManager::Get().Find("RemoveConfirmation/ButtonYes")->position().xy());
+  Tap(engine_.scenes.Find("Canvas/Storage/Weeks/Tile2/ButtonRemove")->position().xy());
+  Tap(engine_.scenes.Find("RemoveConfirmation/ButtonYes")->position().xy());
   EXPECT_EQ(Corner()->DownloadedWeeks(), (std::vector<int>{1, 5}));
   Corner()->RemoveAllWeeks();
   EXPECT_TRUE(Corner()->DownloadedWeeks().empty());
   EXPECT_TRUE(IsGameCompleted(manager_->CompletedGames, 3, 1));
   EXPECT_TRUE(IsGameCompleted(manager_->CompletedGames, 3, 3));
   EXPECT_EQ(files::ReadAll(manager_->ProgressPath()), before);
-  auto* star = SceneManager::Get().Find("Canvas/Progress/Grid/Week3/Star1")->GetComponent<Image>();
+  auto* star = engine_.scenes.Find("Canvas/Progress/Grid/Week3/Star1")->GetComponent<Image>();
   EXPECT_EQ(star->sprite->key(), "Common/StarYellow");
 }
 
@@ -183,9 +183,9 @@ TEST_F(CornerTest, RemovingWeeksAsksNamingThemAndOffersAnUndo) {
   Cache(9, 2'000'000);
   Open("ParentCorner", "no_popup");
   Step();
-  auto ask = [] { return SceneManager::Get().Find("RemoveConfirmation"); };
+  auto ask = [this] { return engine_.scenes.Find("RemoveConfirmation"); };
   auto sentence = [&] { return ask()->Find("Sentence")->GetComponent<Text>()->text; };
-  Vec2 remove7 = SceneManager::Get().Find("Canvas/Storage/Weeks/Tile1/ButtonRemove")->position().xy();
+  Vec2 remove7 = engine_.scenes.Find("Canvas/Storage/Weeks/Tile1/ButtonRemove")->position().xy();
 
   Tap(remove7);
   ASSERT_NE(ask(), nullptr);
@@ -198,7 +198,7 @@ TEST_F(CornerTest, RemovingWeeksAsksNamingThemAndOffersAnUndo) {
   Tap(ask()->Find("ButtonYes")->position().xy());
   EXPECT_EQ(Corner()->DownloadedWeeks(), (std::vector<int>{9}));
   EXPECT_EQ(store_.sizes.count(ParentCornerScript::PackUrl(7)), 1u);  // not yet off the device
-  SceneObject* undo = SceneManager::Get().Find("UndoStrip");
+  SceneObject* undo = engine_.scenes.Find("UndoStrip");
   ASSERT_NE(undo, nullptr);
   EXPECT_NE(undo->Find("What")->GetComponent<Text>()->text.find("SEMANA 7, 38,0 MB"), std::string::npos);
   RunFor(5);
@@ -215,7 +215,7 @@ TEST_F(CornerTest, RemovingWeeksAsksNamingThemAndOffersAnUndo) {
   Tap(ask()->Find("ButtonYes")->position().xy());
   EXPECT_TRUE(Corner()->DownloadedWeeks().empty());
   RunFor(corner_confirm::kUndoSeconds + 0.5);
-  EXPECT_EQ(SceneManager::Get().Find("UndoStrip"), nullptr);
+  EXPECT_EQ(engine_.scenes.Find("UndoStrip"), nullptr);
   EXPECT_TRUE(store_.sizes.empty());
 }
 
@@ -230,11 +230,11 @@ TEST_F(CornerTest, CountsAgreeWithTheirNouns) {
     for (int e : c.weeks) Cache(e, 1000);
     Open("ParentCorner", "no_popup");
     Step();
-    auto* totals = SceneManager::Get().Find("Canvas/Storage/Totals")->GetComponent<Text>();
+    auto* totals = engine_.scenes.Find("Canvas/Storage/Totals")->GetComponent<Text>();
     EXPECT_EQ(totals->text.rfind(c.totals, 0), 0u) << totals->text;
     if (c.weeks.size() == 1) {
       Corner()->AskRemoveAllWeeks();
-      auto* s = SceneManager::Get().Find("RemoveConfirmation/Sentence")->GetComponent<Text>();
+      auto* s = engine_.scenes.Find("RemoveConfirmation/Sentence")->GetComponent<Text>();
       EXPECT_NE(s->text.find("APAGAR 1 SEMANA,"), std::string::npos) << s->text;
     }
   }
@@ -247,8 +247,8 @@ TEST_F(CornerTest, TheProgressFileGoesOutAsStoredAndComesBackOnlyAsProgress) {
   manager_->SaveProgress();
   Open("ParentCorner", "no_popup");
   Step();
-  EXPECT_EQ(SceneManager::Get().Find("Canvas/Progress/ButtonSaveFile"), nullptr);
-  EXPECT_EQ(SceneManager::Get().Find("Canvas/Progress/ButtonLoadFile"), nullptr);
+  EXPECT_EQ(engine_.scenes.Find("Canvas/Progress/ButtonSaveFile"), nullptr);
+  EXPECT_EQ(engine_.scenes.Find("Canvas/Progress/ButtonLoadFile"), nullptr);
 
   std::vector<std::pair<std::string, std::string>> offered;
   std::optional<std::string> chosen = "left over from an earlier visit";
@@ -262,7 +262,7 @@ TEST_F(CornerTest, TheProgressFileGoesOutAsStoredAndComesBackOnlyAsProgress) {
       [&] { return std::exchange(chosen, std::nullopt); }};
   Open("ParentCorner", "no_popup");
   Step();
-  ASSERT_NE(SceneManager::Get().Find("Canvas/Progress/ButtonSaveFile"), nullptr);
+  ASSERT_NE(engine_.scenes.Find("Canvas/Progress/ButtonSaveFile"), nullptr);
   EXPECT_FALSE(chosen) << "a file chosen on an earlier visit is dropped, not taken";
   EXPECT_TRUE(IsWeekComplete(manager_->CompletedGames, 1));
   Corner()->SaveProgressFile();
@@ -285,7 +285,7 @@ TEST_F(CornerTest, TheProgressFileGoesOutAsStoredAndComesBackOnlyAsProgress) {
   EXPECT_FALSE(IsGameCompleted(manager_->CompletedGames, 1, 1));
   EXPECT_EQ(files::ReadAll(manager_->ProgressPath()), record::ToXml(other));
   EXPECT_EQ(files::ReadAll(manager_->ProgressPath() + ".old-1"), offered[0].second);
-  auto* star = SceneManager::Get().Find("Canvas/Progress/Grid/Week7/Star2")->GetComponent<Image>();
+  auto* star = engine_.scenes.Find("Canvas/Progress/Grid/Week7/Star2")->GetComponent<Image>();
   EXPECT_EQ(star->sprite->key(), "Common/StarYellow");
 }
 
@@ -309,7 +309,7 @@ TEST_F(CornerTest, ResetAsksFirstAndKeepsTheOldFileAside) {
   Open("ParentCorner", "no_popup");
   Step();
   Corner()->AskResetProgress();
-  EXPECT_NE(SceneManager::Get().Find("ResetConfirmation"), nullptr);
+  EXPECT_NE(engine_.scenes.Find("ResetConfirmation"), nullptr);
   Corner()->CancelResetProgress();
   EXPECT_TRUE(IsWeekComplete(manager_->CompletedGames, 1));
 
@@ -327,19 +327,19 @@ TEST_F(CornerTest, ResetAsksFirstAndKeepsTheOldFileAside) {
 TEST_F(CornerTest, TheProgrammePageReachesTheCornerOnlyThroughTheGate) {
   Open("ProgramScreen", "no_popup");
   Step();
-  EXPECT_EQ(SceneManager::Get().Find("Canvas/AuthorModes"), nullptr);  // moved into the corner
-  Vec2 door = SceneManager::Get().Find("Canvas/ButtonGrownUps")->position().xy();
+  EXPECT_EQ(engine_.scenes.Find("Canvas/AuthorModes"), nullptr);  // moved into the corner
+  Vec2 door = engine_.scenes.Find("Canvas/ButtonGrownUps")->position().xy();
   Tap(door);
   ASSERT_NE(ParentGate::Current(engine_), nullptr);
   Tap({60, 60});  // beside the pad: the gate gives up
   Step();
   EXPECT_EQ(ParentGate::Current(engine_), nullptr);
-  EXPECT_EQ(SceneManager::Get().ActiveScene()->name(), "ProgramScreen");
+  EXPECT_EQ(engine_.scenes.ActiveScene()->name(), "ProgramScreen");
 
   Tap(door);
   PassGate();
   Step();
-  EXPECT_EQ(SceneManager::Get().ActiveScene()->name(), "ParentCorner");
+  EXPECT_EQ(engine_.scenes.ActiveScene()->name(), "ParentCorner");
   EXPECT_EQ(manager_->active_game.get(), Corner());
 }
 
@@ -352,7 +352,7 @@ TEST_F(CornerTest, ThePartnerPageOpensOnlyThroughTheGate) {
   };
   Open("ProgramScreen", "no_popup");
   Step();
-  Vec2 info = SceneManager::Get().Find("Canvas/ButtonWebpage")->position().xy();
+  Vec2 info = engine_.scenes.Find("Canvas/ButtonWebpage")->position().xy();
   Tap(info);
   EXPECT_TRUE(opened.empty());
   Tap({60, 60});
@@ -367,30 +367,30 @@ TEST_F(CornerTest, ThePartnerPageOpensOnlyThroughTheGate) {
 TEST_F(CornerTest, AuthorModeAsksFirstThenEveryScreenShowsItsFrameAndEndsAtOneTouch) {
   // The frame lives beside the manager, as in the first scene.
   manager_->object().AddComponent<AuthorModeBadge>();
-  SceneManager::Get().Awaken(&manager_->object());
+  engine_.scenes.Awaken(&manager_->object());
   Open("ParentCorner", "no_popup");
   Step();
-  auto setup_button = SceneManager::Get().Find("Canvas/ButtonSetupMode")->position().xy();
+  auto setup_button = engine_.scenes.Find("Canvas/ButtonSetupMode")->position().xy();
   Tap(setup_button);
-  SceneObject* ask = SceneManager::Get().Find("AuthorModeConfirmation");
+  SceneObject* ask = engine_.scenes.Find("AuthorModeConfirmation");
   ASSERT_NE(ask, nullptr);
   EXPECT_FALSE(HomeGameManager::EDITING_MODE());
   EXPECT_NE(ask->Find("Sentence")->GetComponent<Text>()->text.find("MODO AUTOR"), std::string::npos);
   EXPECT_NE(ask->Find("Picture/Configuration"), nullptr);  // what the games will show
   Tap(ask->Find("ButtonNo")->position().xy());
-  EXPECT_EQ(SceneManager::Get().Find("AuthorModeConfirmation"), nullptr);
+  EXPECT_EQ(engine_.scenes.Find("AuthorModeConfirmation"), nullptr);
   EXPECT_FALSE(HomeGameManager::EDITING_MODE());
   Tap(setup_button);
-  Tap(SceneManager::Get().Find("AuthorModeConfirmation/ButtonYes")->position().xy());
+  Tap(engine_.scenes.Find("AuthorModeConfirmation/ButtonYes")->position().xy());
   EXPECT_TRUE(HomeGameManager::EDITING_MODE());
   Step();
-  EXPECT_NE(SceneManager::Get().Find("AuthorModeBadge/Frame/Top"), nullptr);  // in the corner too
+  EXPECT_NE(engine_.scenes.Find("AuthorModeBadge/Frame/Top"), nullptr);  // in the corner too
 
   for (const char* scene : {"WeekSelection", "GameSelection"}) {
     HomeGameManager::EDITING_MODE() = true;
     Open(scene, "no_sound");
     Step();
-    SceneObject* end = SceneManager::Get().Find("AuthorModeBadge/ButtonEnd");
+    SceneObject* end = engine_.scenes.Find("AuthorModeBadge/ButtonEnd");
     ASSERT_NE(end, nullptr) << scene;
     EXPECT_TRUE(end->activeInHierarchy()) << scene;
     EXPECT_EQ(end->Find("Label")->GetComponent<Text>()->text, "TERMINAR MODO AUTOR");
@@ -399,14 +399,14 @@ TEST_F(CornerTest, AuthorModeAsksFirstThenEveryScreenShowsItsFrameAndEndsAtOneTo
     EXPECT_FALSE(HomeGameManager::EDITING_MODE()) << scene;
     EXPECT_EQ(ParentGate::Current(engine_), nullptr) << scene;  // no gate to end it
     Step();
-    EXPECT_EQ(SceneManager::Get().Find("AuthorModeBadge/ButtonEnd"), nullptr) << scene;  // gone with the mode
+    EXPECT_EQ(engine_.scenes.Find("AuthorModeBadge/ButtonEnd"), nullptr) << scene;  // gone with the mode
   }
 }
 
 TEST_F(CornerTest, AuthorModeEndsItselfAfterTenMinutesWithoutATouchOrAKey) {
   engine_.clock.SetVirtual(true, 4);  // an hour of idle frames, quickly
   manager_->object().AddComponent<AuthorModeBadge>();
-  SceneManager::Get().Awaken(&manager_->object());
+  engine_.scenes.Awaken(&manager_->object());
   Open("ParentCorner", "no_popup");
   Step();
   Corner()->SetSetupMode();
@@ -470,8 +470,8 @@ TEST_F(CornerTest, CancelStopsBeforeTheNextWeek) {
     Step();
   }
   ASSERT_TRUE(c->downloading);
-  EXPECT_TRUE(SceneManager::Get().Find("Canvas/DownloadAll/ButtonCancel"));
-  Tap(SceneManager::Get().Find("Canvas/DownloadAll/ButtonCancel")->position().xy());
+  EXPECT_TRUE(engine_.scenes.Find("Canvas/DownloadAll/ButtonCancel"));
+  Tap(engine_.scenes.Find("Canvas/DownloadAll/ButtonCancel")->position().xy());
   size_t asked = trip.urls.size();
   for (int i = 0; i < 10; i++) {
     trip.Tick();
@@ -481,7 +481,7 @@ TEST_F(CornerTest, CancelStopsBeforeTheNextWeek) {
   EXPECT_EQ(trip.urls.size(), asked);  // nothing new was fetched
   EXPECT_LT(asked, 52u);
   EXPECT_EQ(c->DownloadSummary->text.rfind("CANCELADO: ", 0), 0u) << c->DownloadSummary->text;
-  EXPECT_TRUE(SceneManager::Get().Find("Canvas/DownloadAll/ButtonDownload"));  // can start again
+  EXPECT_TRUE(engine_.scenes.Find("Canvas/DownloadAll/ButtonDownload"));  // can start again
 }
 
 }  // namespace
@@ -514,7 +514,7 @@ TEST_F(CornerTest, ControlsAreFingerSizedAndApart) {
     }
     for (auto& ch : o->children()) walk(ch.get(), path);
   };
-  for (auto& r : SceneManager::Get().ActiveScene()->roots()) walk(r.get(), "");
+  for (auto& r : engine_.scenes.ActiveScene()->roots()) walk(r.get(), "");
   ASSERT_GT(controls.size(), 20u);
   for (const Control& a : controls) {
     EXPECT_GE(std::min(a.x1 - a.x0, a.y1 - a.y0), 88) << a.name;

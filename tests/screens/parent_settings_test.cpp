@@ -43,7 +43,7 @@ class ParentSettingsTest : public test::ScreenTest {
     std::string out;
     for (int i = 0; i < 6; i++) {
       Step();
-      out += DescribeDrawList(BuildDrawList());
+      out += DescribeDrawList(BuildDrawList(engine_.scenes));
     }
     return out;
   }
@@ -102,16 +102,16 @@ TEST_F(ParentSettingsTest, ThePlayTimeLimitLetsTheGameEndKeepsItsStarAndSaysGood
   HomeGameManager::USE_LOCAL_RESOURCES() = true;
   Settings("<PlayMinutes>1</PlayMinutes>");
   manager_->Active_game_OnGameSelected(7, 2);  // recording 7 is emission 8
-  EXPECT_EQ(SceneManager::Get().PendingLoad(), "Path") << "within the limit";
+  EXPECT_EQ(engine_.scenes.PendingLoad(), "Path") << "within the limit";
   Step();
   RunFor(61);
   ASSERT_TRUE(manager_->PlayTimeUp());
-  EXPECT_EQ(SceneManager::Get().ActiveScene()->name(), "Path") << "the game under way is not cut off";
+  EXPECT_EQ(engine_.scenes.ActiveScene()->name(), "Path") << "the game under way is not cut off";
   manager_->Active_game_OnGameTerminated(true);
   EXPECT_TRUE(IsGameCompleted(manager_->CompletedGames, 8, 2));
   auto saved = CompletedGamesData::loadXml(manager_->ProgressPath());
   EXPECT_TRUE(IsGameCompleted(saved, 8, 2)) << "the star is saved";
-  EXPECT_EQ(SceneManager::Get().PendingLoad(), HomeGameManager::GOODNIGHT_SCENE);
+  EXPECT_EQ(engine_.scenes.PendingLoad(), HomeGameManager::GOODNIGHT_SCENE);
   Step();
   RunFor(0.5);
   int said = 0;
@@ -119,19 +119,19 @@ TEST_F(ParentSettingsTest, ThePlayTimeLimitLetsTheGameEndKeepsItsStarAndSaysGood
   EXPECT_EQ(said, 1);
   // Whatever is asked for next, a game or a menu, it is still goodnight.
   manager_->Active_game_OnGameSelected(7, 1);
-  EXPECT_EQ(SceneManager::Get().PendingLoad(), HomeGameManager::GOODNIGHT_SCENE);
+  EXPECT_EQ(engine_.scenes.PendingLoad(), HomeGameManager::GOODNIGHT_SCENE);
   Step();
   manager_->Active_game_OnLoadWeekSelection(false);
-  EXPECT_EQ(SceneManager::Get().PendingLoad(), HomeGameManager::GOODNIGHT_SCENE);
+  EXPECT_EQ(engine_.scenes.PendingLoad(), HomeGameManager::GOODNIGHT_SCENE);
   Step();
   // The gate's task is tested with the gate; passed, it lifts the limit and goes home.
-  auto* screen = SceneManager::Get().Find("GoodnightScript")->GetComponent<GoodnightScript>();
+  auto* screen = engine_.scenes.Find("GoodnightScript")->GetComponent<GoodnightScript>();
   screen->OpenGate();
   ParentGate* gate = ParentGate::Current(engine_);
   ASSERT_NE(gate, nullptr);
   gate->on_pass();
   EXPECT_FALSE(manager_->PlayTimeUp());
-  EXPECT_EQ(SceneManager::Get().PendingLoad(), "HomeScreen");
+  EXPECT_EQ(engine_.scenes.PendingLoad(), "HomeScreen");
 }
 
 TEST_F(ParentSettingsTest, WithoutALimitGamesFollowEachOtherAsAlways) {
@@ -139,10 +139,10 @@ TEST_F(ParentSettingsTest, WithoutALimitGamesFollowEachOtherAsAlways) {
   Settings("");
   RunFor(61);  // past what the limit above allows: without the setting there is none
   manager_->Active_game_OnGameSelected(7, 2);
-  EXPECT_EQ(SceneManager::Get().PendingLoad(), "Path");
+  EXPECT_EQ(engine_.scenes.PendingLoad(), "Path");
   Step();
   manager_->Active_game_OnGameTerminated(true);
-  EXPECT_EQ(SceneManager::Get().PendingLoad(), "GameSelection");
+  EXPECT_EQ(engine_.scenes.PendingLoad(), "GameSelection");
 }
 
 TEST_F(ParentSettingsTest, HighContrastDrawsTheAnswersAndThePathStarker) {

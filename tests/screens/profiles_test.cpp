@@ -74,7 +74,7 @@ TEST_F(ProfilesTest, ChoiceAndListSurviveARestartAndRemovalKeepsTheFileAside) {
 
 TEST_F(ProfilesTest, HomeShowsPicturesOnlyWithMoreThanOneChild) {
   auto pictures = [&] {
-    SceneObject* row = SceneManager::Get().Find("Canvas/ProfileRow");
+    SceneObject* row = engine_.scenes.Find("Canvas/ProfileRow");
     int n = 0;
     for (auto* img : row->GetComponentsInChildren<Image>())
       if (!img->object().destroy_pending() && img->object().name() == "Picture") n++;
@@ -88,7 +88,7 @@ TEST_F(ProfilesTest, HomeShowsPicturesOnlyWithMoreThanOneChild) {
   Step();
   EXPECT_EQ(pictures(), 2);
   // The child touches its picture: its progress is the one in use.
-  SceneObject* second = SceneManager::Get().Find("Canvas/ProfileRow/Row1/Child2/Picture");
+  SceneObject* second = engine_.scenes.Find("Canvas/ProfileRow/Row1/Child2/Picture");
   ASSERT_NE(second, nullptr);
   second->GetComponent<Button>()->Click();
   EXPECT_EQ(ChildProfiles::Active(), 2);
@@ -100,10 +100,10 @@ TEST_F(ProfilesTest, TheCornerNamesAChildAndHomeShowsTheName) {
   ChildProfiles::SwitchTo(2);  // the corner edits the chosen child
   Open("ParentCorner", "no_popup");
   Step();
-  SceneObject* field = SceneManager::Get().Find("Canvas/Profiles/Row1/Details/Name");
+  SceneObject* field = engine_.scenes.Find("Canvas/Profiles/Row1/Details/Name");
   ASSERT_NE(field, nullptr);
   // The field says what it is for, beside it.
-  EXPECT_EQ(SceneManager::Get().Find("Canvas/Profiles/Row1/Details/NameLabel")->GetComponent<Text>()->text, "NOME");
+  EXPECT_EQ(engine_.scenes.Find("Canvas/Profiles/Row1/Details/NameLabel")->GetComponent<Text>()->text, "NOME");
   auto* input = field->GetComponent<TextInput>();
   input->OnPointerDown({});
   input->Type("Rita");
@@ -115,7 +115,7 @@ TEST_F(ProfilesTest, TheCornerNamesAChildAndHomeShowsTheName) {
   EXPECT_EQ(ChildProfiles::Find(2)->Name, "Rita");
   Open("HomeScreen", "no_popup");
   Step();
-  SceneObject* shown = SceneManager::Get().Find("Canvas/ProfileRow/Row1/Child2/Name");
+  SceneObject* shown = engine_.scenes.Find("Canvas/ProfileRow/Row1/Child2/Name");
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->GetComponent<Text>()->text, "Rita");
 }
@@ -132,19 +132,19 @@ TEST_F(ProfilesTest, RemovingAChildAsksNamingHerStarsAndTheUndoBringsThemBack) {
   Open("ParentCorner", "no_popup");
   Step();
   // The chooser builds a fresh row each time it changes.
-  auto row = [] {
+  auto row = [this] {
     for (int r = 9; r >= 1; r--)
-      if (SceneObject* o = SceneManager::Get().Find("Canvas/Profiles/Row" + std::to_string(r))) return o;
+      if (SceneObject* o = engine_.scenes.Find("Canvas/Profiles/Row" + std::to_string(r))) return o;
     return static_cast<SceneObject*>(nullptr);
   };
   auto tap = [this, row](const std::string& path) {
-    SceneObject* o = path.rfind("Details", 0) == 0 ? row()->Find(path) : SceneManager::Get().Find(path);
+    SceneObject* o = path.rfind("Details", 0) == 0 ? row()->Find(path) : engine_.scenes.Find(path);
     if (!o) throw std::runtime_error("missing " + path);
     o->GetComponent<Button>()->Click();
     Step();
   };
   tap("Details/ButtonRemove");
-  auto* sentence = SceneManager::Get().Find("RemoveConfirmation/Sentence")->GetComponent<Text>();
+  auto* sentence = engine_.scenes.Find("RemoveConfirmation/Sentence")->GetComponent<Text>();
   EXPECT_EQ(sentence->text, "APAGAR Ana E AS SUAS 2 ESTRELAS?");
   tap("RemoveConfirmation/ButtonNo");
   ASSERT_NE(ChildProfiles::Find(2), nullptr);

@@ -36,12 +36,10 @@ class ScreenTest : public ContentTest {
     files::SetDataFolder(dir_.string());
     Resources::SetRoots(DefaultResourceRoots());
     // A manager as the first scene leaves it.
-    Scene& s = SceneManager::Get().SetActiveScene(std::make_unique<Scene>("Boot"));
-    auto* o = s.AddRoot(std::make_unique<SceneObject>("GameManager"));
+    auto* o = NewScene("Boot").AddRoot(std::make_unique<SceneObject>("GameManager"));
     o->AddComponent<AudioSource>();
     manager_ = o->AddComponent<HomeGameManager>();
-    FrameLoop::Get().Step();
-    FrameLoop::Get().Step();
+    Step(2);
   }
   void TearDown() override {
     if (IsSkipped()) return;
@@ -50,22 +48,17 @@ class ScreenTest : public ContentTest {
   // Loads a scene file as the manager would: state string first.
   void Open(const std::string& scene, const std::string& state) {
     manager_->scene_options = state;
-    SceneManager::Get().SetActiveScene(SceneManager::Get().BuildScene(scene));
+    engine_.scenes.SetActiveScene(engine_.scenes.BuildScene(scene));
   }
   template <class T>
   T* Screen(const std::string& object) {
-    SceneObject* o = SceneManager::Get().Find(object);
+    SceneObject* o = engine_.scenes.Find(object);
     return o ? o->GetComponent<T>() : nullptr;
-  }
-  void Step() { FrameLoop::Get().Step(); }
-  void RunFor(double seconds) {
-    double until = EngineClock().NowSeconds() + seconds;
-    while (EngineClock().NowSeconds() + 1e-9 < until) Step();
   }
   void SetGames(int emission, std::vector<bool> flags) {
     manager_->CompletedGames.Weeks[static_cast<size_t>(emission - 1)].GamesCompleted = std::move(flags);
   }
-  std::vector<std::string> Played() { return dynamic_cast<RecordingMixer&>(Mixer()).Played(); }
+  std::vector<std::string> Played() { return dynamic_cast<RecordingMixer&>(*engine_.mixer).Played(); }
   std::filesystem::path dir_;
   HomeGameManager* manager_ = nullptr;
 };

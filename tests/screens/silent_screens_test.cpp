@@ -22,13 +22,13 @@ class SilentScreenTest : public test::ScreenTest {
   }
   // Loads a scene file as the manager would, with the screen's AudioSource taken out first.
   void OpenSilent(const std::string& scene, const std::string& holder, const std::string& state) {
-    auto built = SceneManager::Get().BuildScene(scene);
+    auto built = engine_.scenes.BuildScene(scene);
     SceneObject* o = FindIn(built->roots(), holder);
     ASSERT_NE(o, nullptr);
     ASSERT_NE(o->GetComponent<AudioSource>(), nullptr);
     o->RemoveComponent(o->GetComponent<AudioSource>());
     manager_->scene_options = state;
-    SceneManager::Get().SetActiveScene(std::move(built));
+    engine_.scenes.SetActiveScene(std::move(built));
   }
   static std::string Key(const Ref<Image>& img) { return img && img->sprite ? img->sprite->key() : "-"; }
 };

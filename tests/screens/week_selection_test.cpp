@@ -154,7 +154,7 @@ TEST_F(WeekSelectionTest, DownloadBoxOnlyAfterAQuarterSecondAndProgressEveryHalf
   EXPECT_FALSE(w->DownloadBox->activeSelf());
   EXPECT_TRUE(w->DownloadErrorBox->activeSelf());
   EXPECT_TRUE(log.Contains("The week pack was not found on the server (404)."));
-  EXPECT_EQ(SceneManager::Get().PendingLoad(), "");
+  EXPECT_EQ(engine_.scenes.PendingLoad(), "");
   w->CloseDownloadError();
   EXPECT_FALSE(w->DownloadErrorBox->activeSelf());
   // A second touch retries.
@@ -172,7 +172,7 @@ TEST_F(WeekSelectionTest, CachedPackShowsNoBoxAndReplacesTheOldOne) {
   Step();
   EXPECT_TRUE(w->DownloadErrorBox->activeSelf());
   EXPECT_FALSE(w->DownloadBox->activeSelf());
-  EXPECT_EQ(SceneManager::Get().PendingLoad(), "");
+  EXPECT_EQ(engine_.scenes.PendingLoad(), "");
 }
 
 TEST_F(WeekSelectionTest, TheLaterOfTwoTouchesWins) {
@@ -214,7 +214,7 @@ TEST_F(WeekSelectionTest, TheCancelCrossStopsTheFetchAndLeavesTheChildOnTheWeekP
   svc.requests[0]->error = "The download was cancelled.";
   RunFor(0.5);
   EXPECT_FALSE(w->DownloadErrorBox->activeSelf());
-  EXPECT_EQ(SceneManager::Get().PendingLoad(), "");
+  EXPECT_EQ(engine_.scenes.PendingLoad(), "");
   w->OnObjectTouched(nullptr, 2, 0);
   ASSERT_EQ(svc.urls.size(), 2u);
   // The same week touched again keeps its fetch (and what has arrived); another week stops

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "net/tcp_client.h"
+#include "engine/engine_context.h"
 #include "engine/object.h"
-#include "engine/scene_manager.h"
 
 int main(int argc, char** argv) {
   using brivo::TCPClientComponent;
@@ -31,13 +31,14 @@ int main(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
 
   // Without a scene: the object lives here, and waking it does not move it anywhere.
+  brivo::EngineContext engine;
   auto object = std::make_unique<brivo::SceneObject>("TCPClient");
   auto* client = object->AddComponent<TCPClientComponent>();
   client->Ip = host;
   client->Port = port;
   client->ConnectRetryInverval = retry_ms;
   client->ReadDataTimeout = timeout_ms;
-  brivo::SceneManager::Get().Awaken(object.get());
+  engine.scenes.Awaken(object.get());
 
   // Both handlers run on the client's worker thread.
   std::mutex out_mu;

@@ -24,13 +24,14 @@ std::array<float, 4> last{-2, 0, 0, 0};
 
 void ReportFullscreenArea() {
   std::array<float, 4> area{-1, 0, 0, 0};
-  SceneObject* play = EngineContext::Current().scenes.Find("Canvas/ButtonPlay");
+  SceneManager& scenes = EngineContext::Current().scenes;
+  SceneObject* play = scenes.Find("Canvas/ButtonPlay");
   if (play && play->activeInHierarchy()) {
     Vec2 c[4];
     ObjectCorners(*play, c);
     Vec2 centre{(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2};
     // Not while something lies over it (the intro, a pop-up).
-    SceneObject* hit = PickPointerTarget(centre);
+    SceneObject* hit = PickPointerTarget(scenes, centre);
     if (hit && (hit == play || play->IsAncestorOf(hit))) {
       DesignFit fit = Screen::Fit();
       Vec2 lo = fit.DesignToScreen(c[0]), hi = fit.DesignToScreen(c[2]);

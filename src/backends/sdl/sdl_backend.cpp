@@ -21,9 +21,7 @@
 
 namespace brivo::sdl {
 
-SdlBackend& SdlBackend::Get() {
-  return EngineContext::Current().Service<SdlBackend>();
-}
+SdlBackend& SdlBackend::Of(EngineContext& engine) { return engine.Service<SdlBackend>(); }
 
 bool SdlBackend::Init(const BackendOptions& o, std::string* error) {
   auto fail = [error](const std::string& why) {
@@ -138,7 +136,7 @@ void SdlBackend::PumpEvents() {
     else SDL_StopTextInput();
     text_input_on_ = want_text;
   }
-  int show = Input::Get().cursorVisible ? 1 : 0;
+  int show = engine_.input.cursorVisible ? 1 : 0;
   if (show != cursor_shown_) {
     SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
     cursor_shown_ = show;
@@ -151,7 +149,7 @@ void SdlBackend::PumpEvents() {
     input_.Collect(e, g, text_input_on_, batch);
   }
   if (auto gyro = input_.TakeGyro()) batch.push_back(*gyro);
-  for (auto& ev : batch) Input::Get().Push(std::move(ev));
+  for (auto& ev : batch) engine_.input.Push(std::move(ev));
 }
 
 std::string SdlBackend::NextScreenshotPath() const {
@@ -168,7 +166,7 @@ std::string SdlBackend::NextScreenshotPath() const {
 
 void SdlBackend::Present() {
   if (!window_ || !renderer_) return;
-  renderer_->Draw(BuildDrawList());
+  renderer_->Draw(BuildDrawList(engine_.scenes));
   if (screenshot_requested_) {
     screenshot_requested_ = false;
     std::error_code ec;
@@ -181,7 +179,7 @@ void SdlBackend::Present() {
 
 bool SdlBackend::Screenshot(const std::string& path) {
   if (!renderer_) return false;
-  renderer_->Draw(BuildDrawList());
+  renderer_->Draw(BuildDrawList(engine_.scenes));
   return renderer_->SavePng(path);
 }
 

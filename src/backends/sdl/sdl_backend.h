@@ -3,13 +3,14 @@
 //
 //   sdl::BackendOptions opt;                 // a 1280 x 720 window, or opt.headless
 //   std::string error;
-//   if (!sdl::SdlBackend::Get().Init(opt, &error)) { print error; exit }
+//   sdl::SdlBackend& sdl = sdl::SdlBackend::Of(engine);
+//   if (!sdl.Init(opt, &error)) { print error; exit }
 //   sdl::InstallPictureDecoder();            // also fine without Init (headless tools)
-//   SetMixer(sdl::SdlMixer::Open());         // window runs; headless keeps RecordingMixer
-//   FrameLoop::Get().before_frame = [] { sdl::SdlBackend::Get().PumpEvents(); };
-//   FrameLoop::Get().draw = [] { sdl::SdlBackend::Get().Present(); };
-//   while (!FrameLoop::Get().quit_requested()) FrameLoop::Get().Step();
-//   sdl::SdlBackend::Get().Shutdown();
+//   SetMixer(sdl::SdlMixer::Open(engine.clock));  // window runs; headless keeps RecordingMixer
+//   engine.frame_loop.before_frame = [&] { sdl.PumpEvents(); };
+//   engine.frame_loop.draw = [&] { sdl.Present(); };
+//   while (!engine.frame_loop.quit_requested()) engine.frame_loop.Step();
+//   sdl.Shutdown();
 //
 // Headless, nothing is drawn per frame: Screenshot(path) draws the current scene into the
 // software surface and writes a PNG. In a window, F12 writes one into the screenshot folder.
@@ -21,6 +22,10 @@
 #include "backends/sdl/renderer.h"
 
 struct SDL_Window;
+
+namespace brivo {
+class EngineContext;
+}
 
 namespace brivo::sdl {
 
@@ -39,7 +44,12 @@ struct BackendOptions {
 
 class SdlBackend {
  public:
-  static SdlBackend& Get();
+  // The one backend of an engine context: it draws that context's scenes and feeds its
+  // input, and goes with it.
+  static SdlBackend& Of(EngineContext& engine);
+  explicit SdlBackend(EngineContext& engine) : engine_(engine) {}
+  SdlBackend(const SdlBackend&) = delete;
+  SdlBackend& operator=(const SdlBackend&) = delete;
 
   // Starts SDL for a window or headless. False with a one-line reason in *error when it
   // cannot ("No display available: run with --headless"). Headless needs no display.
@@ -53,7 +63,7 @@ class SdlBackend {
   // gyroscope), Screen's size from the drawable, text input on while a TextInput has the
   // focus, the cursor shown as Input::cursorVisible says. Headless: nothing.
   void PumpEvents();
-  // End of frame: draws BuildDrawList() and shows it; writes a screenshot after F12.
+  // End of frame: draws the engine's scenes and shows it; writes a screenshot after F12.
   // Headless: nothing (see Screenshot).
   void Present();
   // Draws the current scene and writes it as PNG (window or headless).
@@ -68,6 +78,7 @@ class SdlBackend {
   void OpenGyro();
   std::string NextScreenshotPath() const;
 
+  EngineContext& engine_;
   BackendOptions options_;
   SDL_Window* window_ = nullptr;
   std::unique_ptr<Renderer> renderer_;

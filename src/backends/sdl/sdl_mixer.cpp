@@ -12,16 +12,17 @@ namespace brivo::sdl {
 namespace {
 constexpr size_t kChunkFrames = 2048;
 
-int64_t EngineFrames() { return std::llround(EngineClock().NowSeconds() * SdlMixer::kRate); }
 }  // namespace
 
-SdlMixer::SdlMixer(Clocking clocking) : clocking_(clocking) {
+SdlMixer::SdlMixer(const Clock& clock, Clocking clocking) : clock_(clock), clocking_(clocking) {
   scratch_.resize(kChunkFrames * kChannels);
   clock_frames_ = EngineFrames();
 }
 
-std::unique_ptr<SdlMixer> SdlMixer::Open() {
-  auto mixer = std::make_unique<SdlMixer>(Clocking::Device);
+int64_t SdlMixer::EngineFrames() const { return std::llround(clock_.NowSeconds() * kRate); }
+
+std::unique_ptr<SdlMixer> SdlMixer::Open(const Clock& clock) {
+  auto mixer = std::make_unique<SdlMixer>(clock, Clocking::Device);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     Log::Info("Audio device could not be opened: ", SDL_GetError(), "; playing silently");
     mixer->clocking_ = Clocking::EngineClock;

@@ -35,8 +35,9 @@ class SdlMixer : public AudioMixer {
 
   // Opens the default output device. When it cannot be opened, logs one line and plays
   // silently on the engine clock, so clips still end after their length.
-  static std::unique_ptr<SdlMixer> Open();
-  explicit SdlMixer(Clocking clocking = Clocking::Manual);
+  // The clock is the engine's: with Clocking::EngineClock the mix follows it.
+  static std::unique_ptr<SdlMixer> Open(const Clock& clock);
+  explicit SdlMixer(const Clock& clock, Clocking clocking = Clocking::Manual);
   ~SdlMixer() override;  // closes the device first: the callback never sees a dead mixer
   SdlMixer(const SdlMixer&) = delete;
   SdlMixer& operator=(const SdlMixer&) = delete;
@@ -78,9 +79,11 @@ class SdlMixer : public AudioMixer {
   static void Callback(void* self, unsigned char* stream, int len);
   void MixLocked(float* out, size_t frames);
   void CatchUp();  // EngineClock: mixes up to the engine's now
+  int64_t EngineFrames() const;
   Voice* FindLocked(int id);
   const Voice* FindLocked(int id) const;
 
+  const Clock& clock_;
   Clocking clocking_;
   uint32_t device_ = 0;
   mutable std::mutex m_;

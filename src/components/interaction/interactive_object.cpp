@@ -69,7 +69,7 @@ void InteractiveObject::OnPointerDown(const PointerEvent&) {
     if (!AllowRemoving) return;
     MoveUnderItemsParent();
   }
-  raypoint_distance = Distance(object().position(), Camera::MainPosition());
+  raypoint_distance = Distance(object().position(), Camera::MainPosition(engine().scenes));
   dragging = true;
   snapping = false;  // a glide under way stops where it is
   base_object = nullptr;
@@ -83,7 +83,7 @@ void InteractiveObject::OnExtraPress(const PointerEvent&) {
 
 void InteractiveObject::Update() {
   if (dragging) {
-    Camera::Ray ray = Camera::MainRay(engine().input.mousePosition());
+    Camera::Ray ray = Camera::MainRay(engine().scenes, engine().input.mousePosition());
     Vec3 p = ray.GetPoint(raypoint_distance);
     object().SetPosition({p.x, p.y, 0});
     return;

@@ -26,7 +26,7 @@ Vec2 PanoramaView::OffsetFor(float yaw_deg, float pitch_deg) const {
 
 void PanoramaView::Update() {
   if (!Panorama || !has_base) return;
-  Camera* cam = Camera::main();
+  Camera* cam = Camera::main(engine().scenes);
   if (!cam) return;
   Vec3 e = cam->object().eulerAngles();
   Vec2 off = OffsetFor(e.y, e.x);

@@ -235,7 +235,7 @@ TEST_F(ElementPlayerInEngine, PicturesReachTheImageAndTheEndIsRaisedOnce) {
     return web::MakeElementVideoBackend(
         [s](const Bytes&, const web::Mp4Info&) { return std::make_unique<ScriptedElement>(s); }, nullptr);
   });
-  Scene& scene = SceneManager::Get().SetActiveScene(std::make_unique<Scene>("T"));
+  Scene& scene = engine_.scenes.SetActiveScene(std::make_unique<Scene>("T"));
   auto* o = scene.AddRoot(std::make_unique<SceneObject>("Player"));
   auto* img = o->AddComponent<Image>();
   auto* p = o->AddComponent<VideoPlayer>();

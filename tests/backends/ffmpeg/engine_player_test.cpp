@@ -20,7 +20,7 @@ class EnginePlayer : public test::EngineFixture {
   void SetUp() override {
     if (!test::ClipsAvailable()) GTEST_SKIP() << "no ffmpeg command line";
     InstallFfmpegBackends(false);
-    Scene& s = SceneManager::Get().SetActiveScene(std::make_unique<Scene>("T"));
+    Scene& s = engine_.scenes.SetActiveScene(std::make_unique<Scene>("T"));
     auto* o = s.AddRoot(std::make_unique<SceneObject>("Player"));
     img = o->AddComponent<Image>();
     p = o->AddComponent<VideoPlayer>();

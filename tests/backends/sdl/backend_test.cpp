@@ -30,36 +30,36 @@ class BackendTest : public test::EngineFixture {
     unsetenv("SDL_VIDEODRIVER");
   }
   void TearDown() override {
-    SdlBackend::Get().Shutdown();
+    SdlBackend::Of(engine_).Shutdown();
     unsetenv("SDL_VIDEODRIVER");
   }
 };
 
 TEST_F(BackendTest, WithoutADisplayTheWindowFailsWithOneClearLine) {
   std::string error;
-  EXPECT_FALSE(SdlBackend::Get().Init(BackendOptions{}, &error));
+  EXPECT_FALSE(SdlBackend::Of(engine_).Init(BackendOptions{}, &error));
   EXPECT_EQ(error, "No display available: run with --headless");
-  EXPECT_FALSE(SdlBackend::Get().initialised());
+  EXPECT_FALSE(SdlBackend::Of(engine_).initialised());
 }
 
 TEST_F(BackendTest, HeadlessDrawsAtTheChosenSizeWithoutAnyDisplay) {
   BackendOptions o;
   o.headless = true;
   std::string error;
-  ASSERT_TRUE(SdlBackend::Get().Init(o, &error)) << error;
-  EXPECT_EQ(SdlBackend::Get().renderer().width(), 1920);
+  ASSERT_TRUE(SdlBackend::Of(engine_).Init(o, &error)) << error;
+  EXPECT_EQ(SdlBackend::Of(engine_).renderer().width(), 1920);
   o.width = 1024;
   o.height = 768;
-  ASSERT_TRUE(SdlBackend::Get().Init(o, &error)) << error;
+  ASSERT_TRUE(SdlBackend::Of(engine_).Init(o, &error)) << error;
   EXPECT_EQ(Screen::width(), 1024);
   EXPECT_EQ(Screen::height(), 768);
-  EXPECT_TRUE(SdlBackend::Get().renderer().software());
-  SdlBackend::Get().PumpEvents();  // nothing to pump
-  SdlBackend::Get().Present();     // nothing drawn per frame headless
-  EXPECT_EQ(SdlBackend::Get().renderer().stats().frames, 0u);
+  EXPECT_TRUE(SdlBackend::Of(engine_).renderer().software());
+  SdlBackend::Of(engine_).PumpEvents();  // nothing to pump
+  SdlBackend::Of(engine_).Present();     // nothing drawn per frame headless
+  EXPECT_EQ(SdlBackend::Of(engine_).renderer().stats().frames, 0u);
   // Named for the process: runs from other build folders may go on at the same time.
   auto path = std::filesystem::temp_directory_path() / ("brivo_headless_shot-" + std::to_string(::getpid()) + ".png");
-  EXPECT_TRUE(SdlBackend::Get().Screenshot(path.string()));
+  EXPECT_TRUE(SdlBackend::Of(engine_).Screenshot(path.string()));
   EXPECT_TRUE(std::filesystem::exists(path));
   std::filesystem::remove(path);
 }
@@ -72,11 +72,11 @@ TEST_F(BackendTest, WindowEventsReachInputAndF12SavesAScreenshot) {
   BackendOptions o;
   o.screenshot_dir = dir.string();
   std::string error;
-  ASSERT_TRUE(SdlBackend::Get().Init(o, &error)) << error;
+  ASSERT_TRUE(SdlBackend::Of(engine_).Init(o, &error)) << error;
   EXPECT_EQ(Screen::width(), 1280);
   EXPECT_EQ(Screen::height(), 720);
 
-  Scene& scene = SceneManager::Get().SetActiveScene(std::make_unique<Scene>("T"));
+  Scene& scene = engine_.scenes.SetActiveScene(std::make_unique<Scene>("T"));
   SceneObject* field = scene.AddRoot(std::make_unique<SceneObject>("Field"));
   auto* input = field->AddComponent<TextInput>();
 
@@ -94,7 +94,7 @@ TEST_F(BackendTest, WindowEventsReachInputAndF12SavesAScreenshot) {
   e.type = SDL_QUIT;
   SDL_PushEvent(&e);
   Input::Get().cursorVisible = false;
-  SdlBackend::Get().PumpEvents();
+  SdlBackend::Of(engine_).PumpEvents();
   std::vector<InputEvent> got = Input::Get().BeginFrame();
   ASSERT_EQ(got.size(), 3u);
   EXPECT_EQ(got[0].type, InputEvent::Type::PointerDown);
@@ -105,14 +105,14 @@ TEST_F(BackendTest, WindowEventsReachInputAndF12SavesAScreenshot) {
   EXPECT_FALSE(SDL_IsTextInputActive());
 
   input->OnPointerDown({});  // focus: text input goes on with the next pump
-  SdlBackend::Get().PumpEvents();
+  SdlBackend::Of(engine_).PumpEvents();
   EXPECT_TRUE(SDL_IsTextInputActive());
   TextInput::ClearFocus();
-  SdlBackend::Get().PumpEvents();
+  SdlBackend::Of(engine_).PumpEvents();
   EXPECT_FALSE(SDL_IsTextInputActive());
 
   LogCapture log;
-  SdlBackend::Get().Present();
+  SdlBackend::Of(engine_).Present();
   EXPECT_TRUE(std::filesystem::exists(dir / "screenshot-0001.png"));
   EXPECT_TRUE(log.Contains("Screenshot saved: "));
   std::filesystem::remove_all(dir);

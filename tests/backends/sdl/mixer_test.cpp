@@ -45,7 +45,7 @@ class MixerTest : public test::EngineFixture {
 };
 
 TEST_F(MixerTest, TwoClipsAddUpWithTheirVolumesAndEndByLength) {
-  SdlMixer m;
+  SdlMixer m(engine_.clock);
   int a = m.Play(Clip("0.25x100"), 1, false);
   int b = m.Play(Clip("0.5x50"), 0.5f, false);
   ASSERT_GT(a, 0);
@@ -66,7 +66,7 @@ TEST_F(MixerTest, TwoClipsAddUpWithTheirVolumesAndEndByLength) {
 }
 
 TEST_F(MixerTest, LoopVolumeStopAndClipping) {
-  SdlMixer m;
+  SdlMixer m(engine_.clock);
   int v = m.Play(Clip("0.8x10"), 1, true);
   int loud = m.Play(Clip("0.8x1000"), 1, false);
   auto out = Run(m, 25);
@@ -85,7 +85,7 @@ TEST_F(MixerTest, LoopVolumeStopAndClipping) {
 }
 
 TEST_F(MixerTest, GlobalPauseHoldsEveryVoiceWhereItIs) {
-  SdlMixer m;
+  SdlMixer m(engine_.clock);
   int v = m.Play(Clip("0.5x100"), 1, false);
   Run(m, 90);
   m.SetPaused(true);
@@ -101,7 +101,7 @@ TEST_F(MixerTest, GlobalPauseHoldsEveryVoiceWhereItIs) {
 }
 
 TEST_F(MixerTest, MonoAndOtherRatesArePlayedAtTheirLength) {
-  SdlMixer m;
+  SdlMixer m(engine_.clock);
   int mono = m.Play(Clip("0.3x10m"), 1, false);
   auto out = Run(m, 1);
   EXPECT_FLOAT_EQ(out[0], 0.3f);
@@ -115,7 +115,7 @@ TEST_F(MixerTest, MonoAndOtherRatesArePlayedAtTheirLength) {
 }
 
 TEST_F(MixerTest, ReleasedClipKeepsItsSamplesUntilTheVoiceIsRemoved) {
-  SdlMixer m;
+  SdlMixer m(engine_.clock);
   auto clip = Clip("0.5x100");
   int v = m.Play(clip, 1, false);
   clip->Release();  // a pack unloads while its sound plays
@@ -126,7 +126,7 @@ TEST_F(MixerTest, ReleasedClipKeepsItsSamplesUntilTheVoiceIsRemoved) {
 }
 
 TEST_F(MixerTest, StreamsArePulledAndTheirClockCountsDeliveredSound) {
-  SdlMixer m;
+  SdlMixer m(engine_.clock);
   size_t available = 1000;
   int pulls = 0;
   int s = m.PlayStream(
@@ -160,10 +160,10 @@ TEST_F(MixerTest, StreamsArePulledAndTheirClockCountsDeliveredSound) {
 }
 
 TEST_F(MixerTest, WithoutADeviceClipsEndByLengthOnTheEngineClock) {
-  SdlMixer m(SdlMixer::Clocking::EngineClock);
-  EngineClock().BeginFrame();  // t = 0
+  SdlMixer m(engine_.clock, SdlMixer::Clocking::EngineClock);
+  engine_.clock.BeginFrame();  // t = 0
   int v = m.Play(Clip("0.5x24000"), 1, false);  // half a second
-  auto at = [](double s) { EngineClock().AdvanceTo(Clock::SecondsToTicks(s)); };
+  auto at = [this](double s) { engine_.clock.AdvanceTo(Clock::SecondsToTicks(s)); };
   at(0.25);
   EXPECT_TRUE(m.IsPlaying(v));
   m.SetPaused(true);
@@ -178,7 +178,7 @@ TEST_F(MixerTest, WithoutADeviceClipsEndByLengthOnTheEngineClock) {
 
 TEST_F(MixerTest, DeviceThreadMixesWhileTheGameStartsStopsAndReleases) {
   // The device's callback stands in as a plain thread; run under TSan in CI.
-  SdlMixer m;
+  SdlMixer m(engine_.clock);
   std::atomic<bool> done{false};
   std::thread device([&] {
     std::vector<float> buf(512 * 2);
@@ -217,7 +217,8 @@ TEST_F(MixerTest, DeviceThreadMixesWhileTheGameStartsStopsAndReleases) {
 }
 
 TEST(SdlMixerDevice, OpensOrFallsBackToSilence) {
-  auto m = SdlMixer::Open();
+  Clock clock;
+  auto m = SdlMixer::Open(clock);
   ASSERT_TRUE(m);
   EXPECT_NE(m->clocking(), SdlMixer::Clocking::Manual);
 }

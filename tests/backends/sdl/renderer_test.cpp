@@ -83,7 +83,7 @@ Rgba AtDesign(const Pixels& p, Vec2 d) {
 
 class RendererTest : public test::EngineFixture {
  protected:
-  void SetUp() override { scene_ = &SceneManager::Get().SetActiveScene(std::make_unique<Scene>("T")); }
+  void SetUp() override { scene_ = &engine_.scenes.SetActiveScene(std::make_unique<Scene>("T")); }
 
   SceneObject* Add(const std::string& name, Vec2 centre, Vec2 size, SceneObject* parent = nullptr) {
     SceneObject* o = parent ? parent->CreateChild(name) : scene_->AddRoot(std::make_unique<SceneObject>(name));
@@ -99,7 +99,7 @@ class RendererTest : public test::EngineFixture {
   Pixels Render(int w, int h) {
     auto r = Renderer::Offscreen(w, h);
     EXPECT_TRUE(r);
-    r->Draw(BuildDrawList());
+    r->Draw(BuildDrawList(engine_.scenes));
     return r->ReadPixels();
   }
 
@@ -150,7 +150,7 @@ TEST_F(RendererTest, PictureFollowsItsCornersWhenRotatedOrMirrored) {
     o->localScale = c.scale;
     o->SetLocalEulerAngles({0, 0, c.degrees});
     AddImage(o, Quadrants());
-    auto list = BuildDrawList();
+    auto list = BuildDrawList(engine_.scenes);
     ASSERT_EQ(list.size(), 1u);
     Pixels p = Render(960, 540);
     Vec2 centre{960, 540};
@@ -284,22 +284,22 @@ TEST_F(RendererTest, UnchangedFrameRasterisesNoTextAndUnusedTextsAreDropped) {
   b->text = "Jogo da memória";
   b->bold = true;
   auto r = Renderer::Offscreen(480, 270);
-  r->Draw(BuildDrawList());
+  r->Draw(BuildDrawList(engine_.scenes));
   uint64_t first = r->stats().texts_rasterised;
   ASSERT_EQ(first, 2u);
-  r->Draw(BuildDrawList());
+  r->Draw(BuildDrawList(engine_.scenes));
   EXPECT_EQ(r->stats().texts_rasterised, first);
   a->color.a = 0.5f;  // opacity is applied when drawing: still nothing new
-  r->Draw(BuildDrawList());
+  r->Draw(BuildDrawList(engine_.scenes));
   EXPECT_EQ(r->stats().texts_rasterised, first);
   a->text = "Semana 8";
-  r->Draw(BuildDrawList());
+  r->Draw(BuildDrawList(engine_.scenes));
   EXPECT_EQ(r->stats().texts_rasterised, first + 1);
   b->color = {1, 0, 0, 1};  // the software renderer bakes the colour into the glyphs
-  r->Draw(BuildDrawList());
+  r->Draw(BuildDrawList(engine_.scenes));
   EXPECT_EQ(r->stats().texts_rasterised, first + 2);
   EXPECT_EQ(r->stats().text_cache_entries, 4u);
-  for (int i = 0; i < Renderer::kTextCacheFrames + 2; i++) r->Draw(BuildDrawList());
+  for (int i = 0; i < Renderer::kTextCacheFrames + 2; i++) r->Draw(BuildDrawList(engine_.scenes));
   EXPECT_EQ(r->stats().text_cache_entries, 2u);  // the old text and the old colour went unused
 }
 
@@ -309,12 +309,12 @@ TEST_F(RendererTest, NewPixelVersionIsUploadedAgainAndVideoNeedsNoConversion) {
   target->Upload(Solid(8, 8, {255, 0, 0, 255}));
   o->AddComponent<Image>()->sprite = target;
   auto r = Renderer::Offscreen(480, 270);
-  r->Draw(BuildDrawList());
+  r->Draw(BuildDrawList(engine_.scenes));
   EXPECT_TRUE(Near(AtDesign(r->ReadPixels(), {960, 540}), {255, 0, 0, 255}));
-  r->Draw(BuildDrawList());
+  r->Draw(BuildDrawList(engine_.scenes));
   EXPECT_EQ(r->stats().textures_uploaded, 1u);
   target->Upload(Solid(8, 8, {0, 0, 255, 255}));
-  r->Draw(BuildDrawList());
+  r->Draw(BuildDrawList(engine_.scenes));
   EXPECT_EQ(r->stats().textures_uploaded, 2u);
   EXPECT_TRUE(Near(AtDesign(r->ReadPixels(), {960, 540}), {0, 0, 255, 255}));
 
@@ -326,7 +326,7 @@ TEST_F(RendererTest, NewPixelVersionIsUploadedAgainAndVideoNeedsNoConversion) {
     return true;
   }));
   EXPECT_FALSE(target->Refill([](Pixels&) { return false; })) << "nothing to show changes nothing";
-  for (int i = 0; i < 3; i++) r->Draw(BuildDrawList());
+  for (int i = 0; i < 3; i++) r->Draw(BuildDrawList(engine_.scenes));
   EXPECT_EQ(r->stats().textures_uploaded, 3u);
   EXPECT_TRUE(Near(AtDesign(r->ReadPixels(), {960, 540}), {255, 160, 0, 255}));
   EXPECT_EQ(r->stats().scaled_copies, 0u) << "a changing picture is scaled as drawn, never copied";
@@ -356,18 +356,18 @@ TEST_F(RendererTest, SoftwareRendererCopiesANewPictureAtOnceAndReusesCopiesOnlyF
     // The direct blit: a renderer that knows the picture at another size scales it as drawn.
     auto reference = Renderer::Offscreen(480, 270);
     o->size = {300, 200};
-    reference->Draw(BuildDrawList());
+    reference->Draw(BuildDrawList(engine_.scenes));
     o->size = {700, 500};
-    reference->Draw(BuildDrawList());
+    reference->Draw(BuildDrawList(engine_.scenes));
     EXPECT_EQ(reference->stats().scaled_copies, 1u) << "only the first size, when the picture was new";
     Pixels direct = reference->ReadPixels();
 
     auto r = Renderer::Offscreen(480, 270);
-    r->Draw(BuildDrawList());
+    r->Draw(BuildDrawList(engine_.scenes));
     EXPECT_EQ(r->stats().scaled_copies, 1u) << "copied at first sight";
     EXPECT_TRUE(r->ReadPixels().rgba == direct.rgba) << "the first frame looks exactly like the direct blit";
-    r->Draw(BuildDrawList());
-    r->Draw(BuildDrawList());
+    r->Draw(BuildDrawList(engine_.scenes));
+    r->Draw(BuildDrawList(engine_.scenes));
     EXPECT_EQ(r->stats().scaled_copies, c.copies);
     Pixels reused = r->ReadPixels();
     int differing = 0;
@@ -375,11 +375,11 @@ TEST_F(RendererTest, SoftwareRendererCopiesANewPictureAtOnceAndReusesCopiesOnlyF
     EXPECT_EQ(differing, 0);
     for (int f = 0; f < 5; f++) {  // growing every frame: no copy per frame
       o->size = o->size * 1.05f;
-      r->Draw(BuildDrawList());
+      r->Draw(BuildDrawList(engine_.scenes));
     }
     EXPECT_EQ(r->stats().scaled_copies, c.copies);
-    SceneManager::Get().Destroy(o);
-    SceneManager::Get().FlushDestroys();
+    engine_.scenes.Destroy(o);
+    engine_.scenes.FlushDestroys();
   }
 }
 
@@ -399,31 +399,31 @@ TEST_F(RendererTest, UnchangedLeadingLayersAreCachedAndLookTheSame) {
     SCOPED_TRACE(when);
     Pixels cached = r->ReadPixels();
     auto fresh = Renderer::Offscreen(480, 270);
-    fresh->Draw(BuildDrawList());
+    fresh->Draw(BuildDrawList(engine_.scenes));
     EXPECT_EQ(fresh->stats().layer_caches, 0u);
     EXPECT_TRUE(cached.rgba == fresh->ReadPixels().rgba);
   };
   for (int f = 0; f < 6; f++) {
     moving->object().localPosition = {300.0f + 40.0f * static_cast<float>(f), 300, 0};
-    r->Draw(BuildDrawList());
+    r->Draw(BuildDrawList(engine_.scenes));
   }
   EXPECT_EQ(r->stats().layer_caches, 1u) << "built once the two layers stood still";
   expect_fresh_look("moving picture over the cached layers");
   panel->object().localPosition = {1000, 500, 0};  // a cached layer changes
-  r->Draw(BuildDrawList());
+  r->Draw(BuildDrawList(engine_.scenes));
   expect_fresh_look("a cached layer changed");
-  for (int f = 0; f < 3; f++) r->Draw(BuildDrawList());
+  for (int f = 0; f < 3; f++) r->Draw(BuildDrawList(engine_.scenes));
   EXPECT_EQ(r->stats().layer_caches, 2u) << "built again once all stood still for a few frames";
   expect_fresh_look("cache built again");
 
   // A layer above the cached ones that stands still a while (a traced path while its end is
   // judged) is taken in over them; when it moves again the first cache still serves.
   Image* still = AddImage(Add("Still", {1500, 300}, {200, 200}), Solid(50, 50, {0, 0, 255, 255}));
-  for (int f = 0; f < 40; f++) r->Draw(BuildDrawList());
+  for (int f = 0; f < 40; f++) r->Draw(BuildDrawList(engine_.scenes));
   EXPECT_EQ(r->stats().layer_caches, 3u) << "the picture standing still taken in";
   expect_fresh_look("the bigger cache");
   still->object().localPosition = {1400, 300, 0};
-  r->Draw(BuildDrawList());
+  r->Draw(BuildDrawList(engine_.scenes));
   EXPECT_EQ(r->stats().layer_caches, 3u) << "the first cache serves: nothing redrawn";
   expect_fresh_look("back to the first cache");
 }
@@ -433,10 +433,10 @@ TEST_F(RendererTest, SpriteOutlivesItsRendererAndMovesToAnother) {
   AddImage(o, Solid(4, 4, {0, 255, 0, 255}));
   {
     auto first = Renderer::Offscreen(160, 90);
-    first->Draw(BuildDrawList());
+    first->Draw(BuildDrawList(engine_.scenes));
   }
   auto second = Renderer::Offscreen(160, 90);
-  second->Draw(BuildDrawList());
+  second->Draw(BuildDrawList(engine_.scenes));
   EXPECT_TRUE(Near(AtDesign(second->ReadPixels(), {960, 540}), {0, 255, 0, 255}));
   EXPECT_EQ(second->stats().textures_uploaded, 1u);
 }
@@ -456,7 +456,7 @@ TEST_F(RendererTest, ReleasedOrUndecodableSpriteDrawsNothing) {
 TEST_F(RendererTest, ScreenshotIsAPngOfTheFrame) {
   AddImage(Add("Red", {480, 540}, {960, 1080}), Solid(2, 2, {255, 0, 0, 255}));
   auto r = Renderer::Offscreen(320, 180);
-  r->Draw(BuildDrawList());
+  r->Draw(BuildDrawList(engine_.scenes));
   auto path = std::filesystem::temp_directory_path() / "brivo_sdl_shot.png";
   ASSERT_TRUE(r->SavePng(path.string()));
   std::ifstream in(path, std::ios::binary);

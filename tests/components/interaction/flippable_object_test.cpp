@@ -183,7 +183,7 @@ TEST_F(CardTest, SceneFileSetsCardFieldsAndBindsFlip) {
   EXPECT_EQ(card->StartingSide, Sides::Back);
   ASSERT_TRUE(card->ImageFront && card->ImageBack);
   EXPECT_EQ(card->ImageFront->key(), "Cards/front");
-  SceneManager::Get().SetActiveScene(std::move(scene));
+  engine_.scenes.SetActiveScene(std::move(scene));
   Step();
   card->object().GetComponent<Button>()->Click();
   EXPECT_EQ(card->CurrentState, State::Moving);

@@ -20,6 +20,7 @@
 #include "engine/input.h"
 #include "engine/scene_manager.h"
 #include "engine/screen.h"
+#include "engine/engine_context.h"
 #include "support/engine_fixture.h"
 
 namespace brivo::test {
@@ -58,7 +59,7 @@ class RecordingGame : public ComponentOf<RecordingGame, SpriteGame> {
   }
 
  private:
-  void Add(const char* what, int a, int b = 0) { calls.push_back({what, a, b, EngineClock().Frame(), nullptr}); }
+  void Add(const char* what, int a, int b = 0) { calls.push_back({what, a, b, engine().clock.Frame(), nullptr}); }
 };
 
 // A resource root of its own for one test, removed with it.
@@ -94,15 +95,12 @@ class InteractionTest : public EngineFixture {
     RegisterReadingComponents(engine_.registry);
     RegisterInteractionComponents(engine_.registry);
     Screen::SetSize(1920, 1080);
-    scene_ = &SceneManager::Get().SetActiveScene(std::make_unique<Scene>("T"));
+    scene_ = &NewScene("T");
   }
 
   SceneObject* Root(const std::string& name) { return scene_->AddRoot(std::make_unique<SceneObject>(name)); }
 
-  void Step(int n = 1) {
-    for (int i = 0; i < n; i++) FrameLoop::Get().Step();
-  }
-  static void Push(InputEvent::Type type, Vec2 at) { Input::Get().Push({type, at, {}, {}}); }
+  void Push(InputEvent::Type type, Vec2 at) { engine_.input.Push({type, at, {}, {}}); }
   void Press(Vec2 at) {
     Push(InputEvent::Type::PointerDown, at);
     Step();
@@ -115,8 +113,6 @@ class InteractionTest : public EngineFixture {
     Push(InputEvent::Type::PointerUp, at);
     Step();
   }
-  static int64_t Frame() { return EngineClock().Frame(); }
-
   Scene* scene_ = nullptr;
 };
 

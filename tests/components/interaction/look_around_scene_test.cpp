@@ -42,11 +42,11 @@ class LookAroundTest : public test::InteractionTest {
       root_.Write(std::string(key) + ".png", "png");
     root_.Write("scenes/ProgramScreen.json", R"({"objects": [{"name": "ProgramMarker"}]})");
     Resources::SetRoots({root_.str(), std::string(BRIVO_SOURCE_DIR) + "/assets"});
-    SceneManager::Get().LoadScene("LookAround");
+    engine_.scenes.LoadScene("LookAround");
     Step();  // loads at the end of the frame
     Step();  // first frame of the scene
   }
-  static SceneObject* Find(const std::string& name) { return SceneManager::Get().Find(name); }
+  SceneObject* Find(const std::string& name) { return engine_.scenes.Find(name); }
   CameraIMU* Imu() { return Find("MainCamera")->GetComponent<CameraIMU>(); }
   Vec3 PanoramaAt() { return Find("Canvas/Panorama")->localPosition; }
   void Hold(const std::string& button, int frames) {
@@ -60,8 +60,8 @@ class LookAroundTest : public test::InteractionTest {
 };
 
 TEST_F(LookAroundTest, LoadsWithEveryButtonBound) {
-  ASSERT_NE(SceneManager::Get().ActiveScene(), nullptr);
-  ASSERT_EQ(SceneManager::Get().ActiveScene()->name(), "LookAround");
+  ASSERT_NE(engine_.scenes.ActiveScene(), nullptr);
+  ASSERT_EQ(engine_.scenes.ActiveScene()->name(), "LookAround");
   for (const char* name : {"ButtonRotateLeft", "ButtonRotateRight", "ButtonRotateUp", "ButtonRotateDown"}) {
     auto* b = Find(name)->GetComponent<HoldButton>();
     ASSERT_NE(b, nullptr) << name;
@@ -103,8 +103,8 @@ TEST_F(LookAroundTest, BackButtonLoadsTheProgrammeScreen) {
   Press(at);
   Release(at);
   EXPECT_TRUE(log.Contains("BackToProgramme"));
-  ASSERT_NE(SceneManager::Get().ActiveScene(), nullptr);
-  EXPECT_EQ(SceneManager::Get().ActiveScene()->name(), "ProgramScreen");
+  ASSERT_NE(engine_.scenes.ActiveScene(), nullptr);
+  EXPECT_EQ(engine_.scenes.ActiveScene()->name(), "ProgramScreen");
 }
 
 TEST_F(LookAroundTest, HoldButtonReleasesEvenWhenHiddenMeanwhile) {

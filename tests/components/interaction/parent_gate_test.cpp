@@ -144,7 +144,7 @@ TEST_F(ParentGateTest, TheWrittenAnswerAlwaysPassesAndNothingElseShowsOrSaysIt) 
     StepSeconds(3);  // anything it might say
     std::string instruction;
     std::map<int, Vec2> keys;
-    for (const DrawCommand& c : BuildDrawList()) {
+    for (const DrawCommand& c : BuildDrawList(engine_.scenes)) {
       if (c.kind != DrawCommand::Kind::Text) continue;
       if (c.text.find("TOQUE") != std::string::npos) instruction = c.text;
       bool digits = false;
@@ -190,7 +190,7 @@ TEST_F(ParentGateTest, HitAtAgreesWithWhatTheOverlayTakes) {
   for (int x = 0; x < 1920; x += 23)
     for (int y = 0; y < 1080; y += 19) {
       Vec2 p{static_cast<float>(x), static_cast<float>(y)};
-      SceneObject* hit = PickPointerTarget(p);
+      SceneObject* hit = PickPointerTarget(engine_.scenes, p);
       int want = ParentGate::kOnPanel;
       for (SceneObject* o = hit; o; o = o->parent()) {
         const std::string& n = o->name();

@@ -74,24 +74,24 @@ class ReadersTest : public test::EngineFixture {
   }
   template <class G>
   G* Load(const std::string& scene, const std::string& holder) {
-    SceneManager::Get().SetActiveScene(SceneManager::Get().BuildScene(scene));
-    auto* g = SceneManager::Get().Find(holder)->GetComponent<G>();
+    engine_.scenes.SetActiveScene(engine_.scenes.BuildScene(scene));
+    auto* g = engine_.scenes.Find(holder)->GetComponent<G>();
     g->OnGameTerminated.Add([this](bool) { terminations_++; });
     g->Initialize(true);
     g->StartGame();
     g->Initialize(std::string("intro"));
-    speaker_ = SceneManager::Get().Find("ButtonSpeaker")->GetComponent<InstructionSpeaker>();
+    speaker_ = engine_.scenes.Find("ButtonSpeaker")->GetComponent<InstructionSpeaker>();
     return g;
   }
   bool SpeakerUsable() { return speaker_->SpeakerButton->IsInteractable(); }
   void Step() { FrameLoop::Get().Step(); }
   void RunFor(double s) {
-    double until = EngineClock().NowSeconds() + s;
-    while (EngineClock().NowSeconds() + 1e-9 < until) Step();
+    double until = engine_.clock.NowSeconds() + s;
+    while (engine_.clock.NowSeconds() + 1e-9 < until) Step();
   }
   void RunWhile(const std::function<bool()>& cond, double limit = 30) {
-    double until = EngineClock().NowSeconds() + limit;
-    while (cond() && EngineClock().NowSeconds() < until) Step();
+    double until = engine_.clock.NowSeconds() + limit;
+    while (cond() && engine_.clock.NowSeconds() < until) Step();
   }
   int Plays(const std::string& clip) {
     int n = 0;
@@ -109,7 +109,7 @@ class ReadersTest : public test::EngineFixture {
 TEST_F(ReadersTest, QuizButtonsFadeWhileRefusedAndAWrongOneKeepsACross) {
   QuizContent(3);
   auto* g = Load<MemoryGame>("Memory", "MemoryGameScript");
-  auto* look = SceneManager::Get().Find("MemoryGameScript")->GetComponent<QuizAnswerLook>();
+  auto* look = engine_.scenes.Find("MemoryGameScript")->GetComponent<QuizAnswerLook>();
   ASSERT_NE(look, nullptr);
   RunFor(8);  // every feedback clip in place
   g->StartQuestion();
@@ -156,7 +156,7 @@ TEST_F(ReadersTest, QuizSpeakerReplaysTheQuestionFromItsStartAndByItselfAfterTwe
   g->StartQuestion();
   RunWhile([&] { return !SpeakerUsable(); });
   EXPECT_EQ(g->_current_state, MemoryGameStates::AWAITING_ANSWER);
-  double clicked = EngineClock().NowSeconds();
+  double clicked = engine_.clock.NowSeconds();
   speaker_->SpeakerButton->Click();
   EXPECT_EQ(g->_current_state, MemoryGameStates::ASKING_QUESTION);
   RunFor(0.5);
@@ -170,7 +170,7 @@ TEST_F(ReadersTest, QuizSpeakerReplaysTheQuestionFromItsStartAndByItselfAfterTwe
   // as the quiz can take it (a clip change closes it for a moment).
   RunWhile([&] { return speaker_->replays() == 1; }, 40);
   EXPECT_EQ(speaker_->replays(), 2);
-  EXPECT_NEAR(EngineClock().NowSeconds() - clicked, 20.0, 0.5);
+  EXPECT_NEAR(engine_.clock.NowSeconds() - clicked, 20.0, 0.5);
 
   // A held finger restarts the quiet time.
   RunWhile([&] { return !SpeakerUsable(); });
@@ -187,7 +187,7 @@ TEST_F(ReadersTest, QuizWithoutOptionPicturesLooksAsBeforeAndAPictureMovesItsWor
   OptionPicture(2);
   auto* g = Load<MemoryGame>("Memory", "MemoryGameScript");
   Step();
-  auto* look = SceneManager::Get().Find("MemoryGameScript")->GetComponent<QuizAnswerLook>();
+  auto* look = engine_.scenes.Find("MemoryGameScript")->GetComponent<QuizAnswerLook>();
   EXPECT_TRUE(look->HasPicture(1));
   EXPECT_TRUE(look->Pictures[1]->object().activeSelf());
   for (size_t i : {0u, 2u, 3u}) {
@@ -227,7 +227,7 @@ TEST_F(ReadersTest, MazeExitShowsACrossThenATickWhileJudged) {
   ASSERT_TRUE(parsed) << err;
   const Value& sol = *parsed;
   auto* g = Load<PathGame>("Path", "PathGameScript");
-  auto* mark = SceneManager::Get().Find("PathGameScript")->GetComponent<ExitMark>();
+  auto* mark = engine_.scenes.Find("PathGameScript")->GetComponent<ExitMark>();
   RunFor(1.6);
   auto trace = [&](const Value& route) {
     for (size_t k = 0; k < route.Size(); k++) {
@@ -250,7 +250,7 @@ TEST_F(ReadersTest, MazeExitShowsACrossThenATickWhileJudged) {
   RunWhile([&] { return !g->playing_game; });
   Step();
   EXPECT_FALSE(mark->Mark->object().activeSelf()) << "gone with the path";
-  auto* stars = SceneManager::Get().Find("Canvas/Celebration")->GetComponent<WinCelebration>();
+  auto* stars = engine_.scenes.Find("Canvas/Celebration")->GetComponent<WinCelebration>();
   EXPECT_EQ(stars->bursts(), 0) << "a wrong exit is no win";
   trace(*sol.Get("path"));
   Step();
@@ -280,7 +280,7 @@ TEST_F(ReadersTest, CaptionsFollowTheClipOnScreenOnlyWhenSwitchedOn) {
       << "WEBVTT\n\n00:00.300 --> 00:01.500\nO que mia?\n\n00:02.000 --> 00:03.500\nO gato ou o cão?\n";
   std::ofstream(root_ / "WeekPacks/99/Memory/errado1.vtt") << "not captions";  // broken: shows nothing
   auto* g = Load<MemoryGame>("Memory", "MemoryGameScript");
-  auto* view = SceneManager::Get().Find("MemoryGameScript")->GetComponent<CaptionView>();
+  auto* view = engine_.scenes.Find("MemoryGameScript")->GetComponent<CaptionView>();
   ASSERT_NE(view, nullptr);
   RunFor(8);
   g->StartQuestion();

@@ -103,10 +103,10 @@ class MazeTest : public test::EngineFixture {
 
   // Loads the scene and starts the game the way the manager does.
   PathGame* Open() {
-    SceneManager::Get().SetActiveScene(SceneManager::Get().BuildScene("Path"));
-    game_ = SceneManager::Get().Find("PathGameScript")->GetComponent<PathGame>();
+    engine_.scenes.SetActiveScene(engine_.scenes.BuildScene("Path"));
+    game_ = engine_.scenes.Find("PathGameScript")->GetComponent<PathGame>();
     game_->FingerTolerance = tolerance_;
-    game_->OnGameTerminated.Add([this](bool ok) { terminations_.emplace_back(EngineClock().NowSeconds(), ok); });
+    game_->OnGameTerminated.Add([this](bool ok) { terminations_.emplace_back(engine_.clock.NowSeconds(), ok); });
     game_->Initialize(true);
     game_->StartGame();
     game_->Initialize(std::string("intro"));
@@ -118,9 +118,9 @@ class MazeTest : public test::EngineFixture {
     for (int i = 0; i < n; i++) FrameLoop::Get().Step();
   }
   void RunUntil(double t) {
-    while (EngineClock().NowSeconds() + 1e-9 < t) FrameLoop::Get().Step();
+    while (engine_.clock.NowSeconds() + 1e-9 < t) FrameLoop::Get().Step();
   }
-  double Now() const { return EngineClock().NowSeconds(); }
+  double Now() const { return engine_.clock.NowSeconds(); }
 
   void Press(int x, int y) { Send(InputEvent::Type::PointerDown, CellPoint(x, y)); }
   void MoveTo(int x, int y) { Send(InputEvent::Type::PointerMove, CellPoint(x, y)); }

@@ -46,7 +46,7 @@ TEST_F(MazeSetup, ConfigurationPanelFollowsTheModeAtStart) {
 TEST_F(MazeSetup, SceneButtonsReachTheGame) {
   WriteRecord(Corridor(5, {{5, 5}, {20, 0}, {21, 0}, {22, 0}}));
   PathGame* g = Open();
-  auto click = [](const char* path) { SceneManager::Get().Find(path)->GetComponent<Button>()->Click(); };
+  auto click = [this](const char* path) { engine_.scenes.Find(path)->GetComponent<Button>()->Click(); };
   Press(3, 3);
   ASSERT_EQ(g->_setup_position, 1);
   click("Canvas/Configuration/ButtonResetEndpoints");
@@ -58,7 +58,7 @@ TEST_F(MazeSetup, SceneButtonsReachTheGame) {
   click("Canvas/Configuration/ButtonSave");
   EXPECT_NE(Saved("path_07.xml"), "<missing>");
   click("Canvas/ButtonBack");
-  EXPECT_EQ(SceneManager::Get().PendingLoad(), "GameSelection");
+  EXPECT_EQ(engine_.scenes.PendingLoad(), "GameSelection");
 }
 
 TEST_F(MazeSetup, FirstFiveCellsPlaceTheEndpointsThenCellsToggle) {

@@ -48,7 +48,7 @@ class ShuffleTest : public test::EngineFixture {
   }
 
   ShuffleGame* MakeGame() {
-    Scene& scene = SceneManager::Get().SetActiveScene(std::make_unique<Scene>("Shuffle"));
+    Scene& scene = engine_.scenes.SetActiveScene(std::make_unique<Scene>("Shuffle"));
     auto* holder = scene.AddRoot(std::make_unique<SceneObject>("ShuffleGameScript"));
     holder->AddComponent<AudioSource>();
     auto* g = holder->AddComponent<ShuffleGame>();
@@ -63,7 +63,7 @@ class ShuffleTest : public test::EngineFixture {
     }
     for (size_t i = 0; i < 4; i++) g->ScoreCounter[i] = scene.AddRoot(std::make_unique<SceneObject>("Mark"))->AddComponent<Image>();
     g->OnGameTerminated.Add([this](bool ok) {
-      terminated_at_ = EngineClock().NowSeconds();
+      terminated_at_ = engine_.clock.NowSeconds();
       terminated_ok_ = ok;
       terminations_++;
     });
@@ -73,7 +73,7 @@ class ShuffleTest : public test::EngineFixture {
     return g;
   }
   void RunUntil(double t) {
-    while (EngineClock().NowSeconds() + 1e-9 < t) FrameLoop::Get().Step();
+    while (engine_.clock.NowSeconds() + 1e-9 < t) FrameLoop::Get().Step();
   }
   int Lit(ShuffleGame* g) {
     int n = 0;
@@ -120,7 +120,7 @@ TEST_F(ShuffleTest, ThreeRightAndEightWrongKeepPlayingTheFourthEndsSevenPointSev
   EXPECT_EQ(Lit(g), 3);
   RunUntil(20);
   EXPECT_EQ(terminations_, 0);
-  double picked = EngineClock().NowSeconds();
+  double picked = engine_.clock.NowSeconds();
   g->OnObjectTouched(nullptr, 12, 0);
   EXPECT_EQ(Lit(g), 4);
   EXPECT_FALSE(g->IsGameActive()) << "no further picks";
@@ -174,7 +174,7 @@ TEST_F(ShuffleTest, TheConfigurationPanelShowsTheWeekAndSavesItsRecord) {
   WriteRecord("ccccwwwwwwww");
   HomeGameManager::EDITING_MODE() = true;
   ShuffleGame* g = MakeGame();
-  auto* field = SceneManager::Get().ActiveScene()->AddRoot(std::make_unique<SceneObject>("Week"))->AddComponent<TextInput>();
+  auto* field = engine_.scenes.ActiveScene()->AddRoot(std::make_unique<SceneObject>("Week"))->AddComponent<TextInput>();
   auto old_cwd = fs::current_path();
   fs::create_directories(root_ / "cwd");
   fs::current_path(root_ / "cwd");

@@ -56,7 +56,7 @@ class QuizTest : public test::EngineFixture {
     return o->AddComponent<VideoPlayer>();
   }
   MemoryGame* MakeGame() {
-    Scene& s = SceneManager::Get().SetActiveScene(std::make_unique<Scene>("Memory"));
+    Scene& s = engine_.scenes.SetActiveScene(std::make_unique<Scene>("Memory"));
     auto* holder = s.AddRoot(std::make_unique<SceneObject>("MemoryGameScript"));
     holder->AddComponent<AudioSource>();
     auto* g = holder->AddComponent<MemoryGame>();
@@ -83,7 +83,7 @@ class QuizTest : public test::EngineFixture {
     g->ScreenAnimator = holder->AddComponent<Animator>();
     g->OnGameTerminated.Add([this](bool) {
       terminations_++;
-      terminated_at_ = EngineClock().NowSeconds();
+      terminated_at_ = engine_.clock.NowSeconds();
     });
     g->Initialize(true);
     g->StartGame();
@@ -96,11 +96,11 @@ class QuizTest : public test::EngineFixture {
   }
   void Step() { FrameLoop::Get().Step(); }
   void RunUntil(double t) {
-    while (EngineClock().NowSeconds() + 1e-9 < t) Step();
+    while (engine_.clock.NowSeconds() + 1e-9 < t) Step();
   }
   void RunWhile(const std::function<bool()>& cond, double limit = 60) {
-    double until = EngineClock().NowSeconds() + limit;
-    while (cond() && EngineClock().NowSeconds() < until) Step();
+    double until = engine_.clock.NowSeconds() + limit;
+    while (cond() && engine_.clock.NowSeconds() < until) Step();
   }
   // A touch on an untried option would be judged now.
   static bool Accepting(MemoryGame* g) {
@@ -131,7 +131,7 @@ TEST_F(QuizTest, IntroHoldsTheStillThenTextsAppearAtTheirTimesOnePerFrame) {
   EXPECT_EQ(g->OptionText[2]->text, "OPÇÃO 3");
 
   g->StartQuestion();
-  double start = EngineClock().NowSeconds();
+  double start = engine_.clock.NowSeconds();
   RunUntil(start + 1.0);
   int at_one = Visible(g);
   Step();
@@ -146,7 +146,7 @@ TEST_F(QuizTest, TouchesWaitForAllOptionsOrTheQuestionEndAndATriedOptionIsRefuse
   MemoryGame* g = MakeGame();
   RunUntil(0.5);
   g->StartQuestion();
-  double start = EngineClock().NowSeconds();
+  double start = engine_.clock.NowSeconds();
   RunUntil(start + 2.5);
   g->OnObjectTouched(nullptr, 1, 0);
   Step();
@@ -177,7 +177,7 @@ TEST_F(QuizTest, WrongPlayersRotateAndLoopsAlternate) {
     loops.push_back(g->current_video_player ? g->current_video_player->object().name() : "-");
     g->OnObjectTouched(nullptr, opt, 0);
     RunWhile([&] { return g->_current_state != MemoryGameStates::FEEDBACK_WRONG; });
-    RunUntil(EngineClock().NowSeconds() + 0.35);  // the swap shows the new player after 0.3 s
+    RunUntil(engine_.clock.NowSeconds() + 0.35);  // the swap shows the new player after 0.3 s
     feedback.push_back(g->current_video_player->object().name());
   }
   EXPECT_EQ(feedback, (std::vector<std::string>{"Wrong 1", "Wrong 2", "Wrong 3", "Wrong 1"}));
@@ -192,12 +192,12 @@ TEST_F(QuizTest, ClipChangeOverlapsAndTheGateReopensAfterTheTransition) {
   RunUntil(8);
   LogCapture log;
   g->StartQuestion();
-  RunUntil(EngineClock().NowSeconds() + 0.4);
+  RunUntil(engine_.clock.NowSeconds() + 0.4);
   EXPECT_TRUE(log.Contains("Reboot time!")) << "the question clip asked for again";
   EXPECT_FALSE(log.Contains("Goto frame 1 ")) << "the question clip continues, it is not restarted";
   // The question clip is 4 s long: the check fires 0.3 s before its end.
   RunWhile([&] { return g->animation_ready; });
-  double e = EngineClock().NowSeconds();
+  double e = engine_.clock.NowSeconds();
   VideoPlayer* question = g->VideoPlayerQuestion.get();
   EXPECT_NEAR(question->time(), 3.7, 1.0 / 30);
   EXPECT_TRUE(g->ScreenAnimator->GetBool("StartAnimation"));
@@ -218,10 +218,10 @@ TEST_F(QuizTest, RightAnswerEndsTheGameOnce) {
   MemoryGame* g = MakeGame();
   RunUntil(8);
   g->StartQuestion();
-  RunUntil(EngineClock().NowSeconds() + 1);
+  RunUntil(engine_.clock.NowSeconds() + 1);
   LogCapture log;
   g->OnObjectTouched(nullptr, 3, 0);
-  RunUntil(EngineClock().NowSeconds() + 6);
+  RunUntil(engine_.clock.NowSeconds() + 6);
   EXPECT_EQ(g->_current_state, MemoryGameStates::FEEDBACK_CORRECT);
   EXPECT_EQ(terminations_, 1);
   EXPECT_EQ(log.Count("BAM! End game!"), 1);
@@ -307,7 +307,7 @@ TEST_F(QuizTest, QuickAnswersKeepTheClipsTheyStartedAndARightOneEndsTheGameOnce)
     SCOPED_TRACE(c.what);
     Record(1, {0.0, 0.0, 0.0, 0.0, 0.0});
     terminations_ = 0;
-    double t0 = EngineClock().NowSeconds();
+    double t0 = engine_.clock.NowSeconds();
     MemoryGame* g = MakeGame();
     g->StartQuestion();
     LogCapture log;
@@ -316,25 +316,25 @@ TEST_F(QuizTest, QuickAnswersKeepTheClipsTheyStartedAndARightOneEndsTheGameOnce)
       RunWhile([&] { return !Accepting(g); });
       g->OnObjectTouched(nullptr, option, 0);
       RunWhile([&] { return !g->_selected_option[static_cast<size_t>(option - 1)]; }, 1);
-      RunUntil(EngineClock().NowSeconds() + 0.4);  // the swap shows the feedback player
+      RunUntil(engine_.clock.NowSeconds() + 0.4);  // the swap shows the feedback player
       VideoPlayer* shown = g->current_video_player.get();
       ASSERT_NE(shown, nullptr);
       EXPECT_EQ(shown->object().name(), option == 1 ? "Correct" : "Wrong 1");
       EXPECT_TRUE(shown->isPlaying());
       if (option != 1) {
         RunWhile([&] { return g->_current_state != MemoryGameStates::AWAITING_ANSWER; });
-        RunUntil(EngineClock().NowSeconds() + 0.4);
+        RunUntil(engine_.clock.NowSeconds() + 0.4);
         EXPECT_TRUE(g->current_video_player->isPlaying()) << g->current_video_player->object().name();
       }
     }
     // Past every placing time: the clip on screen was not taken away.
-    RunUntil(std::max(EngineClock().NowSeconds(), t0 + 7.2));
+    RunUntil(std::max(engine_.clock.NowSeconds(), t0 + 7.2));
     if (terminations_ == 0) {
       ASSERT_NE(g->current_video_player.get(), nullptr);
       EXPECT_EQ(g->current_video_player->object().name(), "Correct");
       EXPECT_TRUE(g->current_video_player->isPlaying());
     }
-    RunUntil(EngineClock().NowSeconds() + 8);
+    RunUntil(engine_.clock.NowSeconds() + 8);
     EXPECT_EQ(terminations_, 1);
     EXPECT_EQ(log.Count("BAM! End game!"), 1);
   }
@@ -355,13 +355,13 @@ TEST_F(QuizTest, RecordWithFewerThanFourOptionsStopsTheLoadAndLeavesTheGameInert
     EXPECT_TRUE(log.Contains("Memory record has only " + std::to_string(n) + " options"));
     EXPECT_FALSE(g->setup) << "the quiz keeps no record it cannot play";
     g->StartQuestion();
-    RunUntil(EngineClock().NowSeconds() + 2);
+    RunUntil(engine_.clock.NowSeconds() + 2);
     EXPECT_EQ(g->_question_current_step, 0) << "nothing is revealed";
     for (int opt = 1; opt <= 4; opt++) {
       g->OnObjectTouched(nullptr, opt, 0);
-      RunUntil(EngineClock().NowSeconds() + 1);
+      RunUntil(engine_.clock.NowSeconds() + 1);
     }
-    RunUntil(EngineClock().NowSeconds() + 8);
+    RunUntil(engine_.clock.NowSeconds() + 8);
     EXPECT_EQ(g->_current_state, MemoryGameStates::ASKING_QUESTION);
     EXPECT_EQ(terminations_, 0);
   }
@@ -380,14 +380,14 @@ TEST_F(QuizTest, EveryKindOfTouchOnAShownOptionIsTakenOnceWhateverMomentItLands)
   std::vector<double> closes;
   {
     Record(2, {0.1, 0.2, 0.3, 0.4, 0.5});
-    double t0 = EngineClock().NowSeconds();
+    double t0 = engine_.clock.NowSeconds();
     MemoryGame* g = MakeGame();
     g->StartQuestion();
     RunWhile([&] { return g->animation_ready; });  // the intro's gate
     bool was = false;
-    while (closes.size() < 2 && EngineClock().NowSeconds() < t0 + 20) {
+    while (closes.size() < 2 && engine_.clock.NowSeconds() < t0 + 20) {
       Step();
-      if (was && !g->animation_ready) closes.push_back(EngineClock().NowSeconds() - t0);
+      if (was && !g->animation_ready) closes.push_back(engine_.clock.NowSeconds() - t0);
       was = g->animation_ready;
     }
     ASSERT_EQ(closes.size(), 2u);
@@ -400,7 +400,7 @@ TEST_F(QuizTest, EveryKindOfTouchOnAShownOptionIsTakenOnceWhateverMomentItLands)
     for (double off : offsets) {
       SCOPED_TRACE(std::string(kind_names[kind]) + " at " + std::to_string(off) + " s from the loop change");
       Record(2, {0.1, 0.2, 0.3, 0.4, 0.5});
-      double t0 = EngineClock().NowSeconds();
+      double t0 = engine_.clock.NowSeconds();
       MemoryGame* g = MakeGame();
       g->StartQuestion();
       RunUntil(t0 + closes[1] + off - frame);
@@ -421,14 +421,14 @@ TEST_F(QuizTest, EveryKindOfTouchOnAShownOptionIsTakenOnceWhateverMomentItLands)
         case kSecondFinger: Push(T::ExtraPress, OptionAt(opt)); break;
       }
       Step();
-      double touched = EngineClock().NowSeconds();
+      double touched = engine_.clock.NowSeconds();
       if (kind == kTap) {
         Push(T::PointerUp, OptionAt(opt));
         Step();
       }
       RunWhile([&] { return !g->_selected_option[opt]; }, 0.5);
       EXPECT_TRUE(g->_selected_option[opt]) << "the touch was lost";
-      EXPECT_LE(EngineClock().NowSeconds() - touched, 0.36 + 2 * frame) << "taken when the gate opened";
+      EXPECT_LE(engine_.clock.NowSeconds() - touched, 0.36 + 2 * frame) << "taken when the gate opened";
       RunUntil(touched + 0.5);
       if (kind == kHeld || kind == kSecondFinger) Push(T::PointerUp, kind == kHeld ? OptionAt(opt) : away);
       EXPECT_EQ(g->_current_state, MemoryGameStates::FEEDBACK_WRONG);
@@ -447,7 +447,7 @@ TEST_F(QuizTest, AnOptionNotShownYetWobblesAndNothingElseChanges) {
   Record(2, {0.1, 0.2, 0.3, 0.4, 3.0});
   MemoryGame* g = MakeGame();
   g->StartQuestion();
-  RunUntil(EngineClock().NowSeconds() + 1.0);  // options 1 to 3 shown, 4 not yet
+  RunUntil(engine_.clock.NowSeconds() + 1.0);  // options 1 to 3 shown, 4 not yet
   SceneObject* fourth = &g->OptionCanvas[3]->object();
   Push(InputEvent::Type::PointerDown, OptionAt(3));
   Step();
@@ -455,7 +455,7 @@ TEST_F(QuizTest, AnOptionNotShownYetWobblesAndNothingElseChanges) {
   Step();
   EXPECT_TRUE(TouchAnswer::Get().Wobbling(*fourth));
   EXPECT_EQ(g->KeptOption(), 0);
-  RunUntil(EngineClock().NowSeconds() + 3.0);
+  RunUntil(engine_.clock.NowSeconds() + 3.0);
   EXPECT_EQ(g->_current_state, MemoryGameStates::AWAITING_ANSWER);
   EXPECT_FALSE(g->_selected_option[3]) << "refused, not kept";
   EXPECT_FALSE(TouchAnswer::Get().Wobbling(*fourth));
@@ -469,13 +469,13 @@ TEST_F(QuizTest, ATouchDuringAnAnswersFeedbackIsStillIgnored) {
   RunWhile([&] { return !Accepting(g); });
   g->OnObjectTouched(nullptr, 3, 0);
   for (double wait : {0.0, 1.0 / 60, 0.2, 0.5}) {  // the judging frame, the swap, the clip
-    RunUntil(EngineClock().NowSeconds() + wait);
+    RunUntil(engine_.clock.NowSeconds() + wait);
     g->OnObjectTouched(nullptr, 4, 0);
     EXPECT_EQ(g->KeptOption(), 0) << wait;
     EXPECT_FALSE(g->OptionPressable(3)) << wait;
   }
   RunWhile([&] { return g->_current_state != MemoryGameStates::AWAITING_ANSWER; }, 5);
-  RunUntil(EngineClock().NowSeconds() + 0.5);
+  RunUntil(engine_.clock.NowSeconds() + 0.5);
   EXPECT_FALSE(g->_selected_option[3]) << "nothing kept from the feedback";
   EXPECT_EQ(g->_incorrect_answers, 1);
 }
