@@ -71,9 +71,14 @@ class PackCache {
 
   // Checks the whole partial file against signature and every check, syncs it and gives
   // it its cache name. On failure the partial file is removed and error tells why.
+  // seen: a check from SignatureCheck(signature) that saw every byte of the file as it
+  // was written; the file is then not read back for the signature.
   std::shared_ptr<WeekPack> Commit(Partial* partial, const std::string& url, uint32_t version,
                                    const std::string& name, const std::string& signature,
-                                   std::string* error);
+                                   std::string* error, PackSignatureCheck* seen = nullptr);
+
+  // The check of signature under the trusted key, to be shown a pack's bytes as they come.
+  std::unique_ptr<PackSignatureCheck> SignatureCheck(const std::string& signature) const;
 
   // Deletes one cached pack and its signature; false when there was none to delete.
   bool Remove(const std::string& url, uint32_t version);
@@ -85,7 +90,8 @@ class PackCache {
  private:
   // Signature, archive, budgets, content checks of file; nullptr with error when one fails.
   std::shared_ptr<WeekPack> Check(const std::string& file, const std::string& name,
-                                  const std::string& signature, std::string* error);
+                                  const std::string& signature, std::string* error,
+                                  PackSignatureCheck* seen = nullptr);
 
   std::string folder_;
   const PackTrust trust_;

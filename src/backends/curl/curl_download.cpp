@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "backends/curl/watcher_thread.h"
 #include "engine/log.h"
 #include "packs/pack_names.h"
 
@@ -106,6 +107,10 @@ struct CurlDownloadService::Impl {
       : cache(std::move(folder), std::move(trust)), settings(std::move(s)) {}
 
   void Run(CurlRequest& request);
+  bool TakeCached(CurlRequest& request);
+  // unsigned_because: the signature's failed fetch; the pack is then never installed.
+  void FetchPack(CurlRequest& request, const std::string& signature,
+                 const TransferResult* unsigned_because);
   void Loop();
 
   PackCache cache;
@@ -141,10 +146,10 @@ void CurlDownloadService::Impl::Loop() {
   queue.clear();
 }
 
+// The pack is shown to its signature's check as it arrives, so the signature comes first.
+// A pack that changed between the two fails the check and is not cached.
 void CurlDownloadService::Impl::Run(CurlRequest& request) {
   const std::string& url = request.url();
-  const uint32_t version = request.version();
-  const std::string name = PackNameFromAddress(url);
   if (request.cancelled().load()) {
     request.Finish(nullptr, kCancelled);
     return;
@@ -154,29 +159,67 @@ void CurlDownloadService::Impl::Run(CurlRequest& request) {
                    "The content address is not supported (only https, http and file addresses).");
     return;
   }
-  std::string dropped;
-  if (request.refresh()) {
-    // The cached pack stays in use until the new one has passed every check.
-  } else if (auto pack = cache.OpenCached(url, version, name, &dropped)) {
-    request.MarkFromCache();
-    request.Finish(std::move(pack), {});
+  if (TakeCached(request)) return;
+  std::string signature;
+  TransferResult sig = TransferToMemory(url + ".sig", &signature, kMaxSignatureFile, settings,
+                                        request.cancelled());
+  if (request.cancelled().load()) {
+    request.Finish(nullptr, kCancelled);
     return;
   }
-  if (!dropped.empty()) Log::Info("Cached week pack dropped, fetching it again: ", dropped);
+  // Without a signature the pack is still fetched, so that a missing or unreachable pack
+  // tells its own reason; only a pack that came whole is refused for the signature.
+  FetchPack(request, signature, sig.error.empty() ? nullptr : &sig);
+}
 
+// A pack in the cache that still passes every check ends the request without a transfer.
+bool CurlDownloadService::Impl::TakeCached(CurlRequest& request) {
+  // On a refresh the cached pack stays in use until the new one has passed every check.
+  if (request.refresh()) return false;
+  std::string dropped;
+  const std::string& url = request.url();
+  if (auto pack = cache.OpenCached(url, request.version(), PackNameFromAddress(url), &dropped)) {
+    request.MarkFromCache();
+    request.Finish(std::move(pack), {});
+    return true;
+  }
+  if (!dropped.empty()) Log::Info("Cached week pack dropped, fetching it again: ", dropped);
+  return false;
+}
+
+namespace {
+
+// Hands the bytes of the pack to the check of its signature.
+class SignatureWatcher : public TransferWatcher {
+ public:
+  explicit SignatureWatcher(PackSignatureCheck& check) : check_(check) {}
+  void Restart() override { check_.Restart(); }
+  void Add(const char* data, size_t size) override { check_.Add(data, size); }
+
+ private:
+  PackSignatureCheck& check_;
+};
+
+}  // namespace
+
+void CurlDownloadService::Impl::FetchPack(CurlRequest& request, const std::string& signature,
+                                          const TransferResult* unsigned_because) {
+  const std::string& url = request.url();
   // The destructor cancels the running request too, so one flag stops the transfer.
   auto stopped = [&] { return request.cancelled().load(); };
-
   PackCache::Partial partial;
   std::string error;
-  if (!cache.OpenPartial(url, version, &partial, &error)) {
+  if (!cache.OpenPartial(url, request.version(), &partial, &error)) {
     request.Finish(nullptr, error);
     return;
   }
   if (partial.offset > 0) Log::Info("Resuming the week pack at byte ", partial.offset, ": ", url);
+  auto check = cache.SignatureCheck(signature);
+  SignatureWatcher hash(*check);
+  WatcherThread watcher(hash);
   TransferResult result =
       TransferToFile(url, partial.fd, partial.offset, partial.have, settings, request.cancelled(),
-                     [&request](float p) { request.SetProgress(p); });
+                     [&request](float p) { request.SetProgress(p); }, &watcher);
   if (!result.error.empty()) {
     if (result.failure == TransferFailure::Resumable && !stopped())
       cache.KeepPartial(&partial, result.validators);
@@ -191,17 +234,15 @@ void CurlDownloadService::Impl::Run(CurlRequest& request) {
     request.Finish(nullptr, stopped() ? std::string(kCancelled) : result.error);
     return;
   }
-  // The signature last: a pack that changed meanwhile fails its check and is not cached.
-  std::string signature;
-  TransferResult sig = TransferToMemory(url + ".sig", &signature, kMaxSignatureFile, settings,
-                                        request.cancelled());
-  if (!sig.error.empty() || stopped()) {
+  watcher.Drain();  // after a failure what still waits is dropped with the watcher
+  if (stopped() || unsigned_because) {
     cache.DropPartial(&partial);
-    if (!stopped()) Log::Info("Download failed: ", url, ".sig: ", sig.detail);
-    request.Finish(nullptr, stopped() ? std::string(kCancelled) : SignatureError(sig));
+    if (!stopped()) Log::Info("Download failed: ", url, ".sig: ", unsigned_because->detail);
+    request.Finish(nullptr, stopped() ? std::string(kCancelled) : SignatureError(*unsigned_because));
     return;
   }
-  auto pack = cache.Commit(&partial, url, version, name, signature, &error);
+  auto pack = cache.Commit(&partial, url, request.version(), PackNameFromAddress(url), signature,
+                           &error, check.get());
   if (pack) error.clear();
   else Log::Info("Week pack refused: ", url, ": ", error);
   request.Finish(std::move(pack), std::move(error));
