@@ -1,5 +1,7 @@
 #include "backends/curl/curl_download.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -202,6 +204,20 @@ class SignatureWatcher : public TransferWatcher {
 
 }  // namespace
 
+namespace {
+
+// The disk finishes the file while the archive is checked: the sync in Commit then finds
+// nothing left to wait for. The thread has a descriptor of its own (Commit closes the file).
+std::thread SyncAside(int fd) {
+  return std::thread([copy = ::dup(fd)] {
+    if (copy < 0) return;
+    ::fsync(copy);
+    ::close(copy);
+  });
+}
+
+}  // namespace
+
 void CurlDownloadService::Impl::FetchPack(CurlRequest& request, const std::string& signature,
                                           const TransferResult* unsigned_because) {
   const std::string& url = request.url();
@@ -241,8 +257,10 @@ void CurlDownloadService::Impl::FetchPack(CurlRequest& request, const std::strin
     request.Finish(nullptr, stopped() ? std::string(kCancelled) : SignatureError(*unsigned_because));
     return;
   }
+  std::thread early_sync = SyncAside(partial.fd);
   auto pack = cache.Commit(&partial, url, request.version(), PackNameFromAddress(url), signature,
                            &error, check.get());
+  early_sync.join();
   if (pack) error.clear();
   else Log::Info("Week pack refused: ", url, ": ", error);
   request.Finish(std::move(pack), std::move(error));
