@@ -158,10 +158,11 @@ std::string PackCache::PathFor(const std::string& url, uint32_t version) const {
 
 std::shared_ptr<WeekPack> PackCache::Check(const std::string& file, const std::string& name,
                                            const std::string& signature, std::string* error,
-                                           PackSignatureCheck* seen) {
-  *error = seen ? seen->Finish() : VerifyPackSignature(file, signature, trust_.public_key);
+                                           PackSeen seen) {
+  *error = seen.signature ? seen.signature->Finish()
+                          : VerifyPackSignature(file, signature, trust_.public_key);
   if (!error->empty()) return nullptr;
-  auto pack = WeekPack::Open(file, error, name, trust_.budgets);
+  auto pack = WeekPack::Open(file, error, name, trust_.budgets, seen.archive);
   if (!pack) return nullptr;
   if (trust_.check) {
     *error = trust_.check(*pack);
@@ -265,8 +266,9 @@ void PackCache::DropPartial(Partial* partial) {
 std::shared_ptr<WeekPack> PackCache::Commit(Partial* partial, const std::string& url,
                                             uint32_t version, const std::string& name,
                                             const std::string& signature, std::string* error,
-                                            PackSignatureCheck* seen) {
-  if (seen && !seen->Checks(signature)) seen = nullptr;  // made for another signature
+                                            PackSeen seen) {
+  // Made for another signature: the file is read back.
+  if (seen.signature && !seen.signature->Checks(signature)) seen.signature = nullptr;
   auto pack = Check(partial->path, name, signature, error, seen);
   if (pack && trust_.admit) {
     // Refused here, the pack already cached under this name stays as it is.

@@ -191,15 +191,34 @@ bool CurlDownloadService::Impl::TakeCached(CurlRequest& request) {
 
 namespace {
 
-// Hands the bytes of the pack to the check of its signature.
-class SignatureWatcher : public TransferWatcher {
+// Hands the bytes of the pack to a check that follows them as they come.
+template <class Check>
+class CheckWatcher : public TransferWatcher {
  public:
-  explicit SignatureWatcher(PackSignatureCheck& check) : check_(check) {}
+  explicit CheckWatcher(Check& check) : check_(check) {}
   void Restart() override { check_.Restart(); }
   void Add(const char* data, size_t size) override { check_.Add(data, size); }
 
  private:
-  PackSignatureCheck& check_;
+  Check& check_;
+};
+
+// The same bytes to two watchers.
+class BothWatchers : public TransferWatcher {
+ public:
+  BothWatchers(TransferWatcher& a, TransferWatcher& b) : a_(a), b_(b) {}
+  void Restart() override {
+    a_.Restart();
+    b_.Restart();
+  }
+  void Add(const char* data, size_t size) override {
+    a_.Add(data, size);
+    b_.Add(data, size);
+  }
+
+ private:
+  TransferWatcher& a_;
+  TransferWatcher& b_;
 };
 
 }  // namespace
@@ -230,9 +249,13 @@ void CurlDownloadService::Impl::FetchPack(CurlRequest& request, const std::strin
     return;
   }
   if (partial.offset > 0) Log::Info("Resuming the week pack at byte ", partial.offset, ": ", url);
+  // Each check on a thread of its own: the hash is the slower, the archive need not wait.
   auto check = cache.SignatureCheck(signature);
-  SignatureWatcher hash(*check);
-  WatcherThread watcher(hash);
+  ZipStreamCheck archive;
+  CheckWatcher<PackSignatureCheck> hash(*check);
+  CheckWatcher<ZipStreamCheck> entries(archive);
+  WatcherThread hash_thread(hash), entries_thread(entries);
+  BothWatchers watcher(hash_thread, entries_thread);
   TransferResult result =
       TransferToFile(url, partial.fd, partial.offset, partial.have, settings, request.cancelled(),
                      [&request](float p) { request.SetProgress(p); }, &watcher);
@@ -250,7 +273,9 @@ void CurlDownloadService::Impl::FetchPack(CurlRequest& request, const std::strin
     request.Finish(nullptr, stopped() ? std::string(kCancelled) : result.error);
     return;
   }
-  watcher.Drain();  // after a failure what still waits is dropped with the watcher
+  // After a failure what still waits is dropped with the threads.
+  hash_thread.Drain();
+  entries_thread.Drain();
   if (stopped() || unsigned_because) {
     cache.DropPartial(&partial);
     if (!stopped()) Log::Info("Download failed: ", url, ".sig: ", unsigned_because->detail);
@@ -259,7 +284,7 @@ void CurlDownloadService::Impl::FetchPack(CurlRequest& request, const std::strin
   }
   std::thread early_sync = SyncAside(partial.fd);
   auto pack = cache.Commit(&partial, url, request.version(), PackNameFromAddress(url), signature,
-                           &error, check.get());
+                           &error, {check.get(), &archive});
   early_sync.join();
   if (pack) error.clear();
   else Log::Info("Week pack refused: ", url, ": ", error);
