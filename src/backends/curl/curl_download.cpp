@@ -113,6 +113,8 @@ struct CurlDownloadService::Impl {
   // unsigned_because: the signature's failed fetch; the pack is then never installed.
   void FetchPack(CurlRequest& request, const std::string& signature,
                  const TransferResult* unsigned_because);
+  void TransferFailed(CurlRequest& request, PackCache::Partial* partial,
+                      const TransferResult& result);
   void Loop();
 
   PackCache cache;
@@ -237,6 +239,23 @@ std::thread SyncAside(int fd) {
 
 }  // namespace
 
+// Keeps what can be resumed, drops the rest, and tells why.
+void CurlDownloadService::Impl::TransferFailed(CurlRequest& request, PackCache::Partial* partial,
+                                               const TransferResult& result) {
+  const bool stopped = request.cancelled().load();
+  if (result.failure == TransferFailure::Resumable && !stopped)
+    cache.KeepPartial(partial, result.validators);
+  else
+    cache.DropPartial(partial);
+  Log::Info("Download failed: ", request.url(), ": ", result.detail);
+  if (result.failure == TransferFailure::NoRoom) {
+    Log::Info("Not enough free space for the week pack: need ", result.need_bytes,
+              " bytes, free ", result.free_bytes, " bytes in ", cache.Folder());
+    request.SetBytesToFree(result.need_bytes - result.free_bytes);
+  }
+  request.Finish(nullptr, stopped ? std::string(kCancelled) : result.error);
+}
+
 void CurlDownloadService::Impl::FetchPack(CurlRequest& request, const std::string& signature,
                                           const TransferResult* unsigned_because) {
   const std::string& url = request.url();
@@ -260,17 +279,7 @@ void CurlDownloadService::Impl::FetchPack(CurlRequest& request, const std::strin
       TransferToFile(url, partial.fd, partial.offset, partial.have, settings, request.cancelled(),
                      [&request](float p) { request.SetProgress(p); }, &watcher);
   if (!result.error.empty()) {
-    if (result.failure == TransferFailure::Resumable && !stopped())
-      cache.KeepPartial(&partial, result.validators);
-    else
-      cache.DropPartial(&partial);
-    Log::Info("Download failed: ", url, ": ", result.detail);
-    if (result.failure == TransferFailure::NoRoom) {
-      Log::Info("Not enough free space for the week pack: need ", result.need_bytes,
-                " bytes, free ", result.free_bytes, " bytes in ", cache.Folder());
-      request.SetBytesToFree(result.need_bytes - result.free_bytes);
-    }
-    request.Finish(nullptr, stopped() ? std::string(kCancelled) : result.error);
+    TransferFailed(request, &partial, result);
     return;
   }
   // After a failure what still waits is dropped with the threads.

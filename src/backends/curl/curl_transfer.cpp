@@ -401,6 +401,48 @@ std::string Rate(uint64_t bytes_per_second) {
   return Cat(bytes_per_second, " bytes/s");
 }
 
+// The guards of a request, checked at every poll: the rate floor over its window, and the
+// limit on the whole transfer (started at its first request).
+class Pace {
+ public:
+  Pace(const TransferSettings& settings, Clock::time_point started, uint64_t received)
+      : settings_(settings),
+        window_(settings.floor_window_seconds),
+        started_(started),
+        hop_start_(Clock::now()),
+        last_byte_(hop_start_),
+        samples_{{hop_start_, received}} {}
+
+  Stop Check(const Sink& sink, Clock::time_point now) {
+    if (sink.received != samples_.back().second) last_byte_ = now;
+    samples_.emplace_back(now, sink.received);
+    while (samples_.size() > 2 && samples_[1].first <= now - window_) samples_.pop_front();
+    if (now - hop_start_ >= window_) {
+      uint64_t came = sink.received - samples_.front().second;
+      double floor =
+          static_cast<double>(settings_.floor_bytes_per_second) * settings_.floor_window_seconds;
+      if (static_cast<double>(came) < floor) {
+        // Quiet for half the window: stalled rather than slow.
+        return !sink.answer.headers_done && sink.received == 0 ? Stop::NoAnswer
+               : now - last_byte_ >= window_ / 2               ? Stop::Stalled
+                                                               : Stop::TooSlow;
+      }
+    }
+    uint64_t size = sink.total > 0 ? sink.total : sink.offset + sink.written;
+    uint64_t rate = settings_.limit_bytes_per_second ? settings_.limit_bytes_per_second : 1;
+    double limit = settings_.limit_base_seconds + static_cast<double>(size) / static_cast<double>(rate);
+    if (std::chrono::duration<double>(now - started_).count() > limit) return Stop::TooLong;
+    return Stop::None;
+  }
+
+ private:
+  const TransferSettings& settings_;
+  const std::chrono::duration<double> window_;
+  const Clock::time_point started_, hop_start_;
+  Clock::time_point last_byte_;
+  std::deque<std::pair<Clock::time_point, uint64_t>> samples_;
+};
+
 // Runs one request on a multi handle so that cancel, the rate floor and the overall limit
 // are checked every poll, whatever the server does.
 CURLcode Perform(CURL* c, Sink& sink, const TransferSettings& settings,
@@ -408,15 +450,11 @@ CURLcode Perform(CURL* c, Sink& sink, const TransferSettings& settings,
   std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl_multi_init(), &curl_multi_cleanup);
   if (!multi) return CURLE_OUT_OF_MEMORY;
   curl_multi_add_handle(multi.get(), c);
-  const auto window = std::chrono::duration<double>(settings.floor_window_seconds);
-  const Clock::time_point hop_start = Clock::now();
-  std::deque<std::pair<Clock::time_point, uint64_t>> samples{{hop_start, sink.received}};
-  Clock::time_point last_byte = hop_start;
+  Pace pace(settings, started, sink.received);
   CURLcode result = CURLE_OK;
   for (;;) {
     int running = 0;
-    CURLMcode mc = curl_multi_perform(multi.get(), &running);
-    if (mc != CURLM_OK) {
+    if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
       result = CURLE_FAILED_INIT;
       break;
     }
@@ -426,34 +464,8 @@ CURLcode Perform(CURL* c, Sink& sink, const TransferSettings& settings,
         if (msg->msg == CURLMSG_DONE) result = msg->data.result;
       break;
     }
-    const Clock::time_point now = Clock::now();
-    if (cancel.load()) {
-      *stop = Stop::Cancelled;
-      break;
-    }
-    if (sink.received != samples.back().second) last_byte = now;
-    samples.emplace_back(now, sink.received);
-    while (samples.size() > 2 && samples[1].first <= now - window) samples.pop_front();
-    if (now - hop_start >= window) {
-      uint64_t came = sink.received - samples.front().second;
-      double floor = static_cast<double>(settings.floor_bytes_per_second) *
-                     settings.floor_window_seconds;
-      if (static_cast<double>(came) < floor) {
-        // Quiet for half the window: stalled rather than slow.
-        *stop = !sink.answer.headers_done && sink.received == 0 ? Stop::NoAnswer
-                : now - last_byte >= window / 2                  ? Stop::Stalled
-                                                                 : Stop::TooSlow;
-        break;
-      }
-    }
-    uint64_t size = sink.total > 0 ? sink.total : sink.offset + sink.written;
-    double limit = settings.limit_base_seconds +
-                   static_cast<double>(size) /
-                       static_cast<double>(settings.limit_bytes_per_second ? settings.limit_bytes_per_second : 1);
-    if (std::chrono::duration<double>(now - started).count() > limit) {
-      *stop = Stop::TooLong;
-      break;
-    }
+    *stop = cancel.load() ? Stop::Cancelled : pace.Check(sink, Clock::now());
+    if (*stop != Stop::None) break;
     curl_multi_poll(multi.get(), nullptr, 0, kPollMilliseconds, nullptr);
   }
   curl_multi_remove_handle(multi.get(), c);
