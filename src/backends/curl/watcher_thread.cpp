@@ -7,7 +7,6 @@ namespace {
 
 // Small pieces are gathered into one item up to this size: fewer hand-overs.
 constexpr size_t kItemBytes = size_t{1} << 20;
-constexpr size_t kSpareItems = 8;
 
 }  // namespace
 
@@ -73,7 +72,8 @@ void WatcherThread::Loop() {
     busy_ = false;
     pending_ -= item.bytes.size();
     item.bytes.clear();
-    if (spare_.size() < kSpareItems) spare_.push_back(std::move(item.bytes));
+    // Kept for the next items: as many as were ever waiting at once, freed with the thread.
+    spare_.push_back(std::move(item.bytes));
     changed_.notify_all();
   }
 }
