@@ -165,10 +165,12 @@ std::string PackCache::PathFor(const std::string& url, uint32_t version) const {
 }
 
 std::shared_ptr<WeekPack> PackCache::Check(const std::string& file, const std::string& name,
-                                           const std::string& signature, std::string* error) {
-  *error = VerifyPackSignature(file, signature, trust_.public_key);
+                                           const std::string& signature, std::string* error,
+                                           PackSeen seen) {
+  *error = seen.signature ? seen.signature->Finish()
+                          : VerifyPackSignature(file, signature, trust_.public_key);
   if (!error->empty()) return nullptr;
-  auto pack = WeekPack::Open(file, error, name, trust_.budgets);
+  auto pack = WeekPack::Open(file, error, name, trust_.budgets, seen.archive);
   if (!pack) return nullptr;
   if (trust_.check) {
     *error = trust_.check(*pack);
@@ -271,13 +273,11 @@ void PackCache::DropPartial(Partial* partial) {
 
 std::shared_ptr<WeekPack> PackCache::Commit(Partial* partial, const std::string& url,
                                             uint32_t version, const std::string& name,
-                                            const std::string& signature, std::string* error) {
-  if (::fsync(partial->fd) != 0) {
-    *error = SaveError(errno);
-    DropPartial(partial);
-    return nullptr;
-  }
-  auto pack = Check(partial->path, name, signature, error);
+                                            const std::string& signature, std::string* error,
+                                            PackSeen seen) {
+  // Made for another signature: the file is read back.
+  if (seen.signature && !seen.signature->Checks(signature)) seen.signature = nullptr;
+  auto pack = Check(partial->path, name, signature, error, seen);
   if (pack && trust_.admit) {
     // Refused here, the pack already cached under this name stays as it is.
     *error = trust_.admit(partial->path, name);
@@ -285,6 +285,12 @@ std::shared_ptr<WeekPack> PackCache::Commit(Partial* partial, const std::string&
       pack->Unload();
       pack.reset();
     }
+  }
+  // Synced after the checks: a transfer that started the disk early has it done by now.
+  if (pack && ::fsync(partial->fd) != 0) {
+    *error = SaveError(errno);
+    pack->Unload();
+    pack.reset();
   }
   if (!pack) {
     DropPartial(partial);
@@ -311,6 +317,10 @@ std::shared_ptr<WeekPack> PackCache::Commit(Partial* partial, const std::string&
   active_.erase(fs::path(partial->path).filename().string());
   partial->path.clear();
   return pack;
+}
+
+std::unique_ptr<PackSignatureCheck> PackCache::SignatureCheck(const std::string& signature) const {
+  return std::make_unique<PackSignatureCheck>(signature, trust_.public_key);
 }
 
 bool PackCache::Remove(const std::string& url, uint32_t version) {

@@ -13,6 +13,7 @@
 #include "packs/pack_signature.h"
 #include "packs/validators.h"
 #include "packs/week_pack.h"
+#include "packs/zip_stream_check.h"
 
 namespace brivo {
 
@@ -34,6 +35,12 @@ struct PackTrust {
   // as the week pack name (the programme's index names its bytes), else why not. Null
   // admits every pack that passed the checks above.
   std::function<std::string(const std::string& file, const std::string& name)> admit;
+};
+
+// Checks that followed a pack's bytes as they were written.
+struct PackSeen {
+  PackSignatureCheck* signature = nullptr;
+  const ZipStreamCheck* archive = nullptr;
 };
 
 class PackCache {
@@ -71,9 +78,14 @@ class PackCache {
 
   // Checks the whole partial file against signature and every check, syncs it and gives
   // it its cache name. On failure the partial file is removed and error tells why.
+  // seen: checks that saw every byte of the file as it was written (the signature's from
+  // SignatureCheck(signature)); the file is then not read back for them.
   std::shared_ptr<WeekPack> Commit(Partial* partial, const std::string& url, uint32_t version,
                                    const std::string& name, const std::string& signature,
-                                   std::string* error);
+                                   std::string* error, PackSeen seen = {});
+
+  // The check of signature under the trusted key, to be shown a pack's bytes as they come.
+  std::unique_ptr<PackSignatureCheck> SignatureCheck(const std::string& signature) const;
 
   // Deletes one cached pack and its signature; false when there was none to delete.
   bool Remove(const std::string& url, uint32_t version);
@@ -85,7 +97,8 @@ class PackCache {
  private:
   // Signature, archive, budgets, content checks of file; nullptr with error when one fails.
   std::shared_ptr<WeekPack> Check(const std::string& file, const std::string& name,
-                                  const std::string& signature, std::string* error);
+                                  const std::string& signature, std::string* error,
+                                  PackSeen seen = {});
 
   std::string folder_;
   const PackTrust trust_;

@@ -6,10 +6,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace brivo {
 namespace {
+
+constexpr const char* kCannotCheck = "The week pack's signature could not be checked on this device.";
+constexpr const char* kWrongLength =
+    "The week pack's signature is damaged (it has the wrong length) and the pack was refused.";
+constexpr const char* kMismatch =
+    "The week pack's signature does not match (the pack was changed or does not come from the "
+    "programme) and it was refused.";
 
 bool Ready() {
   static const bool ok = sodium_init() >= 0;
@@ -77,16 +85,75 @@ std::string PackPublicKeyHex(const PackPublicKey& key) { return ToHex(key.data()
 std::string VerifyPackSignature(const std::string& file, std::string_view signature,
                                 const PackPublicKey& key) {
   static_assert(crypto_sign_BYTES == kPackSignatureBytes);
-  if (!Ready()) return "The week pack's signature could not be checked on this device.";
-  if (signature.size() != kPackSignatureBytes)
-    return "The week pack's signature is damaged (it has the wrong length) and the pack was "
-           "refused.";
+  if (!Ready()) return kCannotCheck;
+  if (signature.size() != kPackSignatureBytes) return kWrongLength;
   Mapped m(file);
   if (!m.ok()) return "The week pack could not be read from storage.";
   if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.data()),
                                   m.data(), m.size(), key.data()) != 0)
-    return "The week pack's signature does not match (the pack was changed or does not come "
-           "from the programme) and it was refused.";
+    return kMismatch;
+  return {};
+}
+
+// Ed25519 verification split where libsodium keeps it whole: the hash of R, the key and
+// the message runs as the bytes come, the curve arithmetic once at the end. R and the key
+// must be points of the main subgroup and S below the group order: a signature made by
+// the broadcaster's tool always is, and anything else is refused.
+struct PackSignatureCheck::State {
+  bool usable = false;
+  std::array<unsigned char, crypto_sign_BYTES> sig{};
+  PackPublicKey key{};
+  crypto_hash_sha512_state hash;
+};
+
+PackSignatureCheck::PackSignatureCheck(std::string_view signature, const PackPublicKey& key)
+    : state_(std::make_unique<State>()) {
+  state_->usable = Ready() && signature.size() == kPackSignatureBytes;
+  if (state_->usable) std::copy(signature.begin(), signature.end(), state_->sig.begin());
+  state_->key = key;
+  Restart();
+}
+
+PackSignatureCheck::~PackSignatureCheck() = default;
+
+void PackSignatureCheck::Restart() {
+  if (!state_->usable) return;
+  crypto_hash_sha512_init(&state_->hash);
+  crypto_hash_sha512_update(&state_->hash, state_->sig.data(), 32);  // R
+  crypto_hash_sha512_update(&state_->hash, state_->key.data(), state_->key.size());
+}
+
+void PackSignatureCheck::Add(const void* data, size_t size) {
+  if (state_->usable)
+    crypto_hash_sha512_update(&state_->hash, static_cast<const unsigned char*>(data), size);
+}
+
+bool PackSignatureCheck::Checks(std::string_view signature) const {
+  return state_->usable && signature.size() == state_->sig.size() &&
+         std::equal(signature.begin(), signature.end(), state_->sig.begin(),
+                    [](char a, unsigned char b) { return static_cast<unsigned char>(a) == b; });
+}
+
+std::string PackSignatureCheck::Finish() {
+  if (!Ready()) return kCannotCheck;
+  if (!state_->usable) return kWrongLength;
+  const unsigned char* r = state_->sig.data();
+  const unsigned char* s = r + 32;
+  unsigned char wide[64] = {}, reduced[32], h[32], sb[32], ha[32], check[32];
+  std::copy(s, s + 32, wide);
+  crypto_core_ed25519_scalar_reduce(reduced, wide);
+  if (sodium_memcmp(reduced, s, 32) != 0) return kMismatch;  // S not below the order
+  if (!crypto_core_ed25519_is_valid_point(r) ||
+      !crypto_core_ed25519_is_valid_point(state_->key.data()))
+    return kMismatch;
+  unsigned char digest[crypto_hash_sha512_BYTES];
+  crypto_hash_sha512_final(&state_->hash, digest);
+  crypto_core_ed25519_scalar_reduce(h, digest);
+  // R == [S]B - [h]A, compared as encoded points.
+  if (crypto_scalarmult_ed25519_base_noclamp(sb, s) != 0 ||
+      crypto_scalarmult_ed25519_noclamp(ha, h, state_->key.data()) != 0 ||
+      crypto_core_ed25519_sub(check, sb, ha) != 0 || sodium_memcmp(check, r, 32) != 0)
+    return kMismatch;
   return {};
 }
 

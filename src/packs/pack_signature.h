@@ -3,7 +3,9 @@
 // file; its 64-byte detached signature lies beside it as "Android/NN.sig". Keys are kept as
 // hex text: the secret key file is the broadcaster's, the public key is built into the app.
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +23,28 @@ std::string PackPublicKeyHex(const PackPublicKey& key);
 // otherwise a sentence a parent can read out to support.
 std::string VerifyPackSignature(const std::string& file, std::string_view signature,
                                 const PackPublicKey& key);
+
+// The check of VerifyPackSignature over bytes as they arrive, so that a fetched pack is
+// not read back for it. Restart when the bytes start again from the first.
+class PackSignatureCheck {
+ public:
+  PackSignatureCheck(std::string_view signature, const PackPublicKey& key);
+  ~PackSignatureCheck();
+  PackSignatureCheck(const PackSignatureCheck&) = delete;
+  PackSignatureCheck& operator=(const PackSignatureCheck&) = delete;
+
+  void Restart();
+  void Add(const void* data, size_t size);
+  // Empty when the bytes added since the last Restart are signed; else the sentence of
+  // VerifyPackSignature. Once: Restart before another.
+  std::string Finish();
+  // Whether this checks exactly that signature.
+  bool Checks(std::string_view signature) const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 // The same for bytes in memory (the signed index of the packs).
 std::string VerifySignedBytes(std::string_view bytes, std::string_view signature,

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -33,6 +34,7 @@ struct Entry {
   zip_uint64_t index;
   std::string path;
   zip_uint64_t size;
+  std::optional<uint32_t> stored_crc;  // of a stored entry, from the table of contents
 };
 
 std::string OpenErrorText(int code) {
@@ -139,7 +141,8 @@ std::string IndexEntries(WeekPack::Impl& impl, uint64_t archive_size, std::vecto
       return kTooLarge;
     total += st.size;
     if (total > WeekPack::kMaxTotalSize) return kTooLarge;
-    Entry entry{i, path, st.size};
+    Entry entry{i, path, st.size, std::nullopt};
+    if (st.comp_method == ZIP_CM_STORE && (st.valid & ZIP_STAT_CRC)) entry.stored_crc = st.crc;
     all->push_back(entry);
     if (path.back() == '/') continue;  // folder entry
     auto kind = KindFromFileName(path);
@@ -150,6 +153,13 @@ std::string IndexEntries(WeekPack::Impl& impl, uint64_t archive_size, std::vecto
                  "\" (", it->second.path, " and ", path, ") and was refused.");
   }
   return {};
+}
+
+// Whether the entry's data already matched its checksum as the archive arrived.
+bool CheckedOnArrival(const Entry& e, const ZipStreamCheck* streamed) {
+  if (!streamed || !e.stored_crc) return false;
+  const ZipStreamCheck::Checked* c = streamed->Find(e.path);
+  return c && c->crc == *e.stored_crc && c->size == e.size;
 }
 
 std::string DefaultName(const std::string& file) {
@@ -163,7 +173,8 @@ WeekPack::WeekPack(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 WeekPack::~WeekPack() { Unload(); }
 
 std::shared_ptr<WeekPack> WeekPack::Open(const std::string& file, std::string* error,
-                                         std::string name, const PackBudgets& budgets) {
+                                         std::string name, const PackBudgets& budgets,
+                                         const ZipStreamCheck* streamed) {
   auto fail = [&](std::string text) {
     if (error) *error = std::move(text);
     return std::shared_ptr<WeekPack>();
@@ -194,6 +205,8 @@ std::shared_ptr<WeekPack> WeekPack::Open(const std::string& file, std::string* e
           !err.empty())
         return fail(err);
     }
+    // Pictures and sounds are read for their budgets anyway.
+    if (!probed && CheckedOnArrival(e, streamed)) continue;
     Probe probe;
     if (std::string err = ReadEntry(impl->zip.get(), e, nullptr, probed ? &probe : nullptr);
         !err.empty())

@@ -12,6 +12,7 @@
 
 #include "packs/pack_budgets.h"
 #include "packs/pack_names.h"
+#include "packs/zip_stream_check.h"
 
 namespace brivo {
 
@@ -56,9 +57,11 @@ class WeekPack {
   // checksum, entry names must be safe and unique per kind. On failure returns nullptr
   // and, when error is given, a sentence a parent can read out to support.
   // Every picture, sound and clip must fit budgets (the message names the one that does not).
-  // name defaults to the file name without its folder and extension.
+  // name defaults to the file name without its folder and extension. Entries streamed
+  // found whole as the file arrived are not read again.
   static std::shared_ptr<WeekPack> Open(const std::string& file, std::string* error,
-                                        std::string name = {}, const PackBudgets& budgets = {});
+                                        std::string name = {}, const PackBudgets& budgets = {},
+                                        const ZipStreamCheck* streamed = nullptr);
 
   ~WeekPack();
   WeekPack(const WeekPack&) = delete;

@@ -1,5 +1,7 @@
 #include "backends/curl/curl_download.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -7,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "backends/curl/watcher_thread.h"
 #include "engine/log.h"
 #include "packs/pack_names.h"
 
@@ -106,6 +109,12 @@ struct CurlDownloadService::Impl {
       : cache(std::move(folder), std::move(trust)), settings(std::move(s)) {}
 
   void Run(CurlRequest& request);
+  bool TakeCached(CurlRequest& request);
+  // unsigned_because: the signature's failed fetch; the pack is then never installed.
+  void FetchPack(CurlRequest& request, const std::string& signature,
+                 const TransferResult* unsigned_because);
+  void TransferFailed(CurlRequest& request, PackCache::Partial* partial,
+                      const TransferResult& result);
   void Loop();
 
   PackCache cache;
@@ -141,10 +150,10 @@ void CurlDownloadService::Impl::Loop() {
   queue.clear();
 }
 
+// The pack is shown to its signature's check as it arrives, so the signature comes first.
+// A pack that changed between the two fails the check and is not cached.
 void CurlDownloadService::Impl::Run(CurlRequest& request) {
   const std::string& url = request.url();
-  const uint32_t version = request.version();
-  const std::string name = PackNameFromAddress(url);
   if (request.cancelled().load()) {
     request.Finish(nullptr, kCancelled);
     return;
@@ -154,54 +163,138 @@ void CurlDownloadService::Impl::Run(CurlRequest& request) {
                    "The content address is not supported (only https, http and file addresses).");
     return;
   }
-  std::string dropped;
-  if (request.refresh()) {
-    // The cached pack stays in use until the new one has passed every check.
-  } else if (auto pack = cache.OpenCached(url, version, name, &dropped)) {
-    request.MarkFromCache();
-    request.Finish(std::move(pack), {});
+  if (TakeCached(request)) return;
+  std::string signature;
+  TransferResult sig = TransferToMemory(url + ".sig", &signature, kMaxSignatureFile, settings,
+                                        request.cancelled());
+  if (request.cancelled().load()) {
+    request.Finish(nullptr, kCancelled);
     return;
   }
-  if (!dropped.empty()) Log::Info("Cached week pack dropped, fetching it again: ", dropped);
+  // Without a signature the pack is still fetched, so that a missing or unreachable pack
+  // tells its own reason; only a pack that came whole is refused for the signature.
+  FetchPack(request, signature, sig.error.empty() ? nullptr : &sig);
+}
 
+// A pack in the cache that still passes every check ends the request without a transfer.
+bool CurlDownloadService::Impl::TakeCached(CurlRequest& request) {
+  // On a refresh the cached pack stays in use until the new one has passed every check.
+  if (request.refresh()) return false;
+  std::string dropped;
+  const std::string& url = request.url();
+  if (auto pack = cache.OpenCached(url, request.version(), PackNameFromAddress(url), &dropped)) {
+    request.MarkFromCache();
+    request.Finish(std::move(pack), {});
+    return true;
+  }
+  if (!dropped.empty()) Log::Info("Cached week pack dropped, fetching it again: ", dropped);
+  return false;
+}
+
+namespace {
+
+// Hands the bytes of the pack to a check that follows them as they come.
+template <class Check>
+class CheckWatcher : public TransferWatcher {
+ public:
+  explicit CheckWatcher(Check& check) : check_(check) {}
+  void Restart() override { check_.Restart(); }
+  void Add(const char* data, size_t size) override { check_.Add(data, size); }
+
+ private:
+  Check& check_;
+};
+
+// The same bytes to two watchers.
+class BothWatchers : public TransferWatcher {
+ public:
+  BothWatchers(TransferWatcher& a, TransferWatcher& b) : a_(a), b_(b) {}
+  void Restart() override {
+    a_.Restart();
+    b_.Restart();
+  }
+  void Add(const char* data, size_t size) override {
+    a_.Add(data, size);
+    b_.Add(data, size);
+  }
+
+ private:
+  TransferWatcher& a_;
+  TransferWatcher& b_;
+};
+
+}  // namespace
+
+namespace {
+
+// The disk finishes the file while the archive is checked: the sync in Commit then finds
+// nothing left to wait for. The thread has a descriptor of its own (Commit closes the file).
+std::thread SyncAside(int fd) {
+  return std::thread([copy = ::dup(fd)] {
+    if (copy < 0) return;
+    ::fsync(copy);
+    ::close(copy);
+  });
+}
+
+}  // namespace
+
+// Keeps what can be resumed, drops the rest, and tells why.
+void CurlDownloadService::Impl::TransferFailed(CurlRequest& request, PackCache::Partial* partial,
+                                               const TransferResult& result) {
+  const bool stopped = request.cancelled().load();
+  if (result.failure == TransferFailure::Resumable && !stopped)
+    cache.KeepPartial(partial, result.validators);
+  else
+    cache.DropPartial(partial);
+  Log::Info("Download failed: ", request.url(), ": ", result.detail);
+  if (result.failure == TransferFailure::NoRoom) {
+    Log::Info("Not enough free space for the week pack: need ", result.need_bytes,
+              " bytes, free ", result.free_bytes, " bytes in ", cache.Folder());
+    request.SetBytesToFree(result.need_bytes - result.free_bytes);
+  }
+  request.Finish(nullptr, stopped ? std::string(kCancelled) : result.error);
+}
+
+void CurlDownloadService::Impl::FetchPack(CurlRequest& request, const std::string& signature,
+                                          const TransferResult* unsigned_because) {
+  const std::string& url = request.url();
   // The destructor cancels the running request too, so one flag stops the transfer.
   auto stopped = [&] { return request.cancelled().load(); };
-
   PackCache::Partial partial;
   std::string error;
-  if (!cache.OpenPartial(url, version, &partial, &error)) {
+  if (!cache.OpenPartial(url, request.version(), &partial, &error)) {
     request.Finish(nullptr, error);
     return;
   }
   if (partial.offset > 0) Log::Info("Resuming the week pack at byte ", partial.offset, ": ", url);
+  // Each check on a thread of its own: the hash is the slower, the archive need not wait.
+  auto check = cache.SignatureCheck(signature);
+  ZipStreamCheck archive;
+  CheckWatcher<PackSignatureCheck> hash(*check);
+  CheckWatcher<ZipStreamCheck> entries(archive);
+  WatcherThread hash_thread(hash), entries_thread(entries);
+  BothWatchers watcher(hash_thread, entries_thread);
   TransferResult result =
       TransferToFile(url, partial.fd, partial.offset, partial.have, settings, request.cancelled(),
-                     [&request](float p) { request.SetProgress(p); });
+                     [&request](float p) { request.SetProgress(p); }, &watcher);
   if (!result.error.empty()) {
-    if (result.failure == TransferFailure::Resumable && !stopped())
-      cache.KeepPartial(&partial, result.validators);
-    else
-      cache.DropPartial(&partial);
-    Log::Info("Download failed: ", url, ": ", result.detail);
-    if (result.failure == TransferFailure::NoRoom) {
-      Log::Info("Not enough free space for the week pack: need ", result.need_bytes,
-                " bytes, free ", result.free_bytes, " bytes in ", cache.Folder());
-      request.SetBytesToFree(result.need_bytes - result.free_bytes);
-    }
-    request.Finish(nullptr, stopped() ? std::string(kCancelled) : result.error);
+    TransferFailed(request, &partial, result);
     return;
   }
-  // The signature last: a pack that changed meanwhile fails its check and is not cached.
-  std::string signature;
-  TransferResult sig = TransferToMemory(url + ".sig", &signature, kMaxSignatureFile, settings,
-                                        request.cancelled());
-  if (!sig.error.empty() || stopped()) {
+  // After a failure what still waits is dropped with the threads.
+  hash_thread.Drain();
+  entries_thread.Drain();
+  if (stopped() || unsigned_because) {
     cache.DropPartial(&partial);
-    if (!stopped()) Log::Info("Download failed: ", url, ".sig: ", sig.detail);
-    request.Finish(nullptr, stopped() ? std::string(kCancelled) : SignatureError(sig));
+    if (!stopped()) Log::Info("Download failed: ", url, ".sig: ", unsigned_because->detail);
+    request.Finish(nullptr, stopped() ? std::string(kCancelled) : SignatureError(*unsigned_because));
     return;
   }
-  auto pack = cache.Commit(&partial, url, version, name, signature, &error);
+  std::thread early_sync = SyncAside(partial.fd);
+  auto pack = cache.Commit(&partial, url, request.version(), PackNameFromAddress(url), signature,
+                           &error, {check.get(), &archive});
+  early_sync.join();
   if (pack) error.clear();
   else Log::Info("Week pack refused: ", url, ": ", error);
   request.Finish(std::move(pack), std::move(error));

@@ -1,9 +1,10 @@
 #pragma once
 // The download service on libcurl. One worker thread takes fetches in order: a pack in the
-// cache is opened (and checked) from there; otherwise the pack is fetched into a partial
-// file (resumed where a cut try stopped) and its signature "NN.sig" beside it, checked
-// against the signature and trust's checks and only then given its cache name. A cancelled
-// request stops its transfer within a poll. The destructor cancels what is running and joins.
+// cache is opened (and checked) from there; otherwise its signature "NN.sig" is fetched,
+// then the pack into a partial file (resumed where a cut try stopped), its bytes hashed for
+// the signature as they arrive; it is checked against the signature and trust's checks and
+// only then given its cache name. A cancelled request stops its transfer within a poll.
+// The destructor cancels what is running and joins.
 #include <memory>
 #include <string>
 

@@ -1,9 +1,11 @@
 #include "backends/curl/curl_transfer.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -11,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "engine/log.h"
 
@@ -85,7 +88,9 @@ struct Sink {
   std::string if_none_match;  // a small file asked for only when it changed
   const TransferSettings* settings = nullptr;
   const std::function<void(float)>* progress = nullptr;
+  TransferWatcher* watcher = nullptr;
   CURL* curl = nullptr;
+  uint64_t behind = 0;  // the file's bytes up to here are on their way to the disk
 
   Answer answer;
   bool decided = false;
@@ -124,9 +129,49 @@ bool Rewind(Sink& sink) {
     if (sink.memory) sink.memory->clear();
     return true;
   }
+  if (sink.watcher) sink.watcher->Restart();
+  sink.behind = 0;
   if (::ftruncate(sink.fd, 0) != 0 || ::lseek(sink.fd, 0, SEEK_SET) != 0) {
     sink.write_errno = errno;
     return false;
+  }
+  return true;
+}
+
+// The watcher sees the bytes a resumed file already holds before any that arrive.
+bool ShowKept(Sink& sink) {
+  if (!sink.watcher || sink.offset == 0) return true;
+  std::vector<char> chunk(1 << 20);
+  for (uint64_t at = 0; at < sink.offset;) {
+    size_t want = static_cast<size_t>(std::min<uint64_t>(chunk.size(), sink.offset - at));
+    ssize_t n = ::pread(sink.fd, chunk.data(), want, static_cast<off_t>(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    sink.watcher->Add(chunk.data(), static_cast<size_t>(n));
+    at += static_cast<uint64_t>(n);
+  }
+  return true;
+}
+
+bool WriteAll(Sink& sink, const char* data, size_t total) {
+  size_t done = 0;
+  while (done < total) {
+    ssize_t w = ::write(sink.fd, data + done, total - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      sink.write_errno = w < 0 ? errno : EIO;
+      return false;
+    }
+    done += static_cast<size_t>(w);
+  }
+  if (sink.watcher) sink.watcher->Add(data, total);
+  // Start the disk on what came so far (without waiting), so the sync at the end is short.
+  const uint64_t end = sink.offset + sink.written + total;
+  const uint64_t step = sink.settings->write_behind_bytes;
+  if (step > 0 && end - sink.behind >= step) {
+    ::sync_file_range(sink.fd, static_cast<off_t>(sink.behind),
+                      static_cast<off_t>(end - sink.behind), SYNC_FILE_RANGE_WRITE);
+    sink.behind = end;
   }
   return true;
 }
@@ -226,20 +271,8 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     sink->too_large = true;
     return 0;
   }
-  if (sink->memory) {
-    sink->memory->append(data, total);
-  } else {
-    size_t done = 0;
-    while (done < total) {
-      ssize_t w = ::write(sink->fd, data + done, total - done);
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) {
-        sink->write_errno = w < 0 ? errno : EIO;
-        return 0;
-      }
-      done += static_cast<size_t>(w);
-    }
-  }
+  if (sink->memory) sink->memory->append(data, total);
+  else if (!WriteAll(*sink, data, total)) return 0;
   sink->written += total;
   if (sink->total > 0 && sink->progress && *sink->progress) {
     double share = static_cast<double>(sink->offset + sink->written) /
@@ -318,25 +351,13 @@ void GlobalInit() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-struct EasyCloser {
-  void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
-struct MultiCloser {
-  void operator()(CURLM* m) const { curl_multi_cleanup(m); }
-};
-struct UrlCloser {
-  void operator()(CURLU* u) const { curl_url_cleanup(u); }
-};
-struct ListCloser {
-  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
 
 struct UrlParts {
   std::string scheme, host, port;
 };
 
 std::optional<UrlParts> Parse(const std::string& url) {
-  std::unique_ptr<CURLU, UrlCloser> u(curl_url());
+  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> u(curl_url(), &curl_url_cleanup);
   if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return std::nullopt;
   UrlParts parts;
   auto get = [&](CURLUPart part, std::string* out, unsigned flags) {
@@ -380,22 +401,60 @@ std::string Rate(uint64_t bytes_per_second) {
   return Cat(bytes_per_second, " bytes/s");
 }
 
+// The guards of a request, checked at every poll: the rate floor over its window, and the
+// limit on the whole transfer (started at its first request).
+class Pace {
+ public:
+  Pace(const TransferSettings& settings, Clock::time_point started, uint64_t received)
+      : settings_(settings),
+        window_(settings.floor_window_seconds),
+        started_(started),
+        hop_start_(Clock::now()),
+        last_byte_(hop_start_),
+        samples_{{hop_start_, received}} {}
+
+  Stop Check(const Sink& sink, Clock::time_point now) {
+    if (sink.received != samples_.back().second) last_byte_ = now;
+    samples_.emplace_back(now, sink.received);
+    while (samples_.size() > 2 && samples_[1].first <= now - window_) samples_.pop_front();
+    if (now - hop_start_ >= window_) {
+      uint64_t came = sink.received - samples_.front().second;
+      double floor =
+          static_cast<double>(settings_.floor_bytes_per_second) * settings_.floor_window_seconds;
+      if (static_cast<double>(came) < floor) {
+        // Quiet for half the window: stalled rather than slow.
+        return !sink.answer.headers_done && sink.received == 0 ? Stop::NoAnswer
+               : now - last_byte_ >= window_ / 2               ? Stop::Stalled
+                                                               : Stop::TooSlow;
+      }
+    }
+    uint64_t size = sink.total > 0 ? sink.total : sink.offset + sink.written;
+    uint64_t rate = settings_.limit_bytes_per_second ? settings_.limit_bytes_per_second : 1;
+    double limit = settings_.limit_base_seconds + static_cast<double>(size) / static_cast<double>(rate);
+    if (std::chrono::duration<double>(now - started_).count() > limit) return Stop::TooLong;
+    return Stop::None;
+  }
+
+ private:
+  const TransferSettings& settings_;
+  const std::chrono::duration<double> window_;
+  const Clock::time_point started_, hop_start_;
+  Clock::time_point last_byte_;
+  std::deque<std::pair<Clock::time_point, uint64_t>> samples_;
+};
+
 // Runs one request on a multi handle so that cancel, the rate floor and the overall limit
 // are checked every poll, whatever the server does.
 CURLcode Perform(CURL* c, Sink& sink, const TransferSettings& settings,
                  const std::atomic<bool>& cancel, Clock::time_point started, Stop* stop) {
-  std::unique_ptr<CURLM, MultiCloser> multi(curl_multi_init());
+  std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl_multi_init(), &curl_multi_cleanup);
   if (!multi) return CURLE_OUT_OF_MEMORY;
   curl_multi_add_handle(multi.get(), c);
-  const auto window = std::chrono::duration<double>(settings.floor_window_seconds);
-  const Clock::time_point hop_start = Clock::now();
-  std::deque<std::pair<Clock::time_point, uint64_t>> samples{{hop_start, sink.received}};
-  Clock::time_point last_byte = hop_start;
+  Pace pace(settings, started, sink.received);
   CURLcode result = CURLE_OK;
   for (;;) {
     int running = 0;
-    CURLMcode mc = curl_multi_perform(multi.get(), &running);
-    if (mc != CURLM_OK) {
+    if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
       result = CURLE_FAILED_INIT;
       break;
     }
@@ -405,38 +464,195 @@ CURLcode Perform(CURL* c, Sink& sink, const TransferSettings& settings,
         if (msg->msg == CURLMSG_DONE) result = msg->data.result;
       break;
     }
-    const Clock::time_point now = Clock::now();
-    if (cancel.load()) {
-      *stop = Stop::Cancelled;
-      break;
-    }
-    if (sink.received != samples.back().second) last_byte = now;
-    samples.emplace_back(now, sink.received);
-    while (samples.size() > 2 && samples[1].first <= now - window) samples.pop_front();
-    if (now - hop_start >= window) {
-      uint64_t came = sink.received - samples.front().second;
-      double floor = static_cast<double>(settings.floor_bytes_per_second) *
-                     settings.floor_window_seconds;
-      if (static_cast<double>(came) < floor) {
-        // Quiet for half the window: stalled rather than slow.
-        *stop = !sink.answer.headers_done && sink.received == 0 ? Stop::NoAnswer
-                : now - last_byte >= window / 2                  ? Stop::Stalled
-                                                                 : Stop::TooSlow;
-        break;
-      }
-    }
-    uint64_t size = sink.total > 0 ? sink.total : sink.offset + sink.written;
-    double limit = settings.limit_base_seconds +
-                   static_cast<double>(size) /
-                       static_cast<double>(settings.limit_bytes_per_second ? settings.limit_bytes_per_second : 1);
-    if (std::chrono::duration<double>(now - started).count() > limit) {
-      *stop = Stop::TooLong;
-      break;
-    }
+    *stop = cancel.load() ? Stop::Cancelled : pace.Check(sink, Clock::now());
+    if (*stop != Stop::None) break;
     curl_multi_poll(multi.get(), nullptr, 0, kPollMilliseconds, nullptr);
   }
   curl_multi_remove_handle(multi.get(), c);
   return result;
+}
+
+using EasyPtr = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
+using ListPtr = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
+
+// One request of a transfer: the first, or one after a redirect.
+struct Hop {
+  EasyPtr easy{nullptr, &curl_easy_cleanup};
+  ListPtr headers{nullptr, &curl_slist_free_all};
+  char detail[CURL_ERROR_SIZE] = {};
+};
+
+// The validator the server must still have for the rest of a partial file.
+const std::string& RangeTag(const Validators& have) {
+  return have.etag.empty() || have.etag.starts_with("W/") ? have.last_modified : have.etag;
+}
+
+void SetOptions(Hop& h, const std::string& url, int hop, Sink& sink,
+                const TransferSettings& settings) {
+  CURL* c = h.easy.get();
+  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, h.detail);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, hop == 0 ? "http,https,file" : "http,https");
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!settings.ca_file.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, settings.ca_file.c_str());
+  curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, settings.connect_timeout_seconds);
+  curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(sink.max_bytes));
+  curl_easy_setopt(c, CURLOPT_BUFFERSIZE, settings.buffer_bytes);
+  curl_easy_setopt(c, CURLOPT_USERAGENT, "brivo/1");
+  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, OnHeader);
+  curl_easy_setopt(c, CURLOPT_HEADERDATA, &sink);
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnBody);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+}
+
+// A fresh request for url; a failure when it cannot be made.
+std::optional<TransferResult> StartHop(Hop& h, const std::string& url, int hop, Sink& sink,
+                                       const TransferSettings& settings) {
+  h.easy.reset(curl_easy_init());
+  if (!h.easy) return Fail("The download could not be started.", "curl_easy_init failed");
+  sink.curl = h.easy.get();
+  sink.NewAnswer();
+  const bool is_file = Lower(url.substr(0, 7)) == "file://";
+  // A local file has no ranges: it is read whole.
+  if (is_file && sink.offset > 0 && !Rewind(sink))
+    return Fail(SaveErrorText(sink.write_errno), "rewind");
+  if (is_file) sink.offset = 0;
+  SetOptions(h, url, hop, sink, settings);
+  if (sink.offset > 0) {
+    std::string range = Cat(sink.offset, "-");
+    curl_easy_setopt(h.easy.get(), CURLOPT_RANGE, range.c_str());
+    // The server sends the rest only of the same version; anything else comes whole.
+    h.headers.reset(curl_slist_append(nullptr, ("If-Range: " + RangeTag(sink.have)).c_str()));
+    curl_easy_setopt(h.easy.get(), CURLOPT_HTTPHEADER, h.headers.get());
+  }
+  if (!sink.if_none_match.empty() && !is_file) {
+    h.headers.reset(curl_slist_append(nullptr, ("If-None-Match: " + sink.if_none_match).c_str()));
+    curl_easy_setopt(h.easy.get(), CURLOPT_HTTPHEADER, h.headers.get());
+  }
+  return std::nullopt;
+}
+
+// The partial file belongs to another version when the server will not continue it.
+bool OtherVersion(const Sink& sink, CURLcode code) {
+  return sink.range_mismatch ||
+         (code == CURLE_HTTP_RETURNED_ERROR && sink.answer.status == 416 && sink.offset > 0);
+}
+
+bool StartOver(Sink& sink) {
+  if (!Rewind(sink)) return false;
+  sink.offset = 0;
+  sink.have = {};
+  sink.range_mismatch = false;
+  return true;
+}
+
+// What every outcome of an answer carries.
+TransferResult Outcome(const Sink& sink) {
+  TransferResult r;
+  r.http_status = sink.answer.status;
+  r.validators = sink.answer.validators;
+  r.size = sink.offset + sink.written;
+  return r;
+}
+
+// Whether the bytes so far can be continued by a later try.
+bool Resumable(const Sink& sink) {
+  const Answer& a = sink.answer;
+  bool whole = a.status == 200 || a.status == 206;
+  return whole && !a.validators.empty() && (a.accept_ranges || a.status == 206) &&
+         sink.offset + sink.written > 0;
+}
+
+std::string StopText(Stop stop, const TransferSettings& settings) {
+  switch (stop) {
+    case Stop::Cancelled: return "The download was cancelled.";
+    case Stop::NoAnswer: return kNoAnswer;
+    case Stop::Stalled: return kStalled;
+    case Stop::TooSlow:
+      return Cat("The download was too slow (under ", Rate(settings.floor_bytes_per_second),
+                 " for ", settings.floor_window_seconds,
+                 " s) and was stopped. Please try again on a better connection.");
+    case Stop::TooLong:
+      return "The download took too long and was stopped. Please try again on a better "
+             "connection.";
+    case Stop::None: break;
+  }
+  return {};
+}
+
+// Stopped by this side: cancelled, or a guard of Perform.
+TransferResult Stopped(Stop stop, const Sink& sink, const TransferSettings& settings) {
+  TransferResult r = Outcome(sink);
+  r.error = StopText(stop, settings);
+  r.detail = Cat(r.error, " (", sink.offset + sink.written, " bytes on disk)");
+  if (stop == Stop::Cancelled) r.failure = TransferFailure::Cancelled;
+  else r.failure = Resumable(sink) ? TransferFailure::Resumable : TransferFailure::Other;
+  return r;
+}
+
+// Failed on curl's side (the connection, the server, or the sink refusing the body).
+TransferResult CurlFailed(CURLcode code, const Sink& sink, const char* detail) {
+  TransferResult r = Outcome(sink);
+  r.error = ErrorText(code, sink);
+  r.detail = detail[0] ? detail : curl_easy_strerror(code);
+  r.failure = TransferFailure::Other;
+  if (sink.no_room) {
+    r.failure = TransferFailure::NoRoom;
+    r.need_bytes = sink.need;
+    r.free_bytes = sink.free;
+    r.detail = Cat("need ", sink.need, " bytes, free ", sink.free, " bytes");
+  } else if (code == CURLE_PARTIAL_FILE || code == CURLE_RECV_ERROR ||
+             code == CURLE_GOT_NOTHING || code == CURLE_OPERATION_TIMEDOUT) {
+    if (Resumable(sink)) r.failure = TransferFailure::Resumable;
+  }
+  return r;
+}
+
+bool IsRedirect(const Sink& sink) {
+  const long status = sink.answer.status;
+  if (status == 304 && !sink.if_none_match.empty()) return false;  // unchanged
+  return status >= 300 && status < 400;
+}
+
+// Where a redirect leads, into *url; a failure when it may not be followed.
+std::optional<TransferResult> Redirect(CURL* c, const Sink& sink, std::string* url) {
+  const long status = sink.answer.status;
+  char* next = nullptr;
+  curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &next);
+  if (!next)
+    return Fail(Cat("The content server gave an unexpected answer (HTTP ", status, ")."),
+                "redirect without a location", status);
+  std::string target = next;
+  if (std::string why = RedirectRefusal(*url, target); !why.empty())
+    return Fail(why, Cat(*url, " -> ", target), status);
+  *url = std::move(target);
+  return std::nullopt;
+}
+
+// A final answer that came whole: the body must be what the server said it would be.
+TransferResult Answered(const Sink& sink) {
+  TransferResult r = Outcome(sink);
+  const Answer& a = sink.answer;
+  if (a.status == 304) return r;  // unchanged since the ETag given
+  if (a.status != 0 && a.status != 200 && a.status != 206) {
+    r.error = Cat("The content server gave an unexpected answer (HTTP ", a.status, ").");
+    r.detail = Cat("status ", a.status);
+    r.failure = TransferFailure::Other;
+    return r;
+  }
+  uint64_t expect = sink.total;
+  if (a.status == 200 && a.content_length) expect = *a.content_length;
+  if (expect > 0 && r.size != expect) {
+    r.error = Cat("The week pack arrived with the wrong length (", r.size, " of ", expect,
+                  " bytes).");
+    r.detail = "length mismatch";
+    r.failure = TransferFailure::Other;
+  }
+  return r;
 }
 
 TransferResult Run(const std::string& start_url, Sink& sink, const TransferSettings& settings,
@@ -451,148 +667,27 @@ TransferResult Run(const std::string& start_url, Sink& sink, const TransferSetti
   for (int hop = 0;; ++hop) {
     if (hop > kMaxRedirects)
       return Fail("The content server redirected the download too many times.", url);
-    std::unique_ptr<CURL, EasyCloser> easy(curl_easy_init());
-    if (!easy) return Fail("The download could not be started.", "curl_easy_init failed");
-    CURL* c = easy.get();
-    sink.curl = c;
-    sink.NewAnswer();
-    char detail[CURL_ERROR_SIZE] = {};
-    std::unique_ptr<curl_slist, ListCloser> headers;
-    const bool is_file = Lower(url.substr(0, 7)) == "file://";
-    if (is_file && sink.offset > 0 && !Rewind(sink))
-      return Fail(SaveErrorText(sink.write_errno), "rewind");
-    if (is_file) sink.offset = 0;
-
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, detail);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, hop == 0 ? "http,https,file" : "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!settings.ca_file.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, settings.ca_file.c_str());
-    curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, settings.connect_timeout_seconds);
-    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(sink.max_bytes));
-    curl_easy_setopt(c, CURLOPT_BUFFERSIZE, settings.buffer_bytes);
-    curl_easy_setopt(c, CURLOPT_USERAGENT, "brivo/1");
-    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, OnHeader);
-    curl_easy_setopt(c, CURLOPT_HEADERDATA, &sink);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnBody);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
-    if (sink.offset > 0) {
-      std::string range = Cat(sink.offset, "-");
-      curl_easy_setopt(c, CURLOPT_RANGE, range.c_str());
-      // The server sends the rest only of the same version; anything else comes whole.
-      const std::string& tag = sink.have.etag.empty() || sink.have.etag.starts_with("W/")
-                                   ? sink.have.last_modified
-                                   : sink.have.etag;
-      headers.reset(curl_slist_append(nullptr, ("If-Range: " + tag).c_str()));
-      curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
-    }
-    if (!sink.if_none_match.empty() && !is_file) {
-      headers.reset(curl_slist_append(nullptr, ("If-None-Match: " + sink.if_none_match).c_str()));
-      curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
-    }
-
+    Hop h;
+    if (auto failed = StartHop(h, url, hop, sink, settings)) return *failed;
     Stop stop = Stop::None;
-    CURLcode code = Perform(c, sink, settings, cancel, started, &stop);
-    TransferResult r;
-    r.http_status = sink.answer.status;
-    r.validators = sink.answer.validators;
-    if (stop == Stop::None && code == CURLE_OK && !sink.decided &&
-        (sink.answer.status == 200 || sink.answer.status == 0)) {
-      // A whole answer with an empty body: nothing of the old bytes may stay.
-      if (!Decide(sink)) code = CURLE_WRITE_ERROR;
-    }
-    if ((sink.range_mismatch || (code == CURLE_HTTP_RETURNED_ERROR && sink.answer.status == 416 &&
-                                 sink.offset > 0)) &&
-        !restarted) {
-      // The partial file belongs to another version: start the whole pack again.
+    CURLcode code = Perform(h.easy.get(), sink, settings, cancel, started, &stop);
+    const long status = sink.answer.status;
+    // A whole answer with an empty body: nothing of the old bytes may stay.
+    if (stop == Stop::None && code == CURLE_OK && !sink.decided && (status == 200 || status == 0) &&
+        !Decide(sink))
+      code = CURLE_WRITE_ERROR;
+    if (!restarted && OtherVersion(sink, code)) {
+      // The partial file belongs to another version: start the whole pack again, once.
       restarted = true;
-      if (!Rewind(sink)) return Fail(SaveErrorText(sink.write_errno), "rewind");
-      sink.offset = 0;
-      sink.have = {};
-      sink.range_mismatch = false;
+      if (!StartOver(sink)) return Fail(SaveErrorText(sink.write_errno), "rewind");
       url = start_url;
       hop = -1;
       continue;
     }
-    r.size = sink.offset + sink.written;
-    auto resumable = [&] {
-      bool whole = sink.answer.status == 200 || sink.answer.status == 206;
-      return whole && !sink.answer.validators.empty() &&
-             (sink.answer.accept_ranges || sink.answer.status == 206) && r.size > 0;
-    };
-    if (stop != Stop::None) {
-      switch (stop) {
-        case Stop::Cancelled:
-          r.error = "The download was cancelled.";
-          r.failure = TransferFailure::Cancelled;
-          break;
-        case Stop::NoAnswer: r.error = kNoAnswer; break;
-        case Stop::Stalled: r.error = kStalled; break;
-        case Stop::TooSlow:
-          r.error = Cat("The download was too slow (under ", Rate(settings.floor_bytes_per_second),
-                        " for ", settings.floor_window_seconds,
-                        " s) and was stopped. Please try again on a better connection.");
-          break;
-        case Stop::TooLong:
-          r.error = "The download took too long and was stopped. Please try again on a better "
-                    "connection.";
-          break;
-        case Stop::None: break;
-      }
-      r.detail = Cat(r.error, " (", sink.offset + sink.written, " bytes on disk)");
-      if (r.failure != TransferFailure::Cancelled)
-        r.failure = resumable() ? TransferFailure::Resumable : TransferFailure::Other;
-      return r;
-    }
-    if (code != CURLE_OK) {
-      r.error = ErrorText(code, sink);
-      r.detail = detail[0] ? detail : curl_easy_strerror(code);
-      if (sink.no_room) {
-        r.failure = TransferFailure::NoRoom;
-        r.need_bytes = sink.need;
-        r.free_bytes = sink.free;
-        r.detail = Cat("need ", sink.need, " bytes, free ", sink.free, " bytes");
-      } else if (code == CURLE_PARTIAL_FILE || code == CURLE_RECV_ERROR ||
-                 code == CURLE_GOT_NOTHING || code == CURLE_OPERATION_TIMEDOUT) {
-        r.failure = resumable() ? TransferFailure::Resumable : TransferFailure::Other;
-      } else {
-        r.failure = TransferFailure::Other;
-      }
-      return r;
-    }
-    if (sink.answer.status == 304 && !sink.if_none_match.empty()) return r;  // unchanged
-    if (sink.answer.status >= 300 && sink.answer.status < 400) {
-      char* next = nullptr;
-      curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &next);
-      if (!next)
-        return Fail(Cat("The content server gave an unexpected answer (HTTP ", sink.answer.status, ")."),
-                    "redirect without a location", sink.answer.status);
-      std::string target = next;
-      if (std::string why = RedirectRefusal(url, target); !why.empty())
-        return Fail(why, Cat(url, " -> ", target), sink.answer.status);
-      url = std::move(target);
-      continue;
-    }
-    if (sink.answer.status != 0 && sink.answer.status != 200 && sink.answer.status != 206) {
-      r.error = Cat("The content server gave an unexpected answer (HTTP ", sink.answer.status, ").");
-      r.detail = Cat("status ", sink.answer.status);
-      r.failure = TransferFailure::Other;
-      return r;
-    }
-    uint64_t expect = sink.total;
-    if (sink.answer.status == 200 && sink.answer.content_length) expect = *sink.answer.content_length;
-    if (expect > 0 && r.size != expect) {
-      r.error = Cat("The week pack arrived with the wrong length (", r.size, " of ", expect,
-                    " bytes).");
-      r.detail = "length mismatch";
-      r.failure = TransferFailure::Other;
-      return r;
-    }
-    return r;
+    if (stop != Stop::None) return Stopped(stop, sink, settings);
+    if (code != CURLE_OK) return CurlFailed(code, sink, h.detail);
+    if (!IsRedirect(sink)) return Answered(sink);
+    if (auto refused = Redirect(h.easy.get(), sink, &url)) return *refused;
   }
 }
 
@@ -607,7 +702,8 @@ bool IsFetchableAddress(const std::string& url) {
 TransferResult TransferToFile(const std::string& url, int fd, uint64_t offset,
                               const Validators& have, const TransferSettings& settings,
                               const std::atomic<bool>& cancel,
-                              const std::function<void(float)>& progress) {
+                              const std::function<void(float)>& progress,
+                              TransferWatcher* watcher) {
   Sink sink;
   sink.fd = fd;
   sink.max_bytes = settings.max_bytes;
@@ -615,9 +711,16 @@ TransferResult TransferToFile(const std::string& url, int fd, uint64_t offset,
   sink.have = have;
   sink.settings = &settings;
   sink.progress = &progress;
+  sink.watcher = watcher;
+  if (watcher) watcher->Restart();
+  if (!ShowKept(sink)) sink.offset = 0;  // unreadable: fetch it all again
   if (offset > 0 && sink.offset == 0 && !Rewind(sink))
     return Fail(SaveErrorText(sink.write_errno), "rewind");
-  return Run(url, sink, settings, cancel);
+  TransferResult r = Run(url, sink, settings, cancel);
+  // The tail goes to the disk while the pack is checked; the sync then has little to wait for.
+  if (r.error.empty() && settings.write_behind_bytes > 0)
+    ::sync_file_range(fd, static_cast<off_t>(sink.behind), 0, SYNC_FILE_RANGE_WRITE);
+  return r;
 }
 
 TransferResult TransferToMemory(const std::string& url, std::string* out, uint64_t max_bytes,

@@ -28,6 +28,9 @@ struct TransferSettings {
   std::function<uint64_t(int fd)> free_space;
   // libcurl's receive buffer; its 16 KiB default costs throughput on fast links.
   long buffer_bytes = 512 * 1024;
+  // A file's bytes are handed to the disk every write_behind_bytes as they come, so that
+  // the sync before the pack is installed finds little left to write. 0: never.
+  uint64_t write_behind_bytes = uint64_t{8} << 20;
   // Extra trust anchors in PEM (a private content server); empty: the system's store.
   // Certificates are always verified.
   std::string ca_file;
@@ -52,16 +55,26 @@ struct TransferResult {
   long http_status = 0;   // of the last answer; 0 when none came (or not http)
 };
 
+// Sees a file's bytes in order as they are kept (those already in it first); Restart when
+// the file starts again from nothing.
+class TransferWatcher {
+ public:
+  virtual ~TransferWatcher() = default;
+  virtual void Restart() = 0;
+  virtual void Add(const char* data, size_t size) = 0;
+};
+
 // Fetches url (http, https or file) into fd. Redirects are followed by hand: never from
 // https to http, to another host only on https, never to any other scheme.
 // When offset > 0 the file holds the first offset bytes of a version named by have; the
 // rest is asked for with a range checked against have, and the file starts again when the
 // server sends anything else. progress receives the share of the whole pack on disk.
-// cancel stops the transfer within a poll interval.
+// cancel stops the transfer within a poll interval. watcher (may be null) sees the bytes.
 TransferResult TransferToFile(const std::string& url, int fd, uint64_t offset,
                               const Validators& have, const TransferSettings& settings,
                               const std::atomic<bool>& cancel,
-                              const std::function<void(float)>& progress);
+                              const std::function<void(float)>& progress,
+                              TransferWatcher* watcher = nullptr);
 
 // A small file (a signature, the pack index) into memory, at most max_bytes; same rules as
 // above. With if_none_match (an ETag from before) an unchanged file answers 304: success,

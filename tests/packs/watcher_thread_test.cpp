@@ -1,0 +1,46 @@
+#include "backends/curl/watcher_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace brivo {
+namespace {
+
+// Writes down what it is shown; "|" marks a restart.
+class Recorder : public TransferWatcher {
+ public:
+  void Restart() override { seen += '|'; }
+  void Add(const char* data, size_t size) override { seen.append(data, size); }
+  std::string seen;
+};
+
+// Whatever the room between the transfer and the watcher, the watcher sees the same
+// bytes and restarts in the same order.
+TEST(WatcherThread, PassesBytesAndRestartsOnInOrder) {
+  std::string expected;
+  for (int i = 0; i < 3000; ++i) expected += std::to_string(i) + (i % 500 == 499 ? "|" : ",");
+  expected += std::string(3 << 20, 'x');  // a piece larger than any item and any room
+  for (size_t room : {size_t{1}, size_t{16}, size_t{1} << 20, size_t{64} << 20}) {
+    SCOPED_TRACE(room);
+    Recorder recorder;
+    WatcherThread watcher(recorder, room);
+    for (size_t at = 0; at < expected.size();) {
+      size_t end = expected.find('|', at);
+      if (end == at) {
+        watcher.Restart();
+        ++at;
+        continue;
+      }
+      if (end == std::string::npos) end = expected.size();
+      size_t n = std::min<size_t>(end - at, at % 7 == 0 ? 5 : 3 << 20);
+      watcher.Add(expected.data() + at, n);
+      at += n;
+    }
+    watcher.Drain();
+    EXPECT_EQ(recorder.seen, expected);
+  }
+}
+
+}  // namespace
+}  // namespace brivo
