@@ -8,6 +8,7 @@
 #include "components/screen_fitters.h"
 #include "engine/audio.h"
 #include "engine/log.h"
+#include "engine/touch_answer.h"
 #include "backends/sdl/sdl_backend.h"
 #include "backends/sdl/sdl_mixer.h"
 #include "backends/browser/html_video.h"
@@ -20,12 +21,22 @@ EM_ASYNC_JS(void, brivo_wait_next_frame, (), {
   await new Promise((resolve) => requestAnimationFrame(resolve));
 });
 
+// What bench/web reads of the frames: how many were drawn, and when a press was first drawn.
+EM_JS(void, brivo_frame_shown, (int drawn, int press_shown), {
+  var f = Module.brivoFrames || (Module.brivoFrames = { drawn: 0, kept: 0, pressedAt: 0 });
+  if (drawn) f.drawn++; else f.kept++;
+  if (press_shown) f.pressedAt = performance.now();
+});
+
 class WebAppBackend : public Backend {
  public:
   void PumpEvents() override { sdl::SdlBackend::Get().PumpEvents(); }
   void Draw() override {
     web::ReportFullscreenArea();
     sdl::SdlBackend::Get().Present();
+    const bool pressed = TouchAnswer::Get().pressed() != nullptr;
+    brivo_frame_shown(1, pressed && !was_pressed_);
+    was_pressed_ = pressed;
     brivo_wait_next_frame();
   }
   void Screenshot(const std::string& path) override {
@@ -38,6 +49,9 @@ class WebAppBackend : public Backend {
     SetMixer(std::make_unique<RecordingMixer>());
     sdl::SdlBackend::Get().Shutdown();
   }
+
+ private:
+  bool was_pressed_ = false;
 };
 
 }  // namespace
