@@ -7,6 +7,8 @@
 #include "app/web/fullscreen_area.h"
 #include "components/screen_fitters.h"
 #include "engine/audio.h"
+#include "engine/draw.h"
+#include "engine/draw_list_memo.h"
 #include "engine/log.h"
 #include "engine/touch_answer.h"
 #include "backends/sdl/sdl_backend.h"
@@ -33,10 +35,19 @@ class WebAppBackend : public Backend {
   void PumpEvents() override { sdl::SdlBackend::Get().PumpEvents(); }
   void Draw() override {
     web::ReportFullscreenArea();
-    sdl::SdlBackend::Get().Present();
-    const bool pressed = TouchAnswer::Get().pressed() != nullptr;
-    brivo_frame_shown(1, pressed && !was_pressed_);
-    was_pressed_ = pressed;
+    // The canvas keeps its last picture on show: a frame that would only repeat it is not
+    // drawn, so a screen waiting for a touch leaves the device's CPU and GPU alone.
+    sdl::SdlBackend& sdl = sdl::SdlBackend::Get();
+    std::vector<DrawCommand> list = BuildDrawList();
+    const int w = sdl.renderer().width(), h = sdl.renderer().height();
+    const bool changed = shown_.Changed(list, w, h);
+    if (changed) {
+      sdl.Present(list);
+      shown_.Keep(std::move(list), w, h);
+    }
+    const bool pressed = changed && TouchAnswer::Get().pressed() != nullptr;
+    brivo_frame_shown(changed, pressed && !was_pressed_);
+    if (changed) was_pressed_ = pressed;
     brivo_wait_next_frame();
   }
   void Screenshot(const std::string& path) override {
@@ -51,6 +62,7 @@ class WebAppBackend : public Backend {
   }
 
  private:
+  DrawListMemo shown_;
   bool was_pressed_ = false;
 };
 

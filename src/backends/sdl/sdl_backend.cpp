@@ -168,7 +168,12 @@ std::string SdlBackend::NextScreenshotPath() const {
 
 void SdlBackend::Present() {
   if (!window_ || !renderer_) return;
-  renderer_->Draw(BuildDrawList());
+  Present(BuildDrawList());
+}
+
+void SdlBackend::Present(const std::vector<DrawCommand>& list) {
+  if (!window_ || !renderer_) return;
+  renderer_->Draw(list);
   if (screenshot_requested_) {
     screenshot_requested_ = false;
     std::error_code ec;
