@@ -21,11 +21,12 @@ const TOURS = Number(process.env.BRIVO_BENCH_TOURS || RUNS);
 // and the animation frame that shows it, every animation frame's time, the frames in which
 // WebGL drew at all, the touches' times, and the app's log lines with the page's clock.
 const HOOKS = () => {
-  const b = (window.__bench = { firstDraw: null, firstFrame: null, frames: [], drawn: [], touches: [], log: [] });
+  const b = (window.__bench = { firstDraw: null, firstFrame: null, frames: [], ran: [], drawn: [], touches: [], log: [] });
   let drewInFrame = false;
   const raf = window.requestAnimationFrame.bind(window);
   window.requestAnimationFrame = (cb) => raf((t) => {
     b.frames.push(t);
+    b.ran.push(performance.now());  // after the frame's input events
     if (drewInFrame) b.drawn.push(t);
     drewInFrame = false;
     cb(t);
@@ -202,7 +203,7 @@ async function touchToPressed(tab, x, y) {
     const app = typeof Module !== 'undefined' && Module.brivoFrames;
     if (t === undefined || !app || !(app.pressedAt > t)) return null;
     const drawn = app.pressedAt;
-    return { frames: b.frames.filter((f) => f > t && f <= drawn).length, ms: drawn - t };
+    return { frames: b.ran.filter((f) => f > t && f <= drawn).length, ms: drawn - t };
   }, before);
   await tab.move(960, 1040);  // slid off: nothing chosen
   await tab.up();
@@ -213,15 +214,16 @@ async function touchToPressed(tab, x, y) {
 async function videoQuality(tab) {
   return tab.page.evaluate(() => {
     const t = typeof Module !== 'undefined' && Module.brivoVideo;
-    let dropped = 0, total = 0;
+    let dropped = 0, total = 0, presented = 0;
     if (t) for (const k in t.items) {
       const v = t.items[k].v;
       if (!v || !v.getVideoPlaybackQuality) continue;
       const q = v.getVideoPlaybackQuality();
       dropped += q.droppedVideoFrames;
       total += q.totalVideoFrames;
+      presented += t.items[k].presented;
     }
-    return { dropped, total };
+    return { dropped, total, presented };
   });
 }
 
@@ -303,7 +305,7 @@ async function screens(rate, tour) {
   const v1 = await videoQuality(tab);
   const mem = rate === 1 ? await rendererMemory(tab) : null;
   await tab.close();
-  return { rows, mem, press, video: { dropped: v1.dropped - v0.dropped, total: v1.total - v0.total } };
+  return { rows, mem, press, video: { dropped: v1.dropped - v0.dropped, total: v1.total - v0.total, presented: v1.presented - v0.presented } };
 }
 
 // The empty program at `rate`: its memory, and a page doing nothing but asking for frames.
@@ -328,7 +330,8 @@ function mergeTours(tours) {
     rows[name] = { median: of('median'), p99: of('p99'), fps: of('fps'), drawn: of('drawn'), cpu: of('cpu'), gpuCpu: of('gpuCpu') };
   }
   const press = { frames: median(tours.map((t) => t.press.frames)), ms: median(tours.map((t) => t.press.ms)) };
-  const video = { dropped: median(tours.map((t) => t.video.dropped)), total: median(tours.map((t) => t.video.total)) };
+  const video = { dropped: median(tours.map((t) => t.video.dropped)), total: median(tours.map((t) => t.video.total)),
+                  presented: median(tours.map((t) => t.video.presented)) };
   return { rows, press, video, mem: tours[0].mem };
 }
 
@@ -385,7 +388,7 @@ async function main() {
   row('Touch to pressed, home', (r) => [Number.isFinite(r.sc.press.frames) ? `${r.sc.press.frames} frames` : 'n/a', '', ms(r.sc.press.ms)],
     'animation frames from the touch on the play button to the first frame drawn with it pressed, the touch\'s own counting 1; time in the third column');
   row('Video, question playing', (r) => [`${r.sc.video.dropped} dropped`, `${r.sc.video.total} decoded`, r.sc.video.total ? `${(100 * r.sc.video.dropped / r.sc.video.total).toFixed(1)} %` : 'n/a'],
-    'the browser\'s own count (getVideoPlaybackQuality) over the quiz\'s video elements in the 8 s window');
+    `the browser's own count (getVideoPlaybackQuality) over the quiz's video elements in the 8 s window; pictures the app was handed (frame callbacks): ${RATES.map((x) => byRate[x].sc.video.presented).join(' / ')}`);
   const r1 = byRate[RATES[0]];
   if (r1.sc.mem) {
     const m = r1.sc.mem, e = r1.empty.mem;
