@@ -23,6 +23,20 @@ EM_ASYNC_JS(void, brivo_wait_next_frame, (), {
   await new Promise((resolve) => requestAnimationFrame(resolve));
 });
 
+// Whether the canvas may have lost its picture since the last frame (the page hidden and
+// shown again, the WebGL context restored): the next frame is drawn whatever it holds.
+EM_JS(int, brivo_canvas_maybe_lost, (), {
+  if (!Module.brivoLost) {
+    Module.brivoLost = { again: 0 };
+    var lost = function() { Module.brivoLost.again = 1; };
+    document.addEventListener("visibilitychange", lost);
+    if (Module.canvas) Module.canvas.addEventListener("webglcontextrestored", lost);
+  }
+  var again = Module.brivoLost.again;
+  Module.brivoLost.again = 0;
+  return again;
+});
+
 // What bench/web reads of the frames: how many were drawn, and when a press was first drawn.
 EM_JS(void, brivo_frame_shown, (int drawn, int press_shown), {
   var f = Module.brivoFrames || (Module.brivoFrames = { drawn: 0, kept: 0, pressedAt: 0 });
@@ -40,6 +54,7 @@ class WebAppBackend : public Backend {
     sdl::SdlBackend& sdl = sdl::SdlBackend::Get();
     std::vector<DrawCommand> list = BuildDrawList();
     const int w = sdl.renderer().width(), h = sdl.renderer().height();
+    if (brivo_canvas_maybe_lost()) shown_.Forget();
     const bool changed = shown_.Changed(list, w, h);
     if (changed) {
       sdl.Present(list);
