@@ -3,6 +3,7 @@
 # same way: download size, first drawn frame (cold, warm), frame time per screen, tab memory.
 #   bash bench/web/run.sh [RUNS]     (after bash scripts/web.sh --build-only)
 #   WEB_APP_DIR  the browser build (default build/web/app); PORT (default 8090; PORT+1 too)
+#   BRIVO_BENCH_RATES (default 1,4,6), BRIVO_BENCH_TOURS: CPU throttle rates, tours per rate
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 APP=${WEB_APP_DIR:-build/web/app}

@@ -19,6 +19,7 @@ class Backend {
  public:
   struct Hooks {
     std::function<void()> before_present;  // the browser: report the fullscreen area
+    std::function<void()> present;         // instead of drawing every frame (the browser's)
     std::function<void()> after_present;   // the browser: hand control back to the page
     std::function<void()> before_shutdown;  // the platform's own voices stop
   };

@@ -21,7 +21,10 @@ void Backend::PumpEvents() { sdl_.PumpEvents(); }
 
 void Backend::Draw() {
   if (hooks_.before_present) hooks_.before_present();
-  sdl_.Present();
+  if (hooks_.present)
+    hooks_.present();
+  else
+    sdl_.Present();
   if (hooks_.after_present) hooks_.after_present();
 }
 

@@ -73,8 +73,10 @@ std::map<std::string, FolderMirror::Seen> FolderMirror::Scan() const {
   if (!fs::is_directory(folder_, ec)) return out;
   for (fs::recursive_directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
     if (!it->is_regular_file(ec)) continue;
-    std::string rel = fs::relative(it->path(), folder_, ec).generic_string();
-    if (ec || !IsMirrorKey(rel) || (keep_ && !keep_(rel))) continue;
+    // The walk's paths start with the folder as given: no need to resolve links (a look-up
+    // per part of each path, every frame in the browser).
+    std::string rel = it->path().lexically_relative(folder_).generic_string();
+    if (!IsMirrorKey(rel) || (keep_ && !keep_(rel))) continue;
     Seen s;
     s.size = static_cast<uint64_t>(it->file_size(ec));
     s.time = static_cast<int64_t>(it->last_write_time(ec).time_since_epoch().count());

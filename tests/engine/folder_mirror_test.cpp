@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "engine/files.h"
 #include "engine/folder_mirror.h"
@@ -58,6 +60,29 @@ TEST(FolderMirror, AFileAlreadyInTheFolderGoesOutWithTheFirstSync) {
   ASSERT_TRUE(mirror.Restore(&error)) << error;
   ASSERT_TRUE(mirror.Sync(&error)) << error;
   EXPECT_EQ(store.entries, (std::map<std::string, std::string>{{"completed.xml", "here"}, {"profiles.xml", "list"}}));
+}
+
+// The keys are the files' paths under the folder however the folder is written: with a
+// trailing slash, a "." part, or through a link to it.
+TEST(FolderMirror, KeysDoNotDependOnHowTheFolderIsNamed) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.File("data/profiles/2"));
+  dir.Write("data/completed.xml", "stars");
+  dir.Write("data/profiles/2/completed.xml", "two");
+  std::error_code ec;
+  std::filesystem::create_directory_symlink(dir.File("data"), dir.File("link"), ec);
+  std::vector<std::string> names = {dir.File("data"), dir.File("data") + "/", dir.path() + "/./data"};
+  if (!ec) names.push_back(dir.File("link"));
+  for (const std::string& name : names) {
+    MemoryFileStore store;
+    FolderMirror mirror(name, store, NotTemp, true);
+    std::string error;
+    ASSERT_TRUE(mirror.Restore(&error)) << name << ": " << error;
+    ASSERT_TRUE(mirror.Sync(&error)) << name << ": " << error;
+    EXPECT_EQ(store.entries, (std::map<std::string, std::string>{{"completed.xml", "stars"},
+                                                                  {"profiles/2/completed.xml", "two"}}))
+        << name;
+  }
 }
 
 TEST(FolderMirror, AStoreThatCouldNotBeReadIsNeverWrittenOver) {

@@ -8,7 +8,10 @@
 #include "components/screen_fitters.h"
 #include "engine/audio.h"
 #include "engine/engine_context.h"
+#include "engine/draw.h"
+#include "engine/draw_list_memo.h"
 #include "engine/log.h"
+#include "engine/touch_answer.h"
 #include "backends/sdl/sdl_backend.h"
 #include "backends/sdl/sdl_mixer.h"
 #include "backends/browser/html_video.h"
@@ -20,6 +23,51 @@ namespace {
 EM_ASYNC_JS(void, brivo_wait_next_frame, (), {
   await new Promise((resolve) => requestAnimationFrame(resolve));
 });
+
+// Whether the canvas may have lost its picture since the last frame (the page hidden and
+// shown again, the WebGL context restored): the next frame is drawn whatever it holds.
+EM_JS(int, brivo_canvas_maybe_lost, (), {
+  if (!Module.brivoLost) {
+    Module.brivoLost = { again: 0 };
+    var lost = function() { Module.brivoLost.again = 1; };
+    document.addEventListener("visibilitychange", lost);
+    if (Module.canvas) Module.canvas.addEventListener("webglcontextrestored", lost);
+  }
+  var again = Module.brivoLost.again;
+  Module.brivoLost.again = 0;
+  return again;
+});
+
+// What bench/web reads of the frames: how many were drawn, and when a press was first drawn.
+EM_JS(void, brivo_frame_shown, (int drawn, int press_shown), {
+  var f = Module.brivoFrames || (Module.brivoFrames = { drawn: 0, kept: 0, pressedAt: 0 });
+  if (drawn) f.drawn++; else f.kept++;
+  if (press_shown) f.pressedAt = performance.now();
+});
+
+// The canvas keeps its last picture on show: a frame that would only repeat it is not
+// drawn, so a screen waiting for a touch leaves the device's CPU and GPU alone.
+class ChangedFramesOnly {
+ public:
+  void Present(EngineContext& engine) {
+    sdl::SdlBackend& sdl = sdl::SdlBackend::Of(engine);
+    std::vector<DrawCommand> list = BuildDrawList(engine.scenes);
+    const int w = sdl.renderer().width(), h = sdl.renderer().height();
+    if (brivo_canvas_maybe_lost()) shown_.Forget();
+    const bool changed = shown_.Changed(list, w, h);
+    if (changed) {
+      sdl.Present(list);
+      shown_.Keep(std::move(list), w, h);
+    }
+    const bool pressed = changed && TouchAnswer::Of(engine).pressed() != nullptr;
+    brivo_frame_shown(changed, pressed && !was_pressed_);
+    if (changed) was_pressed_ = pressed;
+  }
+
+ private:
+  DrawListMemo shown_;
+  bool was_pressed_ = false;
+};
 
 }  // namespace
 
@@ -45,6 +93,8 @@ std::unique_ptr<Backend> MakeBackend(const AppOptions& o, bool* headless) {
   // The canvas is shown when control goes back to the page, after every frame (Asyncify).
   Backend::Hooks hooks;
   hooks.before_present = [] { web::ReportFullscreenArea(); };
+  auto frames = std::make_shared<ChangedFramesOnly>();
+  hooks.present = [&engine, frames] { frames->Present(engine); };
   hooks.after_present = [] { brivo_wait_next_frame(); };
   return std::make_unique<Backend>(engine, std::move(hooks));
 }

@@ -5,6 +5,7 @@
 #include <emscripten.h>
 
 #include <string>
+#include <string_view>
 
 #include "app/app.h"
 #include "app/web/progress_files.h"
@@ -26,6 +27,19 @@ bool KeepData(const std::string& rel) { return rel.find(".tmp-") == std::string:
 // Checked packs and their signatures, by the cache's own names; never a partial transfer.
 bool KeepPack(const std::string& rel) { return EndsWith(rel, ".pack") || EndsWith(rel, ".sig"); }
 
+// The log's lines go to the console a line at a time: through stderr each character is a
+// call into the page's script, which cost a tracing finger a tenth of every frame.
+EM_JS(void, brivo_console_line, (const char* text, int size), {
+  var line = UTF8ToString(text, size);
+  if (Module.printErr) Module.printErr(line);
+  else console.warn(line);
+});
+
+void LogToConsole() {
+  brivo::Log::SetStderr(false);
+  brivo::Log::AddSink([](std::string_view line) { brivo_console_line(line.data(), static_cast<int>(line.size())); });
+}
+
 void Restore(brivo::FolderMirror& mirror, const char* what) {
   std::string error;
   const double start = emscripten_get_now();
@@ -39,6 +53,7 @@ void Restore(brivo::FolderMirror& mirror, const char* what) {
 }  // namespace
 
 int main() {
+  LogToConsole();
   brivo::AppOptions o;
   o.resource_roots = {"/assets", "/resources"};
   o.content_url = "./";
@@ -58,6 +73,7 @@ int main() {
   // folders, the corner's progress file, the intro waiting for a touch (sound may start
   // only after one).
   brivo::EngineContext engine;
+  LogToConsole();  // the run's own log
   brivo::SetFileWriter(std::make_shared<brivo::web::MirroredFileWriter>(std::vector<brivo::FolderMirror*>{&data, &packs}));
   brivo::web::InstallProgressFileAccess();
   brivo::HomeScreen::wait_for_first_touch() = true;

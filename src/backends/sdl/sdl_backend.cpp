@@ -166,7 +166,12 @@ std::string SdlBackend::NextScreenshotPath() const {
 
 void SdlBackend::Present() {
   if (!window_ || !renderer_) return;
-  renderer_->Draw(BuildDrawList(engine_.scenes));
+  Present(BuildDrawList(engine_.scenes));
+}
+
+void SdlBackend::Present(const std::vector<DrawCommand>& list) {
+  if (!window_ || !renderer_) return;
+  renderer_->Draw(list);
   if (screenshot_requested_) {
     screenshot_requested_ = false;
     std::error_code ec;

@@ -16,6 +16,7 @@
 // software surface and writes a PNG. In a window, F12 writes one into the screenshot folder.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/assets.h"
 #include "backends/sdl/input_adapter.h"
@@ -66,6 +67,8 @@ class SdlBackend {
   // End of frame: draws the engine's scenes and shows it; writes a screenshot after F12.
   // Headless: nothing (see Screenshot).
   void Present();
+  // The same with a draw list the caller built already.
+  void Present(const std::vector<DrawCommand>& list);
   // Draws the current scene and writes it as PNG (window or headless).
   bool Screenshot(const std::string& path);
 
