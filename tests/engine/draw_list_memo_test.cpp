@@ -120,7 +120,7 @@ TEST_F(DrawListMemoScreen, AStillScreenRepeatsAndAPressDrawsAtOnce) {
   DrawListMemo memo;
   std::vector<bool> drawn;
   FrameLoop::Get().draw = [&] {
-    std::vector<DrawCommand> list = BuildDrawList();
+    std::vector<DrawCommand> list = BuildDrawList(engine_.scenes);
     drawn.push_back(memo.Changed(list, 1920, 1080));
     if (drawn.back()) memo.Keep(std::move(list), 1920, 1080);
   };
