@@ -172,13 +172,15 @@ struct FfmpegVideoSource::Impl final : ff::StreamDecoder::Sink {
   }
 
   void Deliver(const AVFrame* frame, int64_t index) {
-    int max_w, max_h;
+    int max_w, max_h, exact_w, exact_h;
     {
       std::lock_guard lock(m);
       max_w = max_width;
       max_h = max_height;
+      exact_w = exact_width;
+      exact_h = exact_height;
     }
-    auto picture = decoder->Convert(frame, index, max_w, max_h);
+    auto picture = decoder->Convert(frame, index, max_w, max_h, exact_w, exact_h);
     if (!picture) return;
     std::unique_lock lock(m);
     wake_worker.wait(lock, [&] { return quit || !Current() || HasRoom(); });
@@ -228,6 +230,7 @@ struct FfmpegVideoSource::Impl final : ff::StreamDecoder::Sink {
   int64_t skipped_index = -1;  // newest frame decoded but not (yet) queued
   int depth = 1;
   int max_width = 0, max_height = 0;  // pictures bigger than this come scaled down
+  int exact_width = 0, exact_height = 0;  // or, when set, at this size
   double audio_from = 0;  // negative: the frame rate is not known yet; taken from seek_to
   std::deque<std::shared_ptr<VideoFrame>> queue;
   std::string decode_error;
@@ -373,6 +376,15 @@ void FfmpegVideoSource::LimitPictureSize(int width, int height) {
   std::lock_guard lock(impl_->m);
   impl_->max_width = std::max(width, 0);
   impl_->max_height = std::max(height, 0);
+}
+
+void FfmpegVideoSource::ScalePicturesTo(int width, int height) {
+  // Bounded as a picture a screen shows: a wrong size asks for no huge buffers.
+  constexpr int kMaxSide = 8192;
+  const bool valid = width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide;
+  std::lock_guard lock(impl_->m);
+  impl_->exact_width = valid ? width : 0;
+  impl_->exact_height = valid ? height : 0;
 }
 
 void FfmpegVideoSource::SetQueueDepth(int frames) {

@@ -81,6 +81,9 @@ struct SpriteTexture {
   bool opaque = false;  // no transparent pixel: drawn without blending when untinted by alpha
   uint64_t uploaded = 0;  // renderer frame of the last upload
   uint64_t copied_new = 0;  // frame a copy was made in as soon as the picture was uploaded
+  // Software renderer, video: the size it was last scaled to as drawn, and in which frame.
+  int scaled_w = 0, scaled_h = 0;
+  uint64_t scaled_frame = 0;
 
   // Software renderer: copies already scaled to sizes the sprite keeps being drawn at, with
   // its tint baked in, as an unscaled, unmodulated blit costs a fraction of a scaled, tinted
@@ -511,6 +514,7 @@ void Renderer::DrawImage(const DrawCommand& c) {
     if (col.a == 0 || d.w <= 0 || d.h <= 0) return;
     // A picture that changes every few frames (video) is scaled as it is drawn: a copy
     // would be made and thrown away with each new picture.
+    if (c.sprite->streaming()) AskForDrawnSize(*c.sprite, *tex, d.w, d.h);
     bool baked = false;
     SDL_Texture* use = c.sprite->streaming() ? nullptr : ScaledVariant(*tex, d.w, d.h, col, &baked);
     if (!use) {
@@ -524,6 +528,22 @@ void Renderer::DrawImage(const DrawCommand& c) {
     return;
   }
   DrawQuad(*core_, tex->tex, px, c.color, tex->opaque);
+}
+
+void Renderer::AskForDrawnSize(const Sprite& s, SpriteTexture& st, int w, int h) {
+  // Scaling a video picture as it is drawn costs a frame more than the rest of a busy screen;
+  // its player can deliver it at the drawn size instead, scaled on its decoder's thread. Asked
+  // only for a size that held for two frames (not while the picture grows or shrinks), and
+  // never beyond the output: a picture zoomed past the screen is clipped anyway.
+  auto* target = dynamic_cast<const RenderTexture*>(&s);
+  if (!target || (w == st.w && h == st.h)) return;
+  const bool steady = st.scaled_w == w && st.scaled_h == h && st.scaled_frame + 1 == core_->frame;
+  st.scaled_w = w;
+  st.scaled_h = h;
+  st.scaled_frame = core_->frame;
+  if (!steady || w > core_->map.width || h > core_->map.height) return;
+  target->cpu_scaled_width = w;
+  target->cpu_scaled_height = h;
 }
 
 SDL_Texture* Renderer::ScaledVariant(SpriteTexture& st, int w, int h, const SDL_Color& tint, bool* baked) {

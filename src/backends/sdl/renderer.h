@@ -84,6 +84,8 @@ class Renderer {
   // says whether the copy carries the tint.
   SDL_Texture* ScaledVariant(SpriteTexture& st, int w, int h, const SDL_Color& tint, bool* baked);
   SDL_Texture* MakeVariant(SpriteTexture& st, int w, int h, const SDL_Color& tint, uint32_t key);
+  // A video picture scaled as it is drawn: tells its player the size to deliver instead.
+  void AskForDrawnSize(const Sprite& s, SpriteTexture& st, int w, int h);
 
   std::shared_ptr<Core> core_;
   bool software_ = false;

@@ -218,6 +218,28 @@ TEST_F(FfmpegSource, PicturesComeScaledDownToWhereTheyAreDrawn) {
   }
 }
 
+// Asked for the size a renderer that scales on the CPU draws at, the source delivers exactly
+// that size, larger or smaller than the clip and in any aspect, the same frame; a size no
+// screen has falls back to the bound.
+TEST_F(FfmpegSource, PicturesComeAtTheSizeTheyAreScaledToWhenAsked) {
+  struct Case {
+    int exact_w, exact_h, w, h;
+  };
+  for (Case c : {Case{320, 240, 320, 240}, Case{100, 30, 100, 30}, Case{0, 0, 80, 60}, Case{100000, 10, 80, 60},
+                 Case{-5, 40, 80, 60}}) {
+    SCOPED_TRACE(testing::Message() << c.exact_w << "x" << c.exact_h);
+    auto s = FfmpegVideoSource::OpenMemoryInBackground(ClipBytes("plain.mp4"));
+    s->LimitPictureSize(80, 80);
+    s->ScalePicturesTo(c.exact_w, c.exact_h);
+    s->Start(17);
+    FrameLookup got = s->FrameFor(17, kWait);
+    ASSERT_TRUE(got.frame);
+    EXPECT_EQ(got.frame->width(), c.w);
+    EXPECT_EQ(got.frame->height(), c.h);
+    EXPECT_EQ(FrameNumberOf(*got.frame), 17);
+  }
+}
+
 // Opened in the background, the same inputs give a source at once that turns out unplayable:
 // it ends at once with the reason, and asking for frames never hangs.
 TEST_F(FfmpegSource, BadInputOpenedInTheBackgroundEndsWithAReason) {

@@ -332,6 +332,40 @@ TEST_F(RendererTest, NewPixelVersionIsUploadedAgainAndVideoNeedsNoConversion) {
   EXPECT_EQ(r->stats().scaled_copies, 0u) << "a changing picture is scaled as drawn, never copied";
 }
 
+// A video picture the software renderer scales as it draws asks its player for pictures of
+// the drawn size, in pixels, once that size held for two frames; never while it grows or
+// shrinks, never when drawn as it is, never beyond the output.
+TEST_F(RendererTest, VideoScaledAsDrawnAsksForItsDrawnSizeOnceSteady) {
+  struct Case {
+    const char* what;
+    int picture_w, picture_h;
+    std::vector<Vec2> sizes;  // design size in each frame drawn
+    int want_w, want_h;
+  };
+  const Case cases[] = {
+      {"one frame only", 8, 8, {{800, 450}}, 0, 0},
+      {"steady size", 8, 8, {{800, 450}, {800, 450}}, 400, 225},
+      {"growing", 8, 8, {{700, 400}, {800, 450}, {900, 500}}, 0, 0},
+      {"drawn as it is", 400, 225, {{800, 450}, {800, 450}, {800, 450}}, 0, 0},
+      {"past the output", 8, 8, {{4000, 450}, {4000, 450}}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    SceneObject* o = Add("Video", {960, 540}, c.sizes.front());
+    auto target = std::make_shared<RenderTexture>("video", c.picture_w, c.picture_h);
+    target->Upload(Solid(c.picture_w, c.picture_h, {255, 0, 0, 255}));
+    o->AddComponent<Image>()->sprite = target;
+    auto r = Renderer::Offscreen(960, 540);
+    for (Vec2 size : c.sizes) {
+      o->size = size;
+      r->Draw(BuildDrawList());
+    }
+    EXPECT_EQ(target->cpu_scaled_width, c.want_w);
+    EXPECT_EQ(target->cpu_scaled_height, c.want_h);
+  }
+}
+
 // A picture new to the software renderer (a new screen's) is copied at its drawn size at
 // once, and that first frame must look exactly as the direct scaled blit would: headless
 // screenshots stay what they were. Later frames reuse a copy with the tint in it.
