@@ -387,15 +387,48 @@ void Renderer::PrepareUploads(const std::vector<DrawCommand>& list) {
     }
 }
 
+bool Renderer::HiddenBehindVideo(const std::vector<DrawCommand>& list, size_t i, size_t to) const {
+  // A plain fill under a playing video (the quiz's frame behind its clip) is painted over
+  // in full by the opaque picture a few commands on: filling it first only costs time.
+  // Whatever lies between is painted over too, so the frame looks the same without it.
+  if (!software_) return false;
+  Vec2 px[4];
+  for (int k = 0; k < 4; k++) px[k] = core_->map.ToPixels(list[i].corners[k]);
+  AxisBox fill;
+  if (!AxisAligned(px, &fill)) return false;
+  constexpr size_t kLookAhead = 4;
+  for (size_t j = i + 1; j < to && j <= i + kLookAhead; j++) {
+    const DrawCommand& v = list[j];
+    if (v.kind != DrawCommand::Kind::Image || !v.sprite || !v.sprite->streaming()) continue;
+    const Pixels* p = v.sprite->pixels();
+    if (!Drawable(p) || !p->opaque || ToSdl(v.color).a != 255 || !HasArea(v)) continue;
+    Vec2 vp[4];
+    for (int k = 0; k < 4; k++) vp[k] = core_->map.ToPixels(v.corners[k]);
+    if (v.preserve_aspect) FitAspect(vp, static_cast<float>(p->width) / static_cast<float>(p->height));
+    AxisBox b;
+    if (!AxisAligned(vp, &b) || b.flip_h || b.flip_v) continue;
+    // The picture's whole pixels, as DrawImage rounds them, hold every pixel the fill touches.
+    const long x0 = std::lround(b.x), y0 = std::lround(b.y), x1 = std::lround(b.x + b.w), y1 = std::lround(b.y + b.h);
+    if (std::floor(fill.x) >= x0 && std::floor(fill.y) >= y0 && std::ceil(fill.x + fill.w) <= x1 &&
+        std::ceil(fill.y + fill.h) <= y1)
+      return true;
+  }
+  return false;
+}
+
 void Renderer::DrawCommands(const std::vector<DrawCommand>& list, size_t from, size_t to) {
   for (size_t i = from; i < to; i++) {
     const DrawCommand& c = list[i];
     switch (c.kind) {
       case DrawCommand::Kind::Image:
         if (c.sprite) DrawImage(c);
+        else if (HiddenBehindVideo(list, i, to)) stats_.hidden_fills++;
         else DrawRect(c);
         break;
-      case DrawCommand::Kind::Rect: DrawRect(c); break;
+      case DrawCommand::Kind::Rect:
+        if (HiddenBehindVideo(list, i, to)) stats_.hidden_fills++;
+        else DrawRect(c);
+        break;
       case DrawCommand::Kind::Text: DrawText(c); break;
       case DrawCommand::Kind::Line: DrawLine(c); break;
     }

@@ -24,6 +24,7 @@ struct RenderStats {
   uint64_t textures_uploaded = 0;  // sprite uploads (first use or a new version)
   uint64_t scaled_copies = 0;      // software renderer: pictures scaled once for reuse
   uint64_t layer_caches = 0;       // software renderer: unchanged leading layers drawn into a cache
+  uint64_t hidden_fills = 0;       // software renderer: fills left out under an opaque video picture
   size_t text_cache_entries = 0;
   size_t commands = 0;  // in the last frame
 };
@@ -75,6 +76,8 @@ class Renderer {
   void PrepareUploads(const std::vector<DrawCommand>& list);
   void DrawCommands(const std::vector<DrawCommand>& list, size_t from, size_t to);
   bool HasArea(const DrawCommand& c) const;  // covers pixels at all
+  // A plain fill that an opaque video picture among the next commands (before `to`) covers.
+  bool HiddenBehindVideo(const std::vector<DrawCommand>& list, size_t i, size_t to) const;
   void DrawImage(const DrawCommand& c);
   void DrawRect(const DrawCommand& c);
   void DrawText(const DrawCommand& c);

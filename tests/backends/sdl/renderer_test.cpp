@@ -366,6 +366,45 @@ TEST_F(RendererTest, VideoScaledAsDrawnAsksForItsDrawnSizeOnceSteady) {
   }
 }
 
+// A fill that an opaque video picture covers whole is left out, the frame the same; one the
+// picture leaves partly bare, or shows through, is drawn.
+TEST_F(RendererTest, FillUnderAnOpaqueVideoIsLeftOutOnlyWhenItCannotShow) {
+  struct Case {
+    const char* what;
+    Vec2 video_size;
+    float video_alpha;
+    bool opaque_picture;
+    uint64_t hidden;
+    Rgba at_centre, at_edge;  // the fill's centre and a point 10 px inside its left edge
+  };
+  const Case cases[] = {
+      {"covered", {800, 400}, 1, true, 1, {0, 0, 255, 255}, {0, 0, 255, 255}},
+      {"video narrower", {600, 400}, 1, true, 0, {0, 0, 255, 255}, {0, 255, 0, 255}},
+      {"video faded", {800, 400}, 0.5f, true, 0, {0, 128, 128, 255}, {0, 128, 128, 255}},
+      {"picture not known opaque", {800, 400}, 1, false, 0, {0, 0, 255, 255}, {0, 0, 255, 255}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    SceneObject* frame = Add("Frame", {960, 540}, {800, 400});
+    frame->AddComponent<Image>()->color = {0, 1, 0, 1};
+    SceneObject* video = Add("Video", {960, 540}, c.video_size);
+    auto target = std::make_shared<RenderTexture>("video", 8, 8);
+    Pixels p = Solid(8, 8, {0, 0, 255, 255});
+    p.opaque = c.opaque_picture;
+    target->Upload(std::move(p));
+    Image* img = video->AddComponent<Image>();
+    img->sprite = target;
+    img->color = {1, 1, 1, c.video_alpha};
+    auto r = Renderer::Offscreen(1920, 1080);
+    r->Draw(BuildDrawList());
+    EXPECT_EQ(r->stats().hidden_fills, c.hidden);
+    Pixels shot = r->ReadPixels();
+    EXPECT_TRUE(Near(AtDesign(shot, {960, 540}), c.at_centre));
+    EXPECT_TRUE(Near(AtDesign(shot, {570, 540}), c.at_edge));
+  }
+}
+
 // A picture new to the software renderer (a new screen's) is copied at its drawn size at
 // once, and that first frame must look exactly as the direct scaled blit would: headless
 // screenshots stay what they were. Later frames reuse a copy with the tint in it.
