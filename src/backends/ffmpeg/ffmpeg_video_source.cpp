@@ -11,6 +11,7 @@
 
 #include "backends/ffmpeg/audio_ring.h"
 #include "backends/ffmpeg/stream_decoder.h"
+#include "backends/ffmpeg/video_playback.h"
 
 namespace brivo {
 
@@ -57,11 +58,19 @@ struct FfmpegVideoSource::Impl final : ff::StreamDecoder::Sink {
     wake_consumer.notify_all();
   }
 
-  // The queue may hold `depth` frames, and one more while the consumer waits past its end:
+  // The depth asked for, in frames of the size delivered: pictures enlarged to where they are
+  // drawn are bigger than the clip the depth was chosen for, and queue no more bytes for it.
+  int EffectiveDepth() const {
+    if (exact_width <= 0 || depth <= 3) return depth;
+    const std::size_t frame = VideoFrame::StorageFor(exact_width, exact_height);
+    return static_cast<int>(std::clamp<std::size_t>(VideoPlayback::kPlayingQueueBytes / frame, 3,
+                                                    static_cast<std::size_t>(depth)));
+  }
+  // The queue may hold that many frames, and one more while the consumer waits past its end:
   // the frame kept at the front is older than the one wanted, and room must remain for it.
   bool HasRoom() const {
-    return queue.size() < static_cast<std::size_t>(depth) ||
-           (queue.size() == static_cast<std::size_t>(depth) && queue.back()->index() < target);
+    const auto room = static_cast<std::size_t>(EffectiveDepth());
+    return queue.size() < room || (queue.size() == room && queue.back()->index() < target);
   }
   bool Current() const { return active && generation == worker_generation; }
 
@@ -385,6 +394,11 @@ void FfmpegVideoSource::ScalePicturesTo(int width, int height) {
   std::lock_guard lock(impl_->m);
   impl_->exact_width = valid ? width : 0;
   impl_->exact_height = valid ? height : 0;
+}
+
+int FfmpegVideoSource::QueueDepth() const {
+  std::lock_guard lock(impl_->m);
+  return impl_->EffectiveDepth();
 }
 
 void FfmpegVideoSource::SetQueueDepth(int frames) {

@@ -7,6 +7,7 @@
 
 #include "media_clips.h"
 #include "backends/ffmpeg/ffmpeg_video_source.h"
+#include "backends/ffmpeg/video_playback.h"
 
 namespace brivo::test {
 namespace {
@@ -237,6 +238,25 @@ TEST_F(FfmpegSource, PicturesComeAtTheSizeTheyAreScaledToWhenAsked) {
     EXPECT_EQ(got.frame->width(), c.w);
     EXPECT_EQ(got.frame->height(), c.h);
     EXPECT_EQ(FrameNumberOf(*got.frame), 17);
+  }
+}
+
+// Pictures enlarged to where they are drawn queue no more bytes ahead than the clip's own
+// would: a small clip drawn full screen holds fewer frames, never fewer than three.
+TEST_F(FfmpegSource, EnlargedPicturesQueueNoMoreBytesAhead) {
+  struct Case {
+    int exact_w, exact_h, depth, want;
+  };
+  const int fit = static_cast<int>(VideoPlayback::kPlayingQueueBytes / VideoFrame::StorageFor(1280, 720));
+  ASSERT_GT(fit, 3);
+  ASSERT_LT(fit, 8);
+  for (Case c : {Case{0, 0, 8, 8}, Case{320, 240, 8, 8}, Case{1280, 720, 8, fit},
+                 Case{7680, 4320, 8, 3}, Case{7680, 4320, 1, 1}}) {
+    SCOPED_TRACE(testing::Message() << c.exact_w << "x" << c.exact_h << " depth " << c.depth);
+    auto s = FfmpegVideoSource::OpenMemoryInBackground(ClipBytes("plain.mp4"));
+    s->SetQueueDepth(c.depth);
+    s->ScalePicturesTo(c.exact_w, c.exact_h);
+    EXPECT_EQ(s->QueueDepth(), c.want);
   }
 }
 
