@@ -497,12 +497,13 @@ def goal_rows(t, results, app):
             return None, None
         return counter(b, "ours_ms"), counter(b, "cli_ms")
     for what, arg, mode, goal in (("Decode 1080p H.264, speed of ffmpeg (default threads) / ours", 1, 0, 0.8),
+                                  ("Decode 1080p H.264, speed of ffmpeg (our decoding threads) / ours", 1, 3, 1.0),
                                   ("Decode 640×360, speed of ffmpeg -threads 1 / ours", 2, 1, 0.9)):
         ours, cli = decode(arg, mode)
         t.row(what, ms(ours), "", f"ffmpeg {ms(cli)}", ratio(cli, ours),
               f"goal ≥ {goal:g}× (above 1: we decode faster); whole 8 s clip, the command line's rtime")
     for what, key, goal_mb in (("Quiz with 8 prepared players, window", "Memory", 200),
-                               ("Quiz with 8 prepared players, window, 1080p clips", "Memory1080", 250)):
+                               ("Quiz with 8 prepared players, window, 1080p clips", "Memory1080", 200)):
         runs = app.get("mem_window") or app.get("mem_headless") or {}
         mode = "window" if app.get("mem_window") else "headless"
         r = runs.get(key)
@@ -681,7 +682,8 @@ def media_rows(t, r):
             ft = counter(b, "frame_time")
             t.row(f"Decode + RGBA per frame, {size}", ms(ft * 1e3 if ft else None), f"{ms(time_ms(b))} whole clip",
                   f"{1000 / 25:.0f} ms per frame at 25 fps", ratio(ft * 1e3 if ft else None, 40.0), "mean of 3 clips")
-    modes = {0: "ffmpeg default threads", 1: "ffmpeg -threads 1", 2: "ffmpeg -threads 1 -pix_fmt rgba"}
+    modes = {0: "ffmpeg default threads", 1: "ffmpeg -threads 1", 2: "ffmpeg -threads 1 -pix_fmt rgba",
+             3: "ffmpeg with our decoding threads"}
     for arg, size in ((0, "854×480"), (1, "1920×1080"), (2, "640×360")):
         for m, what in modes.items():
             b = r.find(rf"^BM_SpeedAgainstCommandLine/{arg}/{m}/")

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "backends/ffmpeg/av_input.h"
 #include "backends/ffmpeg/ffmpeg_backend.h"
 #include "backends/ffmpeg/ffmpeg_video_source.h"
 #include "backends/ffmpeg/video_playback.h"
@@ -109,12 +110,15 @@ double CliSeconds(const std::string& path, const std::string& input_options,
 }
 
 // range(1): 0 the command line as it comes (all cores, frame threads), 1 one thread,
-// 2 one thread and conversion to RGBA as ours does. ours_per_cli > 1: we are slower.
+// 2 one thread and conversion to RGBA as ours does, 3 as many decoding threads as ours
+// uses for that clip. ours_per_cli > 1: we are slower.
 void BM_SpeedAgainstCommandLine(benchmark::State& state) {
   if (!Ready(state)) return;
   const std::string name = ClipName(state.range(0));
-  const char* input_options[] = {"", "-threads 1", "-threads 1"};
-  const char* output_options[] = {"", "", "-pix_fmt rgba"};
+  const int sizes[][2] = {{854, 480}, {1920, 1080}, {640, 360}};
+  const int ours_threads = brivo::ff::VideoDecoderThreads(sizes[state.range(0)][0], sizes[state.range(0)][1]);
+  const std::string input_options[] = {"", "-threads 1", "-threads 1", "-threads " + std::to_string(ours_threads)};
+  const char* output_options[] = {"", "", "-pix_fmt rgba", ""};
   auto bytes = TheClips().Bytes(name);
   double ours = 0, cli = 0;
   for (auto _ : state) {
@@ -133,11 +137,12 @@ void BM_SpeedAgainstCommandLine(benchmark::State& state) {
   state.counters["ours_ms"] = ours / n * 1e3;
   state.counters["cli_ms"] = cli / n * 1e3;
   state.counters["ours_per_cli"] = ours / cli;
-  const char* modes[] = {"cli default threads", "cli 1 thread", "cli 1 thread + rgba"};
+  const std::string modes[] = {"cli default threads", "cli 1 thread", "cli 1 thread + rgba",
+                               "cli " + std::to_string(ours_threads) + " threads, as ours"};
   state.SetLabel(std::string(SizeName(state.range(0))) + ", " + modes[state.range(1)]);
 }
 BENCHMARK(BM_SpeedAgainstCommandLine)
-    ->ArgsProduct({{0, 1, 2}, {0, 1, 2}})
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);

@@ -86,6 +86,10 @@ class RenderTexture : public Sprite {
   bool Refill(const std::function<bool(Pixels&)>& fill) { return RefillPixels(fill); }
   bool streaming() const override { return true; }
   void Clear();  // discards the contents: transparent
+  // The size in pixels a renderer that scales on the CPU last drew this picture at, when
+  // not its own (0 x 0: none). A player fed pictures of that size has them copied, not
+  // scaled, in every frame drawn.
+  mutable int cpu_scaled_width = 0, cpu_scaled_height = 0;
 };
 
 struct PcmData {

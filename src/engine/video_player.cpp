@@ -122,6 +122,7 @@ void VideoPlayer::SetClip(std::shared_ptr<VideoClip> c) {
   clip_ = std::move(c);
   backend_.reset();
   shown_frame_ = -1;
+  scaled_w_ = scaled_h_ = 0;
   open_checked_ = open_failed_ = false;
   if (!clip_ || clip_->released()) return;
   std::unique_ptr<VideoBackend> b;
@@ -197,6 +198,12 @@ void VideoPlayer::ShowPicture() {
 
 void VideoPlayer::Update() {
   if (!backend_) return;
+  if (targetTexture &&
+      (targetTexture->cpu_scaled_width != scaled_w_ || targetTexture->cpu_scaled_height != scaled_h_)) {
+    scaled_w_ = targetTexture->cpu_scaled_width;
+    scaled_h_ = targetTexture->cpu_scaled_height;
+    backend_->ScalePicturesTo(scaled_w_, scaled_h_);
+  }
   auto step = backend_->Update(engine().clock.NowSeconds());
   // A seek on a paused player changes the frame without playing.
   if (step.frame_changed || backend_->FrameIndex() != shown_frame_) ShowPicture();

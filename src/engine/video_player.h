@@ -45,6 +45,10 @@ class VideoBackend {
   // Where the picture is drawn: a backend may deliver pictures bigger than this scaled down
   // (aspect kept). Never larger pictures than the clip's own. 0 x 0: no bound.
   virtual void LimitPictureSize(int /*width*/, int /*height*/) {}
+  // Where a renderer that scales on the CPU draws the picture, in pixels: a backend may
+  // deliver pictures of exactly that size, scaled while they are converted, so a frame
+  // drawn copies them instead of scaling them. 0 x 0: LimitPictureSize's rule again.
+  virtual void ScalePicturesTo(int /*width*/, int /*height*/) {}
 };
 
 // The backend for clips made for tests (synthetic_length / synthetic_fps, or a file holding
@@ -105,6 +109,7 @@ class VideoPlayer : public ComponentOf<VideoPlayer> {
   std::shared_ptr<VideoClip> clip_;
   std::unique_ptr<VideoBackend> backend_;
   int64_t shown_frame_ = -1;  // the frame whose picture the target holds
+  int scaled_w_ = 0, scaled_h_ = 0;  // the size last passed to ScalePicturesTo
   // What HasClip learnt of a background open; the backend itself plays nothing after one
   // that failed.
   mutable bool open_checked_ = false;

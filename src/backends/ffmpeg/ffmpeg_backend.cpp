@@ -33,6 +33,7 @@ class FfmpegVideoBackend : public VideoBackend {
     auto source = FfmpegVideoSource::OpenMemoryInBackground(clip->bytes());
     source_ = source.get();
     if (max_width_ > 0) source_->LimitPictureSize(max_width_, max_height_);
+    if (exact_width_ > 0) source_->ScalePicturesTo(exact_width_, exact_height_);
     playback_.SetClip(std::move(source));
     return true;
   }
@@ -40,6 +41,11 @@ class FfmpegVideoBackend : public VideoBackend {
     max_width_ = width;
     max_height_ = height;
     if (source_) source_->LimitPictureSize(width, height);
+  }
+  void ScalePicturesTo(int width, int height) override {
+    exact_width_ = width;
+    exact_height_ = height;
+    if (source_) source_->ScalePicturesTo(width, height);
   }
   bool OpenFailed(std::string* error) override {
     const VideoSource* s = playback_.Source();
@@ -97,6 +103,7 @@ class FfmpegVideoBackend : public VideoBackend {
   VideoPlayback playback_;
   FfmpegVideoSource* source_ = nullptr;  // playback_'s
   int max_width_ = 0, max_height_ = 0;
+  int exact_width_ = 0, exact_height_ = 0;
   int voice_ = 0;
   bool sound_checked_ = false;
 };

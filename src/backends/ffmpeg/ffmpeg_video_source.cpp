@@ -11,6 +11,7 @@
 
 #include "backends/ffmpeg/audio_ring.h"
 #include "backends/ffmpeg/stream_decoder.h"
+#include "backends/ffmpeg/video_playback.h"
 
 namespace brivo {
 
@@ -57,11 +58,19 @@ struct FfmpegVideoSource::Impl final : ff::StreamDecoder::Sink {
     wake_consumer.notify_all();
   }
 
-  // The queue may hold `depth` frames, and one more while the consumer waits past its end:
+  // The depth asked for, in frames of the size delivered: pictures enlarged to where they are
+  // drawn are bigger than the clip the depth was chosen for, and queue no more bytes for it.
+  int EffectiveDepth() const {
+    if (exact_width <= 0 || depth <= 3) return depth;
+    const std::size_t frame = VideoFrame::StorageFor(exact_width, exact_height);
+    return static_cast<int>(std::clamp<std::size_t>(VideoPlayback::kPlayingQueueBytes / frame, 3,
+                                                    static_cast<std::size_t>(depth)));
+  }
+  // The queue may hold that many frames, and one more while the consumer waits past its end:
   // the frame kept at the front is older than the one wanted, and room must remain for it.
   bool HasRoom() const {
-    return queue.size() < static_cast<std::size_t>(depth) ||
-           (queue.size() == static_cast<std::size_t>(depth) && queue.back()->index() < target);
+    const auto room = static_cast<std::size_t>(EffectiveDepth());
+    return queue.size() < room || (queue.size() == room && queue.back()->index() < target);
   }
   bool Current() const { return active && generation == worker_generation; }
 
@@ -172,13 +181,15 @@ struct FfmpegVideoSource::Impl final : ff::StreamDecoder::Sink {
   }
 
   void Deliver(const AVFrame* frame, int64_t index) {
-    int max_w, max_h;
+    int max_w, max_h, exact_w, exact_h;
     {
       std::lock_guard lock(m);
       max_w = max_width;
       max_h = max_height;
+      exact_w = exact_width;
+      exact_h = exact_height;
     }
-    auto picture = decoder->Convert(frame, index, max_w, max_h);
+    auto picture = decoder->Convert(frame, index, max_w, max_h, exact_w, exact_h);
     if (!picture) return;
     std::unique_lock lock(m);
     wake_worker.wait(lock, [&] { return quit || !Current() || HasRoom(); });
@@ -228,6 +239,7 @@ struct FfmpegVideoSource::Impl final : ff::StreamDecoder::Sink {
   int64_t skipped_index = -1;  // newest frame decoded but not (yet) queued
   int depth = 1;
   int max_width = 0, max_height = 0;  // pictures bigger than this come scaled down
+  int exact_width = 0, exact_height = 0;  // or, when set, at this size
   double audio_from = 0;  // negative: the frame rate is not known yet; taken from seek_to
   std::deque<std::shared_ptr<VideoFrame>> queue;
   std::string decode_error;
@@ -373,6 +385,20 @@ void FfmpegVideoSource::LimitPictureSize(int width, int height) {
   std::lock_guard lock(impl_->m);
   impl_->max_width = std::max(width, 0);
   impl_->max_height = std::max(height, 0);
+}
+
+void FfmpegVideoSource::ScalePicturesTo(int width, int height) {
+  // Bounded as a picture a screen shows: a wrong size asks for no huge buffers.
+  constexpr int kMaxSide = 8192;
+  const bool valid = width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide;
+  std::lock_guard lock(impl_->m);
+  impl_->exact_width = valid ? width : 0;
+  impl_->exact_height = valid ? height : 0;
+}
+
+int FfmpegVideoSource::QueueDepth() const {
+  std::lock_guard lock(impl_->m);
+  return impl_->EffectiveDepth();
 }
 
 void FfmpegVideoSource::SetQueueDepth(int frames) {

@@ -39,6 +39,11 @@ class FfmpegVideoSource final : public VideoSource {
   // Pictures bigger than width x height (where they are drawn) are delivered scaled down
   // to fit, aspect kept; 0 x 0 (the default): as decoded. Frames already made keep their size.
   void LimitPictureSize(int width, int height);
+  // Pictures delivered at exactly width x height instead (the size a renderer that scales on
+  // the CPU draws them at); 0 x 0: LimitPictureSize's rule. Frames already made keep their size.
+  void ScalePicturesTo(int width, int height);
+  // Frames the queue holds ahead at most, for the size pictures are delivered at.
+  int QueueDepth() const;
 
   // How many times decoding restarted at a keyframe; seeks within the queue do not count.
   int SeekCount() const;

@@ -48,14 +48,20 @@ void FrameConverter::FitSize(int w, int h, int max_width, int max_height, int* o
 }
 
 std::shared_ptr<VideoFrame> FrameConverter::Convert(const AVFrame* frame, int64_t index, double time,
-                                                    int max_width, int max_height) {
+                                                    int max_width, int max_height, int exact_width,
+                                                    int exact_height) {
   if (frame->width <= 0 || frame->height <= 0) return nullptr;
   auto src_format = static_cast<AVPixelFormat>(frame->format);
   int out_w = 0, out_h = 0;
-  FitSize(frame->width, frame->height, max_width, max_height, &out_w, &out_h);
+  if (exact_width > 0 && exact_height > 0) {
+    out_w = exact_width;
+    out_h = exact_height;
+  } else {
+    FitSize(frame->width, frame->height, max_width, max_height, &out_w, &out_h);
+  }
   SwsContext* before = sws_;
-  // Scaling down here, in the same pass as the conversion, spares the frame thread copying,
-  // uploading and shrinking a picture bigger than where it is drawn.
+  // Scaling here, in the same pass as the conversion, spares the frame thread copying,
+  // uploading and scaling a picture of another size than where it is drawn.
   sws_ = sws_getCachedContext(sws_, frame->width, frame->height, src_format, out_w, out_h, AV_PIX_FMT_BGRA,
                               SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (!sws_) return nullptr;

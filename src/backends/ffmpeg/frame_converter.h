@@ -21,9 +21,10 @@ class FrameConverter {
   FrameConverter& operator=(const FrameConverter&) = delete;
 
   // Null when the picture's format cannot be converted. A picture bigger than
-  // max_width x max_height (0: no bound) comes out scaled down to fit, its aspect kept.
+  // max_width x max_height (0: no bound) comes out scaled down to fit, its aspect kept;
+  // with an exact size, at that size whatever its own.
   std::shared_ptr<VideoFrame> Convert(const AVFrame* frame, int64_t index, double time, int max_width = 0,
-                                      int max_height = 0);
+                                      int max_height = 0, int exact_width = 0, int exact_height = 0);
   // The size Convert makes of a w x h picture under that bound.
   static void FitSize(int w, int h, int max_width, int max_height, int* out_w, int* out_h);
   // Frees the buffers no frame uses now and the scaler's tables (made again on next use).

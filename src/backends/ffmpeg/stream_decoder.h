@@ -38,7 +38,8 @@ class StreamDecoder {
   // Closes the decoders (their reference pictures and threads go) and frees the spare
   // picture buffers; a Seek must follow, which opens them again.
   void Flush();
-  std::shared_ptr<VideoFrame> Convert(const AVFrame* frame, int64_t index, int max_width = 0, int max_height = 0);
+  std::shared_ptr<VideoFrame> Convert(const AVFrame* frame, int64_t index, int max_width = 0, int max_height = 0,
+                                      int exact_width = 0, int exact_height = 0);
   // Why the stream ended before its end; empty for a normal end.
   const std::string& error() const { return error_; }
 

@@ -81,6 +81,9 @@ struct SpriteTexture {
   bool opaque = false;  // no transparent pixel: drawn without blending when untinted by alpha
   uint64_t uploaded = 0;  // renderer frame of the last upload
   uint64_t copied_new = 0;  // frame a copy was made in as soon as the picture was uploaded
+  // Software renderer, video: the size it was last scaled to as drawn, and in which frame.
+  int scaled_w = 0, scaled_h = 0;
+  uint64_t scaled_frame = 0;
 
   // Software renderer: copies already scaled to sizes the sprite keeps being drawn at, with
   // its tint baked in, as an unscaled, unmodulated blit costs a fraction of a scaled, tinted
@@ -384,15 +387,48 @@ void Renderer::PrepareUploads(const std::vector<DrawCommand>& list) {
     }
 }
 
+bool Renderer::HiddenBehindVideo(const std::vector<DrawCommand>& list, size_t i, size_t to) const {
+  // A plain fill under a playing video (the quiz's frame behind its clip) is painted over
+  // in full by the opaque picture a few commands on: filling it first only costs time.
+  // Whatever lies between is painted over too, so the frame looks the same without it.
+  if (!software_) return false;
+  Vec2 px[4];
+  for (int k = 0; k < 4; k++) px[k] = core_->map.ToPixels(list[i].corners[k]);
+  AxisBox fill;
+  if (!AxisAligned(px, &fill)) return false;
+  constexpr size_t kLookAhead = 4;
+  for (size_t j = i + 1; j < to && j <= i + kLookAhead; j++) {
+    const DrawCommand& v = list[j];
+    if (v.kind != DrawCommand::Kind::Image || !v.sprite || !v.sprite->streaming()) continue;
+    const Pixels* p = v.sprite->pixels();
+    if (!Drawable(p) || !p->opaque || ToSdl(v.color).a != 255 || !HasArea(v)) continue;
+    Vec2 vp[4];
+    for (int k = 0; k < 4; k++) vp[k] = core_->map.ToPixels(v.corners[k]);
+    if (v.preserve_aspect) FitAspect(vp, static_cast<float>(p->width) / static_cast<float>(p->height));
+    AxisBox b;
+    if (!AxisAligned(vp, &b) || b.flip_h || b.flip_v) continue;
+    // The picture's whole pixels, as DrawImage rounds them, hold every pixel the fill touches.
+    const long x0 = std::lround(b.x), y0 = std::lround(b.y), x1 = std::lround(b.x + b.w), y1 = std::lround(b.y + b.h);
+    if (std::floor(fill.x) >= x0 && std::floor(fill.y) >= y0 && std::ceil(fill.x + fill.w) <= x1 &&
+        std::ceil(fill.y + fill.h) <= y1)
+      return true;
+  }
+  return false;
+}
+
 void Renderer::DrawCommands(const std::vector<DrawCommand>& list, size_t from, size_t to) {
   for (size_t i = from; i < to; i++) {
     const DrawCommand& c = list[i];
     switch (c.kind) {
       case DrawCommand::Kind::Image:
         if (c.sprite) DrawImage(c);
+        else if (HiddenBehindVideo(list, i, to)) stats_.hidden_fills++;
         else DrawRect(c);
         break;
-      case DrawCommand::Kind::Rect: DrawRect(c); break;
+      case DrawCommand::Kind::Rect:
+        if (HiddenBehindVideo(list, i, to)) stats_.hidden_fills++;
+        else DrawRect(c);
+        break;
       case DrawCommand::Kind::Text: DrawText(c); break;
       case DrawCommand::Kind::Line: DrawLine(c); break;
     }
@@ -541,6 +577,7 @@ void Renderer::DrawImage(const DrawCommand& c) {
     if (col.a == 0 || d.w <= 0 || d.h <= 0) return;
     // A picture that changes every few frames (video) is scaled as it is drawn: a copy
     // would be made and thrown away with each new picture.
+    if (c.sprite->streaming()) AskForDrawnSize(*c.sprite, *tex, d.w, d.h);
     bool baked = false;
     SDL_Texture* use = c.sprite->streaming() ? nullptr : ScaledVariant(*tex, d.w, d.h, col, &baked);
     if (!use) {
@@ -554,6 +591,22 @@ void Renderer::DrawImage(const DrawCommand& c) {
     return;
   }
   DrawQuad(*core_, tex->tex, px, c.color, tex->opaque);
+}
+
+void Renderer::AskForDrawnSize(const Sprite& s, SpriteTexture& st, int w, int h) {
+  // Scaling a video picture as it is drawn costs a frame more than the rest of a busy screen;
+  // its player can deliver it at the drawn size instead, scaled on its decoder's thread. Asked
+  // only for a size that held for two frames (not while the picture grows or shrinks), and
+  // never beyond the output: a picture zoomed past the screen is clipped anyway.
+  auto* target = dynamic_cast<const RenderTexture*>(&s);
+  if (!target || (w == st.w && h == st.h)) return;
+  const bool steady = st.scaled_w == w && st.scaled_h == h && st.scaled_frame + 1 == core_->frame;
+  st.scaled_w = w;
+  st.scaled_h = h;
+  st.scaled_frame = core_->frame;
+  if (!steady || w > core_->map.width || h > core_->map.height) return;
+  target->cpu_scaled_width = w;
+  target->cpu_scaled_height = h;
 }
 
 SDL_Texture* Renderer::ScaledVariant(SpriteTexture& st, int w, int h, const SDL_Color& tint, bool* baked) {

@@ -24,6 +24,7 @@ struct RenderStats {
   uint64_t textures_uploaded = 0;  // sprite uploads (first use or a new version)
   uint64_t scaled_copies = 0;      // software renderer: pictures scaled once for reuse
   uint64_t layer_caches = 0;       // software renderer: unchanged leading layers drawn into a cache
+  uint64_t hidden_fills = 0;       // software renderer: fills left out under an opaque video picture
   size_t text_cache_entries = 0;
   size_t commands = 0;  // in the last frame
 };
@@ -84,6 +85,8 @@ class Renderer {
   size_t StartFromLayers();  // the frame begins with the layers (or cleared); the next command
   void RememberCommands(const std::vector<DrawCommand>& list);
   bool HasArea(const DrawCommand& c) const;  // covers pixels at all
+  // A plain fill that an opaque video picture among the next commands (before `to`) covers.
+  bool HiddenBehindVideo(const std::vector<DrawCommand>& list, size_t i, size_t to) const;
   void DrawImage(const DrawCommand& c);
   void DrawRect(const DrawCommand& c);
   void DrawText(const DrawCommand& c);
@@ -93,6 +96,8 @@ class Renderer {
   // says whether the copy carries the tint.
   SDL_Texture* ScaledVariant(SpriteTexture& st, int w, int h, const SDL_Color& tint, bool* baked);
   SDL_Texture* MakeVariant(SpriteTexture& st, int w, int h, const SDL_Color& tint, uint32_t key);
+  // A video picture scaled as it is drawn: tells its player the size to deliver instead.
+  void AskForDrawnSize(const Sprite& s, SpriteTexture& st, int w, int h);
 
   std::shared_ptr<Core> core_;
   bool software_ = false;

@@ -83,6 +83,25 @@ TEST_F(EnginePlayer, APreparedPlayerShowsItsFirstFrameOnlyOnceItPlays) {
   EXPECT_EQ(test::FrameNumberOf(FrameView{px->rgba.data(), px->width, px->height, px->width * 4, -1}), 0);
 }
 
+// A renderer that scales the picture on the CPU notes the size on it; the player's next
+// pictures come at that size, still the frame the clock says.
+TEST_F(EnginePlayer, PicturesComeAtTheSizeARendererScalesThemTo) {
+  p->Play();
+  for (int i = 0; i < 3; i++) FrameLoop::Get().Step();
+  auto* target = dynamic_cast<RenderTexture*>(img->sprite.get());
+  ASSERT_TRUE(target);
+  ASSERT_EQ(target->width(), 160);
+  target->cpu_scaled_width = 400;
+  target->cpu_scaled_height = 300;
+  for (int i = 0; i < 60; i++) FrameLoop::Get().Step();  // past the frames decoded before
+  const Pixels* px = target->pixels();
+  ASSERT_NE(px, nullptr);
+  EXPECT_EQ(px->width, 400);
+  EXPECT_EQ(px->height, 300);
+  FrameView view{px->rgba.data(), px->width, px->height, px->width * 4, -1};
+  EXPECT_NEAR(static_cast<double>(test::FrameNumberOf(view)), static_cast<double>(p->frame()), 0.5);
+}
+
 TEST_F(EnginePlayer, AClipThatCannotBeOpenedLeavesThePlayerWithoutOne) {
   for (const char* name : {"notes.txt", "tone.ogg"}) {
     SCOPED_TRACE(name);

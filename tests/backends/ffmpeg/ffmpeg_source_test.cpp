@@ -7,6 +7,7 @@
 
 #include "media_clips.h"
 #include "backends/ffmpeg/ffmpeg_video_source.h"
+#include "backends/ffmpeg/video_playback.h"
 
 namespace brivo::test {
 namespace {
@@ -215,6 +216,47 @@ TEST_F(FfmpegSource, PicturesComeScaledDownToWhereTheyAreDrawn) {
     EXPECT_EQ(got.frame->height(), c.h);
     EXPECT_EQ(FrameNumberOf(*got.frame), 17);
     EXPECT_EQ(s->Info().width, 160) << "the clip's own size is still reported";
+  }
+}
+
+// Asked for the size a renderer that scales on the CPU draws at, the source delivers exactly
+// that size, larger or smaller than the clip and in any aspect, the same frame; a size no
+// screen has falls back to the bound.
+TEST_F(FfmpegSource, PicturesComeAtTheSizeTheyAreScaledToWhenAsked) {
+  struct Case {
+    int exact_w, exact_h, w, h;
+  };
+  for (Case c : {Case{320, 240, 320, 240}, Case{100, 30, 100, 30}, Case{0, 0, 80, 60}, Case{100000, 10, 80, 60},
+                 Case{-5, 40, 80, 60}}) {
+    SCOPED_TRACE(testing::Message() << c.exact_w << "x" << c.exact_h);
+    auto s = FfmpegVideoSource::OpenMemoryInBackground(ClipBytes("plain.mp4"));
+    s->LimitPictureSize(80, 80);
+    s->ScalePicturesTo(c.exact_w, c.exact_h);
+    s->Start(17);
+    FrameLookup got = s->FrameFor(17, kWait);
+    ASSERT_TRUE(got.frame);
+    EXPECT_EQ(got.frame->width(), c.w);
+    EXPECT_EQ(got.frame->height(), c.h);
+    EXPECT_EQ(FrameNumberOf(*got.frame), 17);
+  }
+}
+
+// Pictures enlarged to where they are drawn queue no more bytes ahead than the clip's own
+// would: a small clip drawn full screen holds fewer frames, never fewer than three.
+TEST_F(FfmpegSource, EnlargedPicturesQueueNoMoreBytesAhead) {
+  struct Case {
+    int exact_w, exact_h, depth, want;
+  };
+  const int fit = static_cast<int>(VideoPlayback::kPlayingQueueBytes / VideoFrame::StorageFor(1280, 720));
+  ASSERT_GT(fit, 3);
+  ASSERT_LT(fit, 8);
+  for (Case c : {Case{0, 0, 8, 8}, Case{320, 240, 8, 8}, Case{1280, 720, 8, fit},
+                 Case{7680, 4320, 8, 3}, Case{7680, 4320, 1, 1}}) {
+    SCOPED_TRACE(testing::Message() << c.exact_w << "x" << c.exact_h << " depth " << c.depth);
+    auto s = FfmpegVideoSource::OpenMemoryInBackground(ClipBytes("plain.mp4"));
+    s->SetQueueDepth(c.depth);
+    s->ScalePicturesTo(c.exact_w, c.exact_h);
+    EXPECT_EQ(s->QueueDepth(), c.want);
   }
 }
 

@@ -332,6 +332,79 @@ TEST_F(RendererTest, NewPixelVersionIsUploadedAgainAndVideoNeedsNoConversion) {
   EXPECT_EQ(r->stats().scaled_copies, 0u) << "a changing picture is scaled as drawn, never copied";
 }
 
+// A video picture the software renderer scales as it draws asks its player for pictures of
+// the drawn size, in pixels, once that size held for two frames; never while it grows or
+// shrinks, never when drawn as it is, never beyond the output.
+TEST_F(RendererTest, VideoScaledAsDrawnAsksForItsDrawnSizeOnceSteady) {
+  struct Case {
+    const char* what;
+    int picture_w, picture_h;
+    std::vector<Vec2> sizes;  // design size in each frame drawn
+    int want_w, want_h;
+  };
+  const Case cases[] = {
+      {"one frame only", 8, 8, {{800, 450}}, 0, 0},
+      {"steady size", 8, 8, {{800, 450}, {800, 450}}, 400, 225},
+      {"growing", 8, 8, {{700, 400}, {800, 450}, {900, 500}}, 0, 0},
+      {"drawn as it is", 400, 225, {{800, 450}, {800, 450}, {800, 450}}, 0, 0},
+      {"past the output", 8, 8, {{4000, 450}, {4000, 450}}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    SceneObject* o = Add("Video", {960, 540}, c.sizes.front());
+    auto target = std::make_shared<RenderTexture>("video", c.picture_w, c.picture_h);
+    target->Upload(Solid(c.picture_w, c.picture_h, {255, 0, 0, 255}));
+    o->AddComponent<Image>()->sprite = target;
+    auto r = Renderer::Offscreen(960, 540);
+    for (Vec2 size : c.sizes) {
+      o->size = size;
+      r->Draw(BuildDrawList());
+    }
+    EXPECT_EQ(target->cpu_scaled_width, c.want_w);
+    EXPECT_EQ(target->cpu_scaled_height, c.want_h);
+  }
+}
+
+// A fill that an opaque video picture covers whole is left out, the frame the same; one the
+// picture leaves partly bare, or shows through, is drawn.
+TEST_F(RendererTest, FillUnderAnOpaqueVideoIsLeftOutOnlyWhenItCannotShow) {
+  struct Case {
+    const char* what;
+    Vec2 video_size;
+    float video_alpha;
+    bool opaque_picture;
+    uint64_t hidden;
+    Rgba at_centre, at_edge;  // the fill's centre and a point 10 px inside its left edge
+  };
+  const Case cases[] = {
+      {"covered", {800, 400}, 1, true, 1, {0, 0, 255, 255}, {0, 0, 255, 255}},
+      {"video narrower", {600, 400}, 1, true, 0, {0, 0, 255, 255}, {0, 255, 0, 255}},
+      {"video faded", {800, 400}, 0.5f, true, 0, {0, 128, 128, 255}, {0, 128, 128, 255}},
+      {"picture not known opaque", {800, 400}, 1, false, 0, {0, 0, 255, 255}, {0, 0, 255, 255}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    SceneObject* frame = Add("Frame", {960, 540}, {800, 400});
+    frame->AddComponent<Image>()->color = {0, 1, 0, 1};
+    SceneObject* video = Add("Video", {960, 540}, c.video_size);
+    auto target = std::make_shared<RenderTexture>("video", 8, 8);
+    Pixels p = Solid(8, 8, {0, 0, 255, 255});
+    p.opaque = c.opaque_picture;
+    target->Upload(std::move(p));
+    Image* img = video->AddComponent<Image>();
+    img->sprite = target;
+    img->color = {1, 1, 1, c.video_alpha};
+    auto r = Renderer::Offscreen(1920, 1080);
+    r->Draw(BuildDrawList());
+    EXPECT_EQ(r->stats().hidden_fills, c.hidden);
+    Pixels shot = r->ReadPixels();
+    EXPECT_TRUE(Near(AtDesign(shot, {960, 540}), c.at_centre));
+    EXPECT_TRUE(Near(AtDesign(shot, {570, 540}), c.at_edge));
+  }
+}
+
 // A picture new to the software renderer (a new screen's) is copied at its drawn size at
 // once, and that first frame must look exactly as the direct scaled blit would: headless
 // screenshots stay what they were. Later frames reuse a copy with the tint in it.
