@@ -359,7 +359,7 @@ TEST_F(RendererTest, VideoScaledAsDrawnAsksForItsDrawnSizeOnceSteady) {
     auto r = Renderer::Offscreen(960, 540);
     for (Vec2 size : c.sizes) {
       o->size = size;
-      r->Draw(BuildDrawList());
+      r->Draw(BuildDrawList(engine_.scenes));
     }
     EXPECT_EQ(target->cpu_scaled_width, c.want_w);
     EXPECT_EQ(target->cpu_scaled_height, c.want_h);
@@ -397,7 +397,7 @@ TEST_F(RendererTest, FillUnderAnOpaqueVideoIsLeftOutOnlyWhenItCannotShow) {
     img->sprite = target;
     img->color = {1, 1, 1, c.video_alpha};
     auto r = Renderer::Offscreen(1920, 1080);
-    r->Draw(BuildDrawList());
+    r->Draw(BuildDrawList(engine_.scenes));
     EXPECT_EQ(r->stats().hidden_fills, c.hidden);
     Pixels shot = r->ReadPixels();
     EXPECT_TRUE(Near(AtDesign(shot, {960, 540}), c.at_centre));
