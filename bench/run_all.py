@@ -445,18 +445,25 @@ def whole_process(brivo, env, display, display_note, work, runs, hd_pack=None):
     return app
 
 
+def screen_p99(screens, pattern):
+    b = screens.find(pattern) if screens else None
+    return None if not b or b.get("error_occurred") else counter(b, "p99_ms")
+
+
 def goal_rows(t, results, app):
     """The frame, decoding, memory and saving goals, each as a ratio against its floor
     measured in this run (or against a fixed budget where the goal is one)."""
     t.section("Goals: HD clips, memory, steady frames (ratio = value / floor; goal in the notes)")
     screens = results.get("screens_bench")
-    media = results.get("media_bench")
+    frame_goal_rows(t, screens)
+    scene_change_goal_row(t, screens)
+    decode_goal_rows(t, results.get("media_bench"))
+    memory_goal_rows(t, app)
+    save_goal_row(t, screens)
 
-    def p99(pattern):
-        b = screens.find(pattern) if screens else None
-        return None if not b or b.get("error_occurred") else counter(b, "p99_ms")
 
-    floor = p99(r"^BM_Screen/Background/software/")
+def frame_goal_rows(t, screens):
+    floor = screen_p99(screens, r"^BM_Screen/Background/software/")
     floor_note = f"floor: a frame drawing one full-screen picture, software 1920×1080, p99 {ms(floor)}"
     for what, pattern, goal in (
             ("Quiz frame p99, question clip playing (sample clips)", r"^BM_Screen/Memory/software/", 2.0),
@@ -464,22 +471,25 @@ def goal_rows(t, results, app):
 
             ("Maze frame p99, idle", r"^BM_Screen/Path/software/", 2.0),
             ("Maze frame p99, tracing", r"^BM_Screen/PathTracing/software/", 2.0)):
-        v = p99(pattern)
+        v = screen_p99(screens, pattern)
         t.row(what, "", ms(v) + " p99" if v is not None else "n/a", ms(floor), ratio(v, floor),
               f"goal ≤ {goal:g}×; {floor_note}")
     # Video as a window run plays it, against the same background frame paced the same way;
     # and the quiz with players that decode nothing, to show what the quiz's own frame costs.
-    paced = p99(r"^BM_Screen/BackgroundPaced/software/")
+    paced = screen_p99(screens, r"^BM_Screen/BackgroundPaced/software/")
     paced_note = f"floor: the background frame paced at 60 fps, p99 {ms(paced)}"
     for what, pattern in (("Quiz frame p99, video as a window run plays it (sample clips)", r"^BM_Screen/MemoryRealTime/software/"),
                           ("Quiz frame p99, video as a window run plays it (1080p clips)",
                            r"^BM_Screen/Memory1080RealTime/software/")):
-        v = p99(pattern)
+        v = screen_p99(screens, pattern)
         t.row(what, "", ms(v) + " p99" if v is not None else "n/a", ms(paced), ratio(v, paced),
               f"goal ≤ 2×; never waits for the decoder, 60 frames per second of wall time; {paced_note}")
-    v = p99(r"^BM_Screen/MemoryNoVideo/software/")
+    v = screen_p99(screens, r"^BM_Screen/MemoryNoVideo/software/")
     t.row("Quiz frame p99, players decoding nothing (reference)", "", ms(v) + " p99" if v is not None else "n/a",
           ms(floor), ratio(v, floor), f"what the quiz's frame costs without video; {floor_note}")
+
+
+def scene_change_goal_row(t, screens):
     worst, worst_scene = None, ""
     for scene in SCREENS:
         b = screens.find(rf"^BM_SceneChange/{scene}/") if screens else None
@@ -491,6 +501,8 @@ def goal_rows(t, results, app):
     t.row("First drawn frame after a scene change, worst screen", "", ms(worst), "50 ms", ratio(worst, 50.0),
           f"goal ≤ 1× (50 ms); {worst_scene}: load, loading frame and first frame drawn (software), first load")
 
+
+def decode_goal_rows(t, media):
     def decode(arg, mode):
         b = media.find(rf"^BM_SpeedAgainstCommandLine/{arg}/{mode}/") if media else None
         if not b or b.get("error_occurred"):
@@ -502,6 +514,9 @@ def goal_rows(t, results, app):
         ours, cli = decode(arg, mode)
         t.row(what, ms(ours), "", f"ffmpeg {ms(cli)}", ratio(cli, ours),
               f"goal ≥ {goal:g}× (above 1: we decode faster); whole 8 s clip, the command line's rtime")
+
+
+def memory_goal_rows(t, app):
     for what, key, goal_mb in (("Quiz with 8 prepared players, window", "Memory", 200),
                                ("Quiz with 8 prepared players, window, 1080p clips", "Memory1080", 200)):
         runs = app.get("mem_window") or app.get("mem_headless") or {}
@@ -510,6 +525,9 @@ def goal_rows(t, results, app):
         kb = r["rss_kb"] if r else None
         t.row(what, mb(kb), "", f"{goal_mb} MB", ratio(kb, goal_mb * 1024),
               f"goal ≤ 1×; peak resident set, {mode}, {SCREEN_SECONDS:.0f} s on the quiz, question clip playing")
+
+
+def save_goal_row(t, screens):
     b = screens.find(r"^BM_SaveFrame/1/") if screens else None
     if b and not b.get("error_occurred"):
         worst = counter(b, "max_ms")
