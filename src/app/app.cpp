@@ -123,10 +123,10 @@ std::function<void()> IndexRecheck(const std::string& base_url, const TransferSe
 PackTrust PackTrustForApp(PackVersions& versions, std::function<void()> recheck = {}) {
   PackTrust trust;
   // Only the pack the programme's index names for the highest version seen of its week.
-  trust.admit = [&versions, recheck](const std::string& file, const std::string& name) -> std::string {
+  trust.admit = [&versions, recheck](const std::string&, const std::string& name,
+                                     const std::string& sha) -> std::string {
     if (name.empty() || name.size() > 2 || name.find_first_not_of("0123456789") != std::string::npos) return {};
     const int week = std::stoi(name);
-    const std::string sha = FileSha256(file);
     if (recheck && !versions.Admits(week, sha)) recheck();
     return versions.Admit(week, sha);
   };

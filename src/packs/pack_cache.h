@@ -32,9 +32,9 @@ struct PackTrust {
   // when it passes, else why not. Runs on the download worker. Null checks nothing more.
   std::function<std::string(WeekPack& pack)> check;
   // Last, for a new pack only (not one already cached): empty when file may be installed
-  // as the week pack name (the programme's index names its bytes), else why not. Null
-  // admits every pack that passed the checks above.
-  std::function<std::string(const std::string& file, const std::string& name)> admit;
+  // as the week pack name (the programme's index names its bytes, whose SHA-256 is given
+  // as hex), else why not. Null admits every pack that passed the checks above.
+  std::function<std::string(const std::string& file, const std::string& name, const std::string& sha256)> admit;
 };
 
 // Checks that followed a pack's bytes as they were written.

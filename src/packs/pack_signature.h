@@ -40,6 +40,8 @@ class PackSignatureCheck {
   std::string Finish();
   // Whether this checks exactly that signature.
   bool Checks(std::string_view signature) const;
+  // After a Finish that passed: FileSha256 of the same bytes; otherwise empty.
+  const std::string& FileSha256() const;
 
  private:
   struct State;

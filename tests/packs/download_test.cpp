@@ -651,8 +651,9 @@ class PackVersionsTest : public Download {
   }
   PackTrust Guarded(PackVersions& versions) {
     PackTrust trust = Trust();
-    trust.admit = [&versions](const std::string& file, const std::string& name) {
-      return versions.Admit(std::stoi(name), FileSha256(file));
+    trust.admit = [&versions](const std::string& file, const std::string& name, const std::string& sha) {
+      EXPECT_EQ(sha, FileSha256(file));  // taken as the bytes came, it is the file's
+      return versions.Admit(std::stoi(name), sha);
     };
     return trust;
   }
