@@ -228,7 +228,8 @@ void SetFaultHook(FaultHook hook) {
 
 std::optional<std::string> KeepAside(const std::string& path, const std::string& suffix, std::string* error) {
   for (int n = 1; n <= 1000; ++n) {
-    std::string kept = path + suffix + (n > 1 ? "." + std::to_string(n) : "");
+    std::string kept = path + suffix;
+    if (n > 1) kept.append(1, '.').append(std::to_string(n));
     // link() and O_EXCL both refuse a name that exists: an older copy is never replaced.
     int err = ::link(path.c_str(), kept.c_str()) == 0 ? 0 : errno;
     if (err == EPERM || err == ENOTSUP || err == EMLINK || err == ENOSYS) {
