@@ -335,14 +335,8 @@ function mergeTours(tours) {
   return { rows, press, video, mem: tours[0].mem };
 }
 
-async function main() {
-  fs.mkdirSync(out, { recursive: true });
-  const appFiles = ['index.html', 'boot.js', 'tablet.js', 'site.css', 'brivo.js', 'brivo.wasm', 'brivo.data'];
-  const app = sizes(siteDir, appFiles);
-  const empty = sizes(emptyDir, ['index.html', 'empty_sdl.js', 'empty_sdl.wasm']);
-  const code = sizes(siteDir, appFiles.filter((f) => f !== 'brivo.data'));
-  const wasm = sizes(siteDir, ['brivo.wasm']);
-  const data = sizes(siteDir, ['brivo.data']);
+// Each throttle rate: the start-ups, the empty page's floor and the screens.
+async function measure() {
   const byRate = {};
   for (const rate of RATES) {
     const r = (byRate[rate] = {});
@@ -358,7 +352,11 @@ async function main() {
     }
     r.sc = mergeTours(tours);
   }
+  return byRate;
+}
 
+// The report's table, a line each.
+function reportLines(byRate, { app, empty, code, wasm, data }) {
   const load = fs.readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
   const head = ['Row', ...RATES.flatMap((x) => [`${x}× app`, `${x}× empty`, `${x}× ratio`]), 'Note'];
   const lines = [
@@ -394,6 +392,19 @@ async function main() {
     const m = r1.sc.mem, e = r1.empty.mem;
     lines.push(`| Tab memory in the quiz (${RATES[0]}×) | ${mb(m.rss)} | ${mb(e.rss)} | ${ratio(m.rss, e.rss)} |${RATES.slice(1).map(() => ' | | |').join('')} proportional set size of the tab's renderer (DevTools process list, /proc smaps_rollup; ${mb(m.all)} in all ${m.renderers} renderers); GPU process ${mb(m.gpu)} (empty program: ${mb(e.gpu)}); wasm memory ${mb(m.wasm)}, JS heap ${mb(m.js)}; measureUserAgentSpecificMemory ${m.uasm === null ? 'n/a (the page is not cross-origin isolated)' : mb(m.uasm)} |`);
   }
+  return lines;
+}
+
+async function main() {
+  fs.mkdirSync(out, { recursive: true });
+  const appFiles = ['index.html', 'boot.js', 'tablet.js', 'site.css', 'brivo.js', 'brivo.wasm', 'brivo.data'];
+  const app = sizes(siteDir, appFiles);
+  const empty = sizes(emptyDir, ['index.html', 'empty_sdl.js', 'empty_sdl.wasm']);
+  const code = sizes(siteDir, appFiles.filter((f) => f !== 'brivo.data'));
+  const wasm = sizes(siteDir, ['brivo.wasm']);
+  const data = sizes(siteDir, ['brivo.data']);
+  const byRate = await measure();
+  const lines = reportLines(byRate, { app, empty, code, wasm, data });
   const table = lines.join('\n') + '\n';
   fs.writeFileSync(path.join(out, 'report.md'), table);
   fs.writeFileSync(path.join(out, 'report.json'), JSON.stringify({ app, empty, code, byRate }, null, 1));

@@ -177,8 +177,9 @@ struct ReadCase {
   std::function<void(const Sample&)> check;  // null: the read must fail
 };
 
-TEST(RecordXml, ReadingRules) {
-  const ReadCase cases[] = {
+// Where the reader finds the fields, and what it skips, keeps or appends.
+std::vector<ReadCase> StructureCases() {
+  return {
       {"missing fields keep the constructor's values", Doc(""),
        [](const Sample& s) {
          EXPECT_EQ(s.Count, 3);
@@ -226,6 +227,12 @@ TEST(RecordXml, ReadingRules) {
          ASSERT_TRUE(s.Extra);
          EXPECT_EQ(s.Extra->Label, "inner");
        }},
+  };
+}
+
+// How each kind of value is read, and the values that make the read fail.
+std::vector<ReadCase> ValueCases() {
+  return {
       {"bool forms", Doc("<Flag> 0 </Flag><Bools><boolean>1</boolean><boolean>false</boolean></Bools>"),
        [](const Sample& s) {
          EXPECT_FALSE(s.Flag);
@@ -252,6 +259,12 @@ TEST(RecordXml, ReadingRules) {
       {"bad item", Doc("<Ints><int>1</int><int>x</int></Ints>"), nullptr},
       {"bad nested value", Doc("<Items><Inner><Id>1.5</Id></Inner></Items>"), nullptr},
       {"bad vector component", Doc("<Points><Vector3><x>1</x><y>y</y></Vector3></Points>"), nullptr},
+  };
+}
+
+// Documents that are not one well-formed record.
+std::vector<ReadCase> DocumentCases() {
+  return {
       {"wrong root", "<Other><Count>1</Count></Other>", nullptr},
       {"root qualified by a prefix", "<a:Sample xmlns:a=\"u\" />", nullptr},
       {"not XML at all", "this is not xml", nullptr},
@@ -263,14 +276,19 @@ TEST(RecordXml, ReadingRules) {
       {"text after the root", "<Sample />garbage", nullptr},
       {"NUL inside", std::string("<Sample>\0</Sample>", 18), nullptr},
   };
-  for (const ReadCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::optional<Sample> s = FromXml<Sample>(c.text);
-    if (c.check) {
-      ASSERT_TRUE(s);
-      c.check(*s);
-    } else {
-      EXPECT_FALSE(s);
+}
+
+TEST(RecordXml, ReadingRules) {
+  for (const auto& cases : {StructureCases(), ValueCases(), DocumentCases()}) {
+    for (const ReadCase& c : cases) {
+      SCOPED_TRACE(c.what);
+      std::optional<Sample> s = FromXml<Sample>(c.text);
+      if (c.check) {
+        ASSERT_TRUE(s);
+        c.check(*s);
+      } else {
+        EXPECT_FALSE(s);
+      }
     }
   }
 }

@@ -61,17 +61,16 @@ def scenes(log):
     return [l.split(":", 1)[1] for l in log.splitlines() if l.startswith("Finished loading scene:")]
 
 
-def main():
-    brivo, content, work = sys.argv[1:4]
-    shutil.rmtree(work, ignore_errors=True)
-    t = Tour(brivo, work)
-    here = os.path.dirname(os.path.abspath(__file__))
-    with open(os.path.join(content, "resources", "WeekPacks", "07", "solution.json")) as f:
-        sol = json.load(f)
+def play_script(t, *args):
+    """A whole maze played right, as the playthrough's script maker writes it."""
+    return subprocess.run([sys.executable, os.path.join(t.here, "..", "..", "tools", "playthrough", "make_script.py"),
+                           "--resources", os.path.join(t.content, "resources"), *args],
+                          check=True, capture_output=True, text=True).stdout
 
-    # First start on a device: the intro plays in full (a touch does not end it), then
-    # the menus, each left alone until the hand comes, sound switched off on the way.
-    device = os.path.join(work, "device")
+
+def first_start(t, device):
+    """First start on a device: the intro plays in full (a touch does not end it), then
+    the menus, each left alone until the hand comes, sound switched off on the way."""
     first = """1.0 screenshot intro-first
 4.0 tap 960 540                 # a touch during the first intro: it plays on
 5.0 screenshot intro-first-touched
@@ -110,13 +109,17 @@ def main():
     t.shows("child-download-pictured", "WeekPicture/Veil")  # the part still to come
     expect(os.path.exists(os.path.join(device, "intro.xml")), "the full play is remembered")
 
-    # Second start: a touch skips the intro.
+
+def second_start(t, device):
+    """Second start: a touch skips the intro."""
     log = t.run("second", "1.0 tap 960 540\n1.5 screenshot child-intro-skipped\n2.0 quit\n", data=device)
     expect("HomeScreen intro skipped by a touch" in log, "the intro skipped", log)
     t.shows("child-intro-skipped", "IntroSection", yes=False)
     t.shows("child-intro-skipped", "ButtonPlay")
 
-    # The three games, each left alone until the hand comes.
+
+def games_idle(t):
+    """The three games, each left alone until the hand comes."""
     for scene, at in (("Memory", 9.5), ("Path", 9.5), ("Shuffle", 9.5)):
         name = scene.lower()
         log = t.run(name, f"{at} screenshot child-{name}-idle-hand\n{at + 0.2} quit\n", "--fast", "--scene", scene,
@@ -124,26 +127,32 @@ def main():
         expect(HAND_LOG in log, f"{scene}: the hand", log)
         t.hand_on_screen(f"child-{name}-idle-hand")
 
-    # Quizzes not about things have pictured answers too: colours (week 9), legs (week 5).
+
+def pictured_quizzes(t):
+    """Quizzes not about things have pictured answers too: colours (week 9), legs (week 5)."""
     for week, shot in ((9, "child-quiz-colours"), (5, "child-quiz-legs")):
         t.run(shot, f"3.0 tap 620 560\n12.6 screenshot {shot}\n12.8 quit\n", "--fast", "--scene", "Memory",
               "--week", str(week))
         pictures = re.findall(r"Canvas/Option(\d)/Picture .* sprite option_(\d)", t.drawn(shot))
         expect(sorted(pictures) == [(n, n) for n in "1234"], f"{shot}: answer pictures {pictures}", t.drawn(shot))
 
-    # The maze: two wrong exits, then the next try starts with the hint; not after one.
-    def cell(c):
-        return f"{240.5 + 48 * c[0]} {668.5 - 48 * c[1]}"
 
-    def trace(route, at):
-        lines = [f"{at:.2f} down {cell(route[0])}",
-                 f"{at + 0.1:.2f} drag " + " ".join(cell(c) for c in route[1:]),
-                 f"{at + 0.2 + len(route) / 60:.2f} up"]
-        return "\n".join(lines) + "\n", at + 0.2 + len(route) / 60 + 8.0  # judged, then a new try
+def maze_cell(c):
+    return f"{240.5 + 48 * c[0]} {668.5 - 48 * c[1]}"
 
+
+def maze_trace(route, at):
+    lines = [f"{at:.2f} down {maze_cell(route[0])}",
+             f"{at + 0.1:.2f} drag " + " ".join(maze_cell(c) for c in route[1:]),
+             f"{at + 0.2 + len(route) / 60:.2f} up"]
+    return "\n".join(lines) + "\n", at + 0.2 + len(route) / 60 + 8.0  # judged, then a new try
+
+
+def maze_hint(t, sol):
+    """The maze: two wrong exits, then the next try starts with the hint; not after one."""
     wrong = sol["path_wrong_routes"][0]
-    script, at = trace(wrong, 2.0)
-    s2, at2 = trace(wrong, at)
+    script, at = maze_trace(wrong, 2.0)
+    s2, at2 = maze_trace(wrong, at)
     script += f"{at - 0.3:.2f} screenshot maze-one-wrong-exit\n" + s2
     script += f"{at2 - 0.5:.2f} screenshot child-maze-hint\n{at2:.2f} screenshot child-maze-hint-traced\n"
     script += f"{at2 + 0.3:.2f} quit\n"
@@ -154,15 +163,17 @@ def main():
     expect(t.hand_on_screen("child-maze-hint") and t.hand_on_screen("child-maze-hint-traced"),
            "the hint's hand turned over all along the way")
 
-    # A server that refuses: the pictured error box.
+
+def refused_download(t):
+    """A server that refuses: the pictured error box."""
     refused = "0.5 tap 960 270\n+0 wait-scene WeekSelection\n+0.5 tap 470 690\n+3.0 screenshot child-error-pictured\n+0.2 quit\n"
     log = t.run("refused", refused, "--fast", "--content-url", "http://127.0.0.1:1/")
     expect("Download finished Sucessefully" not in log, "nothing fetched", log)
     t.shows("child-error-pictured", "sprite WeekSelection/trouble_network")
 
-    # Everything done but one game, a child with a name: her diploma.
-    data = os.path.join(work, "diploma", "data")
-    os.makedirs(data)
+
+def write_all_but_one_done(data):
+    """Every week's games done but week 8's maze."""
     weeks = "".join(
         f"    <WeekGames>\n      <Week>{e}</Week>\n      <GamesCompleted>\n"
         + "".join(f"        <boolean>{'false' if (e, g) == (8, 2) else 'true'}</boolean>\n" for g in (1, 2, 3))
@@ -171,28 +182,33 @@ def main():
         f.write('<?xml version="1.0" encoding="utf-8"?>\n<CompletedGamesData xmlns:xsd="http://www.w3.org/2001/XMLSchema" '
                 'xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">\n  <AppCompleted>false</AppCompleted>\n  <Weeks>\n'
                 + weeks + "  </Weeks>\n</CompletedGamesData>")
+
+
+def named_diploma(t):
+    """Everything done but one game, a child with a name: her diploma."""
+    data = os.path.join(t.work, "diploma", "data")
+    os.makedirs(data)
+    write_all_but_one_done(data)
     with open(os.path.join(data, "profiles.xml"), "w") as f:
         f.write('<?xml version="1.0" encoding="utf-8"?>\n<ChildProfilesData><Active>1</Active><Profiles>'
                 "<ChildProfile><Number>1</Number><Picture>4</Picture><Name>Rita</Name></ChildProfile>"
                 "</Profiles></ChildProfilesData>\n")
-    maze = subprocess.run([sys.executable, os.path.join(here, "..", "..", "tools", "playthrough", "make_script.py"),
-                           "--resources", os.path.join(content, "resources"), "--week", "7", "--game", "2"],
-                          check=True, capture_output=True, text=True).stdout
+    maze = play_script(t, "--week", "7", "--game", "2")
     maze = maze.replace("quit", "screenshot diploma-video").rstrip() + "\n20 screenshot child-diploma-named\n21 quit\n"
     log = t.run("diploma", maze, "--scene", "Path", "--week", "7", data=data)
     expect("WeekSelectionScript initilizing with parameter:congratulations" in log, "the diploma", log)
     t.shows("child-diploma-named", '"RITA"')
     t.shows("child-diploma-named", "sprite Profiles/picture_4")
 
-    # A one-minute play-time limit: the maze under way keeps its star, then goodnight.
-    data = os.path.join(work, "goodnight", "data")
+
+def goodnight(t):
+    """A one-minute play-time limit: the maze under way keeps its star, then goodnight."""
+    data = os.path.join(t.work, "goodnight", "data")
     os.makedirs(data)
     with open(os.path.join(data, "parent_settings.xml"), "w") as f:
         f.write('<?xml version="1.0" encoding="utf-8"?>\n<ParentSettingsData><PlayMinutes>1</PlayMinutes>'
                 "</ParentSettingsData>\n")
-    maze = subprocess.run([sys.executable, os.path.join(here, "..", "..", "tools", "playthrough", "make_script.py"),
-                           "--resources", os.path.join(content, "resources"), "--week", "7", "--game", "2",
-                           "--start", "58"], check=True, capture_output=True, text=True).stdout
+    maze = play_script(t, "--week", "7", "--game", "2", "--start", "58")
     maze = maze.replace("quit", "screenshot child-goodnight").rstrip() + "\n+1 quit\n"
     log = t.run("goodnight", maze, "--fast", "--scene", "Path", "--week", "7", data=data)
     expect("Play time is up: goodnight instead of" in log, "play time up after the maze", log)
@@ -201,6 +217,23 @@ def main():
     with open(os.path.join(data, "completed.xml"), encoding="utf-8-sig") as f:
         expect("<boolean>true</boolean>" in f.read(), "the maze's star kept")
 
+
+def main():
+    brivo, content, work = sys.argv[1:4]
+    shutil.rmtree(work, ignore_errors=True)
+    t = Tour(brivo, work)
+    t.content, t.here = content, os.path.dirname(os.path.abspath(__file__))
+    with open(os.path.join(content, "resources", "WeekPacks", "07", "solution.json")) as f:
+        sol = json.load(f)
+    device = os.path.join(work, "device")
+    first_start(t, device)
+    second_start(t, device)
+    games_idle(t)
+    pictured_quizzes(t)
+    maze_hint(t, sol)
+    refused_download(t)
+    named_diploma(t)
+    goodnight(t)
     taken = sorted(f for f in os.listdir(t.shots) if f.endswith(".png"))
     print("child tour: ok;", len(taken), "screenshots in", t.shots)
 

@@ -13,19 +13,7 @@ from gate_play import gate_touches, resolve
 from tour_check import expect
 
 
-def main():
-    brivo, golden, work = sys.argv[1:4]
-    shutil.rmtree(work, ignore_errors=True)
-    data = os.path.join(work, "data")
-    os.makedirs(data)
-    # The first child has earned the three stars of week 1 and one of week 2.
-    text = open(golden).read()
-    for _ in range(4):
-        text = text.replace("<boolean>false</boolean>", "<boolean>true</boolean>", 1)
-    open(os.path.join(data, "completed.xml"), "w").write(text)
-    first_child = text
-
-    script = """1.0 screenshot home-one-child
+VISIT = """1.0 screenshot home-one-child
 1.2 tap 1790 130                 # the programme page
 2.0 tap 1610 960                 # the padlock: the gate
 2.5 screenshot gate-child
@@ -71,27 +59,50 @@ def main():
 +0.5 screenshot corner-play-mode
 +0.3 quit
 """
-    pristine = os.listdir(data)
 
-    def run(text, shots="probe"):
+
+class Corner:
+    """The device's data with the first child's stars, and runs that each start from it."""
+
+    def __init__(self, brivo, golden, work):
+        self.brivo, self.work = brivo, work
+        self.data = os.path.join(work, "data")
+        os.makedirs(self.data)
+        # The first child has earned the three stars of week 1 and one of week 2.
+        text = open(golden).read()
+        for _ in range(4):
+            text = text.replace("<boolean>false</boolean>", "<boolean>true</boolean>", 1)
+        open(os.path.join(self.data, "completed.xml"), "w").write(text)
+        self.first_child = text
+        self.pristine = os.listdir(self.data)
+
+    def run(self, text, shots="probe"):
         # Each run starts from the same data and cache, so it repeats the one before.
+        data, work = self.data, self.work
         for name in os.listdir(data):
-            if name not in pristine:
+            if name not in self.pristine:
                 p = os.path.join(data, name)
                 shutil.rmtree(p) if os.path.isdir(p) else os.remove(p)
-        open(os.path.join(data, "completed.xml"), "w").write(first_child)
+        open(os.path.join(data, "completed.xml"), "w").write(self.first_child)
         shutil.rmtree(os.path.join(work, "cache"), ignore_errors=True)
         shutil.rmtree(os.path.join(work, shots), ignore_errors=True)
         path = os.path.join(work, "script.txt")
         open(path, "w").write(text)
-        return subprocess.run([brivo, "--headless", "--fast", "--until-time", "120", "--script", path, "--data-dir", data,
-                               "--cache-dir", os.path.join(work, "cache"), "--screenshot-dir", os.path.join(work, shots)],
+        return subprocess.run([self.brivo, "--headless", "--fast", "--until-time", "120", "--script", path,
+                               "--data-dir", data, "--cache-dir", os.path.join(work, "cache"),
+                               "--screenshot-dir", os.path.join(work, shots)],
                               capture_output=True, text=True, timeout=600)
 
-    script = resolve(script, lambda text: run(text).stderr)
-    r = run(script, "shots")
-    log = r.stderr
-    expect(r.returncode == 0, f"exit {r.returncode}", log)
+
+def visit(c):
+    """The whole visit, its gate answers found by probes first; returns the log."""
+    script = resolve(VISIT, lambda text: c.run(text).stderr)
+    r = c.run(script, "shots")
+    expect(r.returncode == 0, f"exit {r.returncode}", r.stderr)
+    return r.stderr
+
+
+def the_gate(log):
     opened = gate_touches(log)
     expect(len(opened) == 3, f"three gates opened: {opened}", log)
     expect("Parent gate failed: corner" in log, "the child's guess is refused", log)
@@ -100,16 +111,33 @@ def main():
     expect(scenes == ["HomeScreen", "ProgramScreen", "ParentCorner", "ProgramScreen", "HomeScreen", "ProgramScreen",
                       "ParentCorner"],
            f"scenes {scenes}", log)
+
+
+def the_corner(log):
     expect("Download of weeks ended: CANCELADO" in log, "the trip download was cancelled", log)
     got = int(re.findall(r"Downloaded weeks: (\d+)", log)[-1])
     expect(got >= 2, f"weeks left on the device: {got}", log)
     expect("Week pack removed: " in log, "one week removed", log)
     expect("Author mode on" in log and "Author mode off: end button" in log, "author mode on, then ended", log)
     expect("Profile added: 2" in log and "Profile chosen: 2" in log and "Profile chosen: 1" in log, "two children", log)
+
+
+def the_children(c):
+    data = c.data
     # The first child's file is exactly as before: nothing was earned in the corner.
-    expect(open(os.path.join(data, "completed.xml")).read() == first_child, "first child's progress untouched")
+    expect(open(os.path.join(data, "completed.xml")).read() == c.first_child, "first child's progress untouched")
     expect(os.path.exists(os.path.join(data, "profiles", "2", "completed.xml")), "second child's own file")
     expect("<Name>Rita</Name>" in open(os.path.join(data, "profiles.xml")).read(), "the second child's name")
+
+
+def main():
+    brivo, golden, work = sys.argv[1:4]
+    shutil.rmtree(work, ignore_errors=True)
+    c = Corner(brivo, golden, work)
+    log = visit(c)
+    the_gate(log)
+    the_corner(log)
+    the_children(c)
     shots = sorted(os.listdir(os.path.join(work, "shots")))
     expect(len(shots) == 16, f"screenshots {shots}")
     print("corner tour: ok;", len(shots), "screenshots in", os.path.join(work, "shots"))

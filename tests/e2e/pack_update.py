@@ -9,6 +9,7 @@
   4. two days on, a stale mirror serves version 1 with its old (signed) index, and the week
      was removed from the device: the index and the pack are refused, the stars stay.
   pack_update.py BRIVO BRIVO_PACK CONTENT_DIR SECRET_KEY WORKDIR"""
+import json
 import os
 import shutil
 import subprocess
@@ -24,106 +25,124 @@ DAY = 24 * 60 * 60
 START = 1767225600  # the virtual clock's first day
 
 
-def main():
-    brivo, pack_tool, content, secret, work = sys.argv[1:6]
-    shutil.rmtree(work, ignore_errors=True)
-    android = os.path.join(work, "server", "Android")
-    os.makedirs(android)
-    data, cache = os.path.join(work, "data"), os.path.join(work, "cache")
+class World:
+    """The server's folder, the device's data and cache, and the packs of week 01."""
 
-    def publish(pack):
-        shutil.copyfile(pack, os.path.join(android, "01"))
-        shutil.copyfile(pack + ".sig", os.path.join(android, "01.sig"))
-        subprocess.run([pack_tool, "index", secret, android], check=True, capture_output=True)
+    def __init__(self, brivo, pack_tool, content, secret, work):
+        self.brivo, self.pack_tool, self.content, self.secret, self.work = brivo, pack_tool, content, secret, work
+        self.android = os.path.join(work, "server", "Android")
+        os.makedirs(self.android)
+        self.data, self.cache = os.path.join(work, "data"), os.path.join(work, "cache")
+        self.v1 = os.path.join(content, "server", "Android", "01")
+        self.v2, self.v3 = self.version(2), self.version(3)
+        with open(os.path.join(content, "resources", "WeekPacks", "01", "solution.json")) as f:
+            self.sol = json.load(f)
 
-    def keep(name):  # the server's index as it is now, for a stale mirror later
+    def publish(self, pack):
+        shutil.copyfile(pack, os.path.join(self.android, "01"))
+        shutil.copyfile(pack + ".sig", os.path.join(self.android, "01.sig"))
+        subprocess.run([self.pack_tool, "index", self.secret, self.android], check=True, capture_output=True)
+
+    def keep(self, name):  # the server's index as it is now, for a stale mirror later
         for f in ("index", "index.sig"):
-            shutil.copyfile(os.path.join(android, f), os.path.join(work, f"{name}.{f}"))
+            shutil.copyfile(os.path.join(self.android, f), os.path.join(self.work, f"{name}.{f}"))
 
-    v1 = os.path.join(content, "server", "Android", "01")
-
-    def version(n):  # the same week with other bytes (a comment in its record)
-        src = os.path.join(work, f"v{n}src", "01")
-        shutil.copytree(os.path.join(content, "resources", "WeekPacks", "01"), src)
+    def version(self, n):  # the same week with other bytes (a comment in its record)
+        src = os.path.join(self.work, f"v{n}src", "01")
+        shutil.copytree(os.path.join(self.content, "resources", "WeekPacks", "01"), src)
         with open(os.path.join(src, "week_01.xml"), "a") as f:
             f.write(f"<!-- version {n} -->\n")
-        pack = os.path.join(work, f"v{n}", "01")
+        pack = os.path.join(self.work, f"v{n}", "01")
         os.makedirs(os.path.dirname(pack))
-        subprocess.run([pack_tool, src, pack], check=True, capture_output=True)
-        subprocess.run([pack_tool, "sign", secret, pack], check=True, capture_output=True)
+        subprocess.run([self.pack_tool, src, pack], check=True, capture_output=True)
+        subprocess.run([self.pack_tool, "sign", self.secret, pack], check=True, capture_output=True)
         return pack
 
-    v2, v3 = version(2), version(3)
-
-    with open(os.path.join(content, "resources", "WeekPacks", "01", "solution.json")) as f:
-        import json
-        sol = json.load(f)
-
-    def run(day, lines, *extra, hours=0):
+    def run(self, day, lines, *extra, hours=0):
         name = f"day{day}" + (f"+{hours}h" if hours else "")
-        script = os.path.join(work, f"{name}.txt")
+        script = os.path.join(self.work, f"{name}.txt")
         with open(script, "w") as f:
             f.write("\n".join(["10.5 tap 960 270", "+0 wait-scene WeekSelection", "+1.0 tap 470 690"] + lines) + "\n")
-        r = subprocess.run([brivo, "--headless", "--content-url", "file://" + os.path.join(work, "server") + "/",
-                            "--script", script, "--data-dir", data, "--cache-dir", cache,
+        server = "file://" + os.path.join(self.work, "server") + "/"
+        r = subprocess.run([self.brivo, "--headless", "--content-url", server, "--script", script,
+                            "--data-dir", self.data, "--cache-dir", self.cache,
                             "--calendar-start", str(START + day * DAY + hours * 3600), "--until-time", "600", *extra],
                            capture_output=True, text=True, timeout=600)
-        with open(os.path.join(work, f"{name}.log"), "w") as f:
+        with open(os.path.join(self.work, f"{name}.log"), "w") as f:
             f.write(r.stderr)
         expect(r.returncode == 0, f"day {day}: brivo exited with {r.returncode}", r.stderr)
         return r.stderr
 
-    def stars():
-        root = ET.parse(os.path.join(data, "completed.xml")).getroot()
+    def stars(self):
+        root = ET.parse(os.path.join(self.data, "completed.xml")).getroot()
         week = root.find("Weeks").findall("WeekGames")[0]  # emission 1 is recording 01
         return [b.text == "true" for b in week.find("GamesCompleted").findall("boolean")]
 
-    def cached():
+    def cached(self):
+        cache = self.cache
         packs = [f for f in os.listdir(cache) if f.endswith(".pack")] if os.path.isdir(cache) else []
         return [open(os.path.join(cache, p), "rb").read() for p in packs]
 
-    def play(game):
-        return mp.game_lines(sol, game) + ["+0 wait-scene GameSelection"]
+    def play(self, game):
+        return mp.game_lines(self.sol, game) + ["+0 wait-scene GameSelection"]
 
-    publish(v1)
-    keep("v1")
-    log = run(0, ["+0 wait-scene GameSelection"] + play(2) + ["+1.0 quit"])
+
+def first_download(w):
+    w.publish(w.v1)
+    w.keep("v1")
+    log = w.run(0, ["+0 wait-scene GameSelection"] + w.play(2) + ["+1.0 quit"])
     expect("Pack index checked: 1 weeks, 1 at a newer version" in log, "day 0: index taken in", log)
     expect("Download finished Sucessefully" in log, "day 0: week 01 downloaded", log)
-    expect(stars() == [False, True, False], f"day 0: the maze's star ({stars()})", log)
-    expect(cached() == [open(v1, "rb").read()], "day 0: version 1 cached", log)
+    expect(w.stars() == [False, True, False], f"day 0: the maze's star ({w.stars()})", log)
+    expect(w.cached() == [open(w.v1, "rb").read()], "day 0: version 1 cached", log)
 
-    publish(v2)
-    log = run(2, ["+0 wait-scene GameSelection"] + play(3) + ["+1.0 quit"])
+
+def update_between_games(w):
+    w.publish(w.v2)
+    log = w.run(2, ["+0 wait-scene GameSelection"] + w.play(3) + ["+1.0 quit"])
     for line in ("Pack index checked: 1 weeks, 1 at a newer version",
                  "Week pack update started in the background: week 01 version 2",
                  "Week pack update ready: week 01 version 2",
                  "Week pack updated between games: week 01 version 2"):
         expect(line in log, f"day 2: {line}", log)
-    expect(stars() == [False, True, True], f"day 2: stars kept and added ({stars()})", log)
-    expect(cached() == [open(v2, "rb").read()], "day 2: version 2 cached", log)
+    expect(w.stars() == [False, True, True], f"day 2: stars kept and added ({w.stars()})", log)
+    expect(w.cached() == [open(w.v2, "rb").read()], "day 2: version 2 cached", log)
 
-    publish(v3)
-    log = run(2, ["+0 wait-scene GameSelection", "+1.0 quit"], "--clear-cache", hours=2)
+
+def fetched_again_after_removal(w):
+    w.publish(w.v3)
+    log = w.run(2, ["+0 wait-scene GameSelection", "+1.0 quit"], "--clear-cache", hours=2)
     expect("Pack index checked:" not in log, "day 2, later: the index is not asked for twice a day", log)
     expect("Pack index checked again for a pack it did not name: 1 weeks at a newer version" in log,
            "day 2, later: the index asked for again for version 3", log)
     expect("Download finished Sucessefully" in log, "day 2, later: version 3 installed", log)
-    expect(cached() == [open(v3, "rb").read()], "day 2, later: version 3 cached", log)
-    expect(stars() == [False, True, True], f"day 2, later: stars kept ({stars()})", log)
+    expect(w.cached() == [open(w.v3, "rb").read()], "day 2, later: version 3 cached", log)
+    expect(w.stars() == [False, True, True], f"day 2, later: stars kept ({w.stars()})", log)
 
-    # The stale mirror: version 1 and the index that named it, both signed.
-    shutil.copyfile(v1, os.path.join(android, "01"))
-    shutil.copyfile(v1 + ".sig", os.path.join(android, "01.sig"))
+
+def stale_mirror(w):
+    """Version 1 and the index that named it, both signed."""
+    shutil.copyfile(w.v1, os.path.join(w.android, "01"))
+    shutil.copyfile(w.v1 + ".sig", os.path.join(w.android, "01.sig"))
     for f in ("index", "index.sig"):
-        shutil.copyfile(os.path.join(work, f"v1.{f}"), os.path.join(android, f))
-    log = run(4, ["+8.0 quit"], "--clear-cache")
+        shutil.copyfile(os.path.join(w.work, f"v1.{f}"), os.path.join(w.android, f))
+    log = w.run(4, ["+8.0 quit"], "--clear-cache")
     for line in ("Week pack downgrade refused: week 01 version 1 offered, version 3 already seen",
                  "Week pack downgrade refused: week 01 offered a pack that is not version 3"):
         expect(line in log, f"day 4: {line}", log)
     expect("Download finished Sucessefully" not in log, "day 4: nothing installed", log)
-    expect(cached() == [], "day 4: no pack cached", log)
-    expect(stars() == [False, True, True], f"day 4: stars kept ({stars()})", log)
+    expect(w.cached() == [], "day 4: no pack cached", log)
+    expect(w.stars() == [False, True, True], f"day 4: stars kept ({w.stars()})", log)
+
+
+def main():
+    brivo, pack_tool, content, secret, work = sys.argv[1:6]
+    shutil.rmtree(work, ignore_errors=True)
+    w = World(brivo, pack_tool, content, secret, work)
+    first_download(w)
+    update_between_games(w)
+    fetched_again_after_removal(w)
+    stale_mirror(w)
     print("week 01: version 1, then 2 between games, 3 after a removal, and never 1 again")
     return 0
 

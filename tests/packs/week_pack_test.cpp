@@ -125,8 +125,19 @@ const char* kNotWhole = "The week pack is damaged or incomplete (it is not a who
 const char* kBadCheck = "The week pack is damaged (an entry failed its check).";
 const char* kTooLarge = "The week pack declares far more content than it can hold";
 
-TEST(WeekPack, RefusesHostileAndDamagedArchives) {
-  const std::vector<Hostile> cases = {
+// A zip of the entries whose declared sizes (of those under prefix) then say size.
+std::string Patched(const TempDir& dir, const std::vector<FixtureEntry>& entries, uint32_t size,
+                    const std::string& prefix = {}) {
+  std::string file = Zip(dir, entries);
+  std::string bytes = testing::ReadBytes(file);
+  testing::PatchDeclaredSize(&bytes, size, prefix);
+  testing::WriteBytes(file, bytes);
+  return file;
+}
+
+// Files that are not a whole, intact archive.
+std::vector<Hostile> DamagedFiles() {
+  return {
       {"missing", [](const TempDir& d) { return d / "nothing"; }, "The week pack file is missing."},
       {"folder", [](const TempDir& d) { return d.path(); },
        "The week pack could not be read from storage."},
@@ -152,6 +163,12 @@ TEST(WeekPack, RefusesHostileAndDamagedArchives) {
          // Inside the video's run of 'v': the table of contents stays intact.
          return Mangle(d, [](std::string& b) { b[b.find(std::string(100, 'v')) + 50] ^= 1; });
        }, kBadCheck},
+  };
+}
+
+// Entries whose names would escape the pack or stand for two assets.
+std::vector<Hostile> UnsafeNames() {
+  return {
       {"parent folder",
        [](const TempDir& d) { return Zip(d, {{"../evil.png", "x"}}); },
        "The week pack holds a file with an unsafe name (\"../evil.png\") and was refused."},
@@ -173,12 +190,14 @@ TEST(WeekPack, RefusesHostileAndDamagedArchives) {
       {"ogg and wav of one name",
        [](const TempDir& d) { return Zip(d, {{"Path/s.ogg", "1"}, {"Path/s.wav", "2"}}); },
        "two audio files named \"s\""},
+  };
+}
+
+// Sizes in the table of contents that do not match what the archive holds.
+std::vector<Hostile> SizeLies() {
+  return {
       {"declared size far beyond the archive", [](const TempDir& d) {
-         std::string file = Zip(d, {{"Path/bomb.png", std::string(10000, 'z'), true}});
-         std::string bytes = testing::ReadBytes(file);
-         testing::PatchDeclaredSize(&bytes, 0xF0000000u);
-         testing::WriteBytes(file, bytes);
-         return file;
+         return Patched(d, {{"Path/bomb.png", std::string(10000, 'z'), true}}, 0xF0000000u);
        }, kTooLarge},
       {"all entries together far too large", [](const TempDir& d) {
          // Each entry stays within the ratio to the archive; together they pass 1 GiB.
@@ -186,37 +205,30 @@ TEST(WeekPack, RefusesHostileAndDamagedArchives) {
          for (int i = 0; i < 20; ++i)
            entries.push_back({"Memory/clip" + std::to_string(i) + ".mp4", "small", true});
          entries.push_back({"Path/filler.png", std::string(1 << 20, 'f')});
-         std::string file = Zip(d, entries);
-         std::string bytes = testing::ReadBytes(file);
-         testing::PatchDeclaredSize(&bytes, 60u << 20, "Memory/");
-         testing::WriteBytes(file, bytes);
-         return file;
+         return Patched(d, entries, 60u << 20, "Memory/");
        }, kTooLarge},
       {"deflated entry larger than declared", [](const TempDir& d) {
-         std::string file = Zip(d, {{"week_07.xml", std::string(10000, 'x'), true}});
-         std::string bytes = testing::ReadBytes(file);
-         testing::PatchDeclaredSize(&bytes, 100);
-         testing::WriteBytes(file, bytes);
-         return file;
+         return Patched(d, {{"week_07.xml", std::string(10000, 'x'), true}}, 100);
        }, "The week pack is damaged"},
       {"stored size disagrees", [](const TempDir& d) {
-         std::string file = Zip(d, {{"Path/a.png", std::string(1000, 'z')}});
-         std::string bytes = testing::ReadBytes(file);
-         testing::PatchDeclaredSize(&bytes, 2000);
-         testing::WriteBytes(file, bytes);
-         return file;
+         return Patched(d, {{"Path/a.png", std::string(1000, 'z')}}, 2000);
        }, "The week pack is damaged"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.label);
-    TempDir dir;
-    std::string file = c.make(dir);
-    auto before = testing::ListFiles(dir.path());
-    std::string error;
-    EXPECT_FALSE(WeekPack::Open(file, &error));
-    EXPECT_NE(error.find(c.error), std::string::npos) << error;
-    EXPECT_EQ(testing::ListFiles(dir.path()), before);  // nothing unpacked or written
-    EXPECT_FALSE(WeekPack::Open(file, nullptr));        // error text is optional
+}
+
+TEST(WeekPack, RefusesHostileAndDamagedArchives) {
+  for (const auto& cases : {DamagedFiles(), UnsafeNames(), SizeLies()}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.label);
+      TempDir dir;
+      std::string file = c.make(dir);
+      auto before = testing::ListFiles(dir.path());
+      std::string error;
+      EXPECT_FALSE(WeekPack::Open(file, &error));
+      EXPECT_NE(error.find(c.error), std::string::npos) << error;
+      EXPECT_EQ(testing::ListFiles(dir.path()), before);  // nothing unpacked or written
+      EXPECT_FALSE(WeekPack::Open(file, nullptr));        // error text is optional
+    }
   }
 }
 

@@ -110,6 +110,232 @@ async function gestures(cdp, x, y, check) {
   await check('pinch');
 }
 
+// The app's page and what the steps use on it.
+async function openApp(browser, log) {
+  const page = await browser.newPage();
+  await page.emulate({ viewport: landscape, userAgent: await browser.userAgent() });
+  await page.evaluateOnNewDocument(installSpies);
+  page.on('console', (m) => log.push(m.text()));
+  page.on('pageerror', (e) => log.push('PAGE ERROR ' + e.message));
+  const cdp = await page.target().createCDPSession();
+  await page.goto(url, { waitUntil: 'load' });
+
+  const logged = (text) => log.some((l) => l.includes(text));
+  const waitFor = async (text, seconds) => {
+    const end = Date.now() + seconds * 1000;
+    while (Date.now() < end) {
+      if (logged(text)) return;
+      await sleep(100);
+    }
+    throw new Error(`no "${text}" within ${seconds} s`);
+  };
+  const waitUntil = async (what, fn, seconds) => {
+    const end = Date.now() + seconds * 1000;
+    while (Date.now() < end) {
+      if (await inPage(cdp, fn)) return;
+      await sleep(100);
+    }
+    throw new Error(`${what}: not within ${seconds} s`);
+  };
+  const step = async (name, fn) => {
+    const t = Date.now();
+    await fn();
+    await page.screenshot({ path: path.join(out, name + '.png') });
+    console.log(`tablet: ${name} ok (${((Date.now() - t) / 1000).toFixed(1)} s)`);
+  };
+  const tap = (x, y) => page.touchscreen.tap(...toPage(x, y));
+  const sound = () => inPage(cdp, () => {
+    const ctx = window.Module && Module.SDL2 && Module.SDL2.audioContext;
+    return ctx ? ctx.state : 'none';
+  });
+  const spies = () => inPage(cdp, () => ({ ...window.__tablet, fullscreenElement: !!document.fullscreenElement }));
+  return { browser, page, cdp, log, logged, waitFor, waitUntil, step, tap, sound, spies };
+}
+
+const expect = (ok, what) => { if (!ok) throw new Error(what); };
+// Whether a gesture moved or zoomed a page.
+const moved = (st) => st.scale !== 1 || st.offset.some((v) => v !== 0) || st.scroll.some((v) => v !== 0);
+
+async function introWaits(t) {
+  const { cdp, logged, waitFor, sound } = t;
+  await waitFor('HomeScreen Initialize', 60);
+  await sleep(5000);
+  expect(!logged('intro starts on the first touch'), 'the intro started without a touch');
+  const s = await sound();
+  expect(s === 'suspended', `sound before any touch: ${s} (want a suspended audio context)`);
+  expect(await inPage(cdp, () => brivoTablet.fullscreenArea() === null), 'the play button counts as touchable under the intro');
+}
+
+async function introStarts(t) {
+  const { waitFor, waitUntil, tap, sound, spies } = t;
+  const touched = Date.now();
+  await tap(960, 540);
+  await waitFor('intro starts on the first touch', 5);
+  const intro = Date.now() - touched;
+  await waitUntil('sound running after the first touch', () => Module.SDL2.audioContext.state === 'running', 3);
+  console.log(`tablet: intro ${intro} ms and sound ${Date.now() - touched} ms after the touch (within the polling)`);
+  // The intro runs 9 s; then the play button can be touched.
+  await waitUntil('the play button after the intro', () => brivoTablet.fullscreenArea() !== null, 15);
+  const s = await spies();
+  expect(s.fullscreen === 0, 'a touch off the play button asked for full screen');
+  expect(s.mousedowns === 0, `a touch also came as ${s.mousedowns} mouse presses`);
+}
+
+// A plain page first (one without a viewport of its own, as most of the web): the same
+// gestures zoom or scroll it, so they do reach pages here.
+async function plainPageMoves(t) {
+  const { browser } = t;
+  const plain = await browser.newPage();
+  await plain.emulate({ viewport: landscape, userAgent: await browser.userAgent() });
+  await plain.setContent('<p style="font-size:40px">' + 'words to select and scroll '.repeat(400) + '</p>');
+  const plainCdp = await plain.target().createCDPSession();
+  const control = [];
+  const snap = (st) => JSON.stringify({ ...st, menus: [] });
+  let last = snap(await pageState(plainCdp));
+  await gestures(plainCdp, W / 2, H / 2, async (name) => {
+    const st = await pageState(plainCdp);
+    const now = snap(st);
+    control.push(`${name}: ${now !== last ? 'moved' : 'still'} (scale ${st.scale.toFixed(2)}${st.menus.length ? ', menu' : ''})`);
+    last = now;
+  });
+  await plain.close();
+  console.log('tablet: a plain page: ' + control.join(', '));
+  expect(control.some((c) => c.includes('moved')), 'the gestures moved not even a plain page: they prove nothing here');
+}
+
+async function gesturesRefused(t) {
+  const { page, cdp, log, spies } = t;
+  await page.bringToFront();
+  const before = log.length;
+  const [x, y] = toPage(500, 880);  // sky, away from the buttons
+  await gestures(cdp, x, y, async (name) => {
+    const st = await pageState(cdp);
+    expect(st.scale === 1, `${name}: the page zoomed to ${st.scale}`);
+    expect(!moved(st), `${name}: the page moved: ${JSON.stringify(st)}`);
+    expect(st.selection === '', `${name}: text got selected: "${st.selection}"`);
+    expect(st.menus.every((refused) => refused), `${name}: a long-press menu was let through`);
+    expect(st.loads === 1, `${name}: the page reloaded`);
+  });
+  expect(!log.slice(before).some((l) => l.includes('Scene loaded')), 'a gesture on the sky changed the screen');
+  // Headless Chromium has no double-tap zoom, long-press menu or selection even on a
+  // plain page (see the line above): for those the page's own refusals are checked.
+  const guards = await inPage(cdp, () => {
+    const c = document.getElementById('canvas');
+    const cs = getComputedStyle(c);
+    const refused = (type, Kind) => {
+      const e = new Kind(type, { bubbles: true, cancelable: true });
+      c.dispatchEvent(e);
+      return e.defaultPrevented;
+    };
+    return { touchAction: cs.touchAction, userSelect: cs.userSelect || cs.webkitUserSelect,
+             callout: cs.webkitTouchCallout || 'none', menu: refused('contextmenu', MouseEvent),
+             doubleClick: refused('dblclick', MouseEvent), select: refused('selectstart', Event) };
+  });
+  expect(guards.touchAction === 'none' && guards.userSelect === 'none' && guards.callout === 'none' &&
+         guards.menu && guards.doubleClick && guards.select, 'the canvas lets a gesture through: ' + JSON.stringify(guards));
+  expect((await spies()).fullscreen === 0, 'a gesture off the play button asked for full screen');
+}
+
+async function playFullscreen(t) {
+  const { page, cdp, waitFor, tap, spies } = t;
+  await tap(960, 270);
+  await waitFor('Scene loaded: WeekSelection', 20);
+  const s = await spies();
+  console.log(`tablet: full screen asked ${s.fullscreen}x (granted: ${s.fullscreenElement}), landscape lock asked ${s.lock}x`);
+  expect(s.fullscreen === 1, `the touch on play asked for full screen ${s.fullscreen} times`);
+  if (s.fullscreenElement) await inPage(cdp, () => document.exitFullscreen());
+  await page.setViewport(landscape);
+  await sleep(1500);
+}
+
+async function portraitTakesTheTouches(t) {
+  const { page, log, waitUntil } = t;
+  await page.setViewport(portrait);
+  await waitUntil('the turn picture', () => {
+    const t = document.getElementById('turn');
+    const hit = document.elementFromPoint(innerWidth / 2, innerHeight / 2);
+    return t && !t.hidden && getComputedStyle(t).display !== 'none' && t.contains(hit);
+  }, 3);
+  const before = log.length;
+  // Where the weeks are, in any placement: nothing gets through.
+  for (const [x, y] of [[W * 0.46 / 2, H * 0.36], [H / 2, W / 2], [H * 0.25, W * 0.4]]) await page.touchscreen.tap(x, y);
+  await page.mouse.click(H / 2, W / 2);
+  await sleep(2500);
+  expect(!log.slice(before).some((l) => l.includes('Scene loaded')), 'a touch went through the turn picture');
+}
+
+async function landscapeAgain(t) {
+  const { page, waitFor, waitUntil, tap } = t;
+  await page.setViewport(landscape);
+  await waitUntil('the turn picture gone', () => document.getElementById('turn').hidden, 3);
+  await waitUntil(`a canvas of ${W * DPR} x ${H * DPR} pixels`, `() => { const c = document.getElementById('canvas');
+    return c.width === ${W * DPR} && c.height === ${H * DPR}; }`, 3);
+  await sleep(500);
+  await tap(470, 690);  // the first page's second week
+  await waitFor('Scene loaded: GameSelection', 60);
+  await sleep(1500);
+}
+
+// A walk of free cells from the start, from the maze as the game logged it.
+function mazeWalk(log) {
+  const rows = [];
+  for (const l of log) {
+    const m = /^Line: (\d+)\s+length:\d+:(.*)$/.exec(l);
+    if (m) rows[Number(m[1])] = Array.from(m[2]);
+  }
+  const start = /MazeCircle 0 X:(-?\d+)\s+Y:(-?\d+)/.exec(log.find((l) => l.includes('MazeCircle 0 ')));
+  const free = (x, y) => rows[y] && rows[y][x] !== undefined && rows[y][x] !== ' ';
+  const walk = [[Number(start[1]), Number(start[2])]];
+  const seen = new Set([walk[0].join()]);
+  while (walk.length < 9) {
+    const [x, y] = walk[walk.length - 1];
+    const next = [[1, 0], [0, -1], [0, 1], [-1, 0]].map(([dx, dy]) => [x + dx, y + dy])
+      .find(([a, b]) => free(a, b) && !seen.has(`${a},${b}`));
+    if (!next) break;
+    walk.push(next);
+    seen.add(next.join());
+  }
+  return { walk, rows };
+}
+
+async function mazeTwoFingers(t) {
+  const { page, cdp, log, waitFor } = t;
+  const [mx, my] = toPage(1130, 520);
+  await page.mouse.click(mx, my);  // the mouse: the maze card
+  await waitFor('Scene loaded: Path', 30);
+  await waitFor('MazeCircle 0 ', 10);
+  await sleep(3500);  // the maze's own introduction
+  const { walk, rows } = mazeWalk(log);
+  expect(walk.length >= 7, `no walk from the maze's start in ${rows.length} logged rows`);
+  const at = (i, id) => { const [x, y] = toPage(...cellPoint(...walk[i])); return { x, y, id, radiusX: 4, radiusY: 4, force: 1 }; };
+  const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+  const adds = () => log.filter((l) => l.startsWith('Adding X:')).length;
+
+  await touch('touchStart', [at(0, 1)]);
+  for (let i = 1; i <= 3; i++) { await sleep(120); await touch('touchMove', [at(i, 1)]); }
+  await sleep(500);
+  const first = adds();
+  expect(first >= 3, `the first finger's drag added ${first} cells`);
+  // A second finger comes down on the path's head and goes on along the corridor.
+  const before = log.length;
+  await touch('touchStart', [at(3, 1), at(3, 2)]);
+  for (let i = 4; i < walk.length; i++) { await sleep(120); await touch('touchMove', [at(3, 1), at(i, 2)]); }
+  await sleep(300);
+  await touch('touchMove', [at(3, 1)]);  // the second finger lifts
+  await sleep(500);
+  const during = log.slice(before).filter((l) => /^(Adding|backtrack|Wall hit|Invalid position)/.test(l));
+  expect(during.length === 0, `the second finger moved the path: ${during.join(' | ')}`);
+  await page.screenshot({ path: path.join(out, 'maze-second-finger.png') });
+  // The first finger still drags.
+  for (let i = 4; i < walk.length; i++) { await sleep(120); await touch('touchMove', [at(i, 1)]); }
+  await sleep(500);
+  await touch('touchEnd', []);
+  await sleep(300);
+  expect(adds() > first, 'the first finger stopped dragging after the second one');
+  const counts = log.filter((l) => l.startsWith('Adding X:')).map((l) => Number(/count:(\d+)/.exec(l)[1]));
+  expect(counts.every((c, i) => c === counts[0] + i), `one path, cell after cell: ${counts.join(',')}`);
+}
+
 async function main() {
   fs.mkdirSync(out, { recursive: true });
   const args = ['--headless=new', '--use-gl=swiftshader', '--enable-unsafe-swiftshader',
@@ -122,210 +348,17 @@ async function main() {
   const log = [];
   let failed = false;
   try {
-    const page = await browser.newPage();
-    await page.emulate({ viewport: landscape, userAgent: await browser.userAgent() });
-    await page.evaluateOnNewDocument(installSpies);
-    page.on('console', (m) => log.push(m.text()));
-    page.on('pageerror', (e) => log.push('PAGE ERROR ' + e.message));
-    const cdp = await page.target().createCDPSession();
-    await page.goto(url, { waitUntil: 'load' });
-
-    const logged = (text) => log.some((l) => l.includes(text));
-    const waitFor = async (text, seconds) => {
-      const end = Date.now() + seconds * 1000;
-      while (Date.now() < end) {
-        if (logged(text)) return;
-        await sleep(100);
-      }
-      throw new Error(`no "${text}" within ${seconds} s`);
-    };
-    const waitUntil = async (what, fn, seconds) => {
-      const end = Date.now() + seconds * 1000;
-      while (Date.now() < end) {
-        if (await inPage(cdp, fn)) return;
-        await sleep(100);
-      }
-      throw new Error(`${what}: not within ${seconds} s`);
-    };
-    const expect = (ok, what) => { if (!ok) throw new Error(what); };
-    const step = async (name, fn) => {
-      const t = Date.now();
-      await fn();
-      await page.screenshot({ path: path.join(out, name + '.png') });
-      console.log(`tablet: ${name} ok (${((Date.now() - t) / 1000).toFixed(1)} s)`);
-    };
-    const tap = (x, y) => page.touchscreen.tap(...toPage(x, y));
-    const sound = () => inPage(cdp, () => {
-      const ctx = window.Module && Module.SDL2 && Module.SDL2.audioContext;
-      return ctx ? ctx.state : 'none';
+    const t = await openApp(browser, log);
+    await t.step('intro-waits', () => introWaits(t));
+    await t.step('intro-starts', () => introStarts(t));
+    await t.step('gestures', async () => {
+      await plainPageMoves(t);
+      await gesturesRefused(t);
     });
-    const spies = () => inPage(cdp, () => ({ ...window.__tablet, fullscreenElement: !!document.fullscreenElement }));
-
-    await step('intro-waits', async () => {
-      await waitFor('HomeScreen Initialize', 60);
-      await sleep(5000);
-      expect(!logged('intro starts on the first touch'), 'the intro started without a touch');
-      const s = await sound();
-      expect(s === 'suspended', `sound before any touch: ${s} (want a suspended audio context)`);
-      expect(await inPage(cdp, () => brivoTablet.fullscreenArea() === null), 'the play button counts as touchable under the intro');
-    });
-
-    await step('intro-starts', async () => {
-      const touched = Date.now();
-      await tap(960, 540);
-      await waitFor('intro starts on the first touch', 5);
-      const intro = Date.now() - touched;
-      await waitUntil('sound running after the first touch', () => Module.SDL2.audioContext.state === 'running', 3);
-      console.log(`tablet: intro ${intro} ms and sound ${Date.now() - touched} ms after the touch (within the polling)`);
-      // The intro runs 9 s; then the play button can be touched.
-      await waitUntil('the play button after the intro', () => brivoTablet.fullscreenArea() !== null, 15);
-      const s = await spies();
-      expect(s.fullscreen === 0, 'a touch off the play button asked for full screen');
-      expect(s.mousedowns === 0, `a touch also came as ${s.mousedowns} mouse presses`);
-    });
-
-    await step('gestures', async () => {
-      // A plain page first (one without a viewport of its own, as most of the web): the same
-      // gestures zoom or scroll it, so they do reach pages here.
-      const plain = await browser.newPage();
-      await plain.emulate({ viewport: landscape, userAgent: await browser.userAgent() });
-      await plain.setContent('<p style="font-size:40px">' + 'words to select and scroll '.repeat(400) + '</p>');
-      const plainCdp = await plain.target().createCDPSession();
-      const moved = (st) => st.scale !== 1 || st.offset.some((v) => v !== 0) || st.scroll.some((v) => v !== 0);
-      const control = [];
-      const snap = (st) => JSON.stringify({ ...st, menus: [] });
-      let last = snap(await pageState(plainCdp));
-      await gestures(plainCdp, W / 2, H / 2, async (name) => {
-        const st = await pageState(plainCdp);
-        const now = snap(st);
-        control.push(`${name}: ${now !== last ? 'moved' : 'still'} (scale ${st.scale.toFixed(2)}${st.menus.length ? ', menu' : ''})`);
-        last = now;
-      });
-      await plain.close();
-      console.log('tablet: a plain page: ' + control.join(', '));
-      expect(control.some((c) => c.includes('moved')), 'the gestures moved not even a plain page: they prove nothing here');
-
-      await page.bringToFront();
-      const before = log.length;
-      const [x, y] = toPage(500, 880);  // sky, away from the buttons
-      await gestures(cdp, x, y, async (name) => {
-        const st = await pageState(cdp);
-        expect(st.scale === 1, `${name}: the page zoomed to ${st.scale}`);
-        expect(!moved(st), `${name}: the page moved: ${JSON.stringify(st)}`);
-        expect(st.selection === '', `${name}: text got selected: "${st.selection}"`);
-        expect(st.menus.every((refused) => refused), `${name}: a long-press menu was let through`);
-        expect(st.loads === 1, `${name}: the page reloaded`);
-      });
-      expect(!log.slice(before).some((l) => l.includes('Scene loaded')), 'a gesture on the sky changed the screen');
-      // Headless Chromium has no double-tap zoom, long-press menu or selection even on a
-      // plain page (see the line above): for those the page's own refusals are checked.
-      const guards = await inPage(cdp, () => {
-        const c = document.getElementById('canvas');
-        const cs = getComputedStyle(c);
-        const refused = (type, Kind) => {
-          const e = new Kind(type, { bubbles: true, cancelable: true });
-          c.dispatchEvent(e);
-          return e.defaultPrevented;
-        };
-        return { touchAction: cs.touchAction, userSelect: cs.userSelect || cs.webkitUserSelect,
-                 callout: cs.webkitTouchCallout || 'none', menu: refused('contextmenu', MouseEvent),
-                 doubleClick: refused('dblclick', MouseEvent), select: refused('selectstart', Event) };
-      });
-      expect(guards.touchAction === 'none' && guards.userSelect === 'none' && guards.callout === 'none' &&
-             guards.menu && guards.doubleClick && guards.select, 'the canvas lets a gesture through: ' + JSON.stringify(guards));
-      expect((await spies()).fullscreen === 0, 'a gesture off the play button asked for full screen');
-    });
-
-    await step('play-fullscreen', async () => {
-      await tap(960, 270);
-      await waitFor('Scene loaded: WeekSelection', 20);
-      const s = await spies();
-      console.log(`tablet: full screen asked ${s.fullscreen}x (granted: ${s.fullscreenElement}), landscape lock asked ${s.lock}x`);
-      expect(s.fullscreen === 1, `the touch on play asked for full screen ${s.fullscreen} times`);
-      if (s.fullscreenElement) await inPage(cdp, () => document.exitFullscreen());
-      await page.setViewport(landscape);
-      await sleep(1500);
-    });
-
-    await step('portrait', async () => {
-      await page.setViewport(portrait);
-      await waitUntil('the turn picture', () => {
-        const t = document.getElementById('turn');
-        const hit = document.elementFromPoint(innerWidth / 2, innerHeight / 2);
-        return t && !t.hidden && getComputedStyle(t).display !== 'none' && t.contains(hit);
-      }, 3);
-      const before = log.length;
-      // Where the weeks are, in any placement: nothing gets through.
-      for (const [x, y] of [[W * 0.46 / 2, H * 0.36], [H / 2, W / 2], [H * 0.25, W * 0.4]]) await page.touchscreen.tap(x, y);
-      await page.mouse.click(H / 2, W / 2);
-      await sleep(2500);
-      expect(!log.slice(before).some((l) => l.includes('Scene loaded')), 'a touch went through the turn picture');
-    });
-
-    await step('landscape', async () => {
-      await page.setViewport(landscape);
-      await waitUntil('the turn picture gone', () => document.getElementById('turn').hidden, 3);
-      await waitUntil(`a canvas of ${W * DPR} x ${H * DPR} pixels`, `() => { const c = document.getElementById('canvas');
-        return c.width === ${W * DPR} && c.height === ${H * DPR}; }`, 3);
-      await sleep(500);
-      await tap(470, 690);  // the first page's second week
-      await waitFor('Scene loaded: GameSelection', 60);
-      await sleep(1500);
-    });
-
-    await step('maze-two-fingers', async () => {
-      const [mx, my] = toPage(1130, 520);
-      await page.mouse.click(mx, my);  // the mouse: the maze card
-      await waitFor('Scene loaded: Path', 30);
-      await waitFor('MazeCircle 0 ', 10);
-      await sleep(3500);  // the maze's own introduction
-      // A walk of free cells from the start, from the maze as the game logged it.
-      const rows = [];
-      for (const l of log) {
-        const m = /^Line: (\d+)\s+length:\d+:(.*)$/.exec(l);
-        if (m) rows[Number(m[1])] = Array.from(m[2]);
-      }
-      const start = /MazeCircle 0 X:(-?\d+)\s+Y:(-?\d+)/.exec(log.find((l) => l.includes('MazeCircle 0 ')));
-      const free = (x, y) => rows[y] && rows[y][x] !== undefined && rows[y][x] !== ' ';
-      const walk = [[Number(start[1]), Number(start[2])]];
-      const seen = new Set([walk[0].join()]);
-      while (walk.length < 9) {
-        const [x, y] = walk[walk.length - 1];
-        const next = [[1, 0], [0, -1], [0, 1], [-1, 0]].map(([dx, dy]) => [x + dx, y + dy])
-          .find(([a, b]) => free(a, b) && !seen.has(`${a},${b}`));
-        if (!next) break;
-        walk.push(next);
-        seen.add(next.join());
-      }
-      expect(walk.length >= 7, `no walk from the maze's start in ${rows.length} logged rows`);
-      const at = (i, id) => { const [x, y] = toPage(...cellPoint(...walk[i])); return { x, y, id, radiusX: 4, radiusY: 4, force: 1 }; };
-      const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
-      const adds = () => log.filter((l) => l.startsWith('Adding X:')).length;
-
-      await touch('touchStart', [at(0, 1)]);
-      for (let i = 1; i <= 3; i++) { await sleep(120); await touch('touchMove', [at(i, 1)]); }
-      await sleep(500);
-      const first = adds();
-      expect(first >= 3, `the first finger's drag added ${first} cells`);
-      // A second finger comes down on the path's head and goes on along the corridor.
-      const before = log.length;
-      await touch('touchStart', [at(3, 1), at(3, 2)]);
-      for (let i = 4; i < walk.length; i++) { await sleep(120); await touch('touchMove', [at(3, 1), at(i, 2)]); }
-      await sleep(300);
-      await touch('touchMove', [at(3, 1)]);  // the second finger lifts
-      await sleep(500);
-      const during = log.slice(before).filter((l) => /^(Adding|backtrack|Wall hit|Invalid position)/.test(l));
-      expect(during.length === 0, `the second finger moved the path: ${during.join(' | ')}`);
-      await page.screenshot({ path: path.join(out, 'maze-second-finger.png') });
-      // The first finger still drags.
-      for (let i = 4; i < walk.length; i++) { await sleep(120); await touch('touchMove', [at(i, 1)]); }
-      await sleep(500);
-      await touch('touchEnd', []);
-      await sleep(300);
-      expect(adds() > first, 'the first finger stopped dragging after the second one');
-      const counts = log.filter((l) => l.startsWith('Adding X:')).map((l) => Number(/count:(\d+)/.exec(l)[1]));
-      expect(counts.every((c, i) => c === counts[0] + i), `one path, cell after cell: ${counts.join(',')}`);
-    });
+    await t.step('play-fullscreen', () => playFullscreen(t));
+    await t.step('portrait', () => portraitTakesTheTouches(t));
+    await t.step('landscape', () => landscapeAgain(t));
+    await t.step('maze-two-fingers', () => mazeTwoFingers(t));
   } catch (e) {
     failed = true;
     console.log('tablet: FAILED: ' + e.message);

@@ -100,16 +100,9 @@ async function playWeek(tab, p, shot) {
   await play(tab, p.done, shot);
 }
 
-run('week7', async ({ open, out, step, skip }) => {
-  const { app, content } = desktop();
-  expect(content, 'BRIVO_CONTENT_DIR names no content folder (the desktop build\'s content/; tests/web/run.sh sets it)');
-  const week = weekSteps(content, WEEK);
-  const p = plan(week);
-  const shots = path.join(out, 'browser');
-  fs.mkdirSync(shots, { recursive: true });
-
-  const tab = await open();
-  const shot = (name) => tab.screenshot(path.join('browser', name));
+// The week played in the browser from home, its pack taken in, its three stars lit.
+async function threeGames(w) {
+  const { step, tab, p, shot } = w;
   await step('home', async () => { await tab.toHome(); await shot('home'); });
   await step(`week ${WEEK}'s three games`, async () => {
     await playWeek(tab, p, shot);
@@ -117,36 +110,43 @@ run('week7', async ({ open, out, step, skip }) => {
     // The week selection asked for the programme's signed index (published beside the packs).
     expect(tab.has('Pack index checked: 52 weeks'), 'the signed pack index was not taken in');
   });
-  const region = (a, b, r) => png.compare(path.join(shots, a + '.png'), path.join(shots, b + '.png'), { region: r });
   await step('three stars lit', async () => {
     STARS.forEach((r, i) => {
-      const d = region('games', 'games-done', r);
+      const d = w.region('games', 'games-done', r);
       expect(d.differing > 0.1, `game ${i + 1}'s star did not change (${(d.differing * 100).toFixed(1)} % of it)`);
     });
   });
+}
 
-  // The desktop app through the same moments, for its screens and its progress file.
-  let desk = null;
-  if (app) {
-    await step('desktop run of the same games', async () => {
-      const lines = ['+0 wait-scene HomeScreen', '+0 tap 960 1040', '+10 screenshot home',
-        ...[...p.toWeek, ...p.games.flatMap((g) => g.steps), ...p.done].map(scriptLine), '+0.5 quit'];
-      desk = runHeadless(app, content, path.join(out, 'desktop'), lines);
-    });
-    await step('screens as on the desktop', async () => {
-      const rows = [];
-      for (const name of ['home', 'weeks', `weeks-page${week.page}`, 'games', 'maze', 'games-done']) {
-        const d = png.compare(path.join(shots, name + '.png'), path.join(desk.shots, name + '.png'),
-                              { diffFile: path.join(out, `diff-${name}.png`) });
-        rows.push(`${name}: ${(d.differing * 100).toFixed(2)} % of pixels off, mean difference ${d.mean.toFixed(2)}`);
-        console.log(`week7:   ${rows[rows.length - 1]}`);
-        expect(d.differing <= MAX_OFF, `${name} differs from the desktop's: ${rows[rows.length - 1]} (diff-${name}.png)`);
-      }
-    });
-  } else {
+// The desktop app through the same moments, for its screens and its progress file; returns
+// its run (null without a desktop app).
+async function desktopCompared(w) {
+  const { step, skip, app, content, out, shots, p, week } = w;
+  if (!app) {
     skip('screens and progress compared with the desktop', 'BRIVO_DESKTOP_APP names no desktop app');
+    return null;
   }
+  let desk = null;
+  await step('desktop run of the same games', async () => {
+    const lines = ['+0 wait-scene HomeScreen', '+0 tap 960 1040', '+10 screenshot home',
+      ...[...p.toWeek, ...p.games.flatMap((g) => g.steps), ...p.done].map(scriptLine), '+0.5 quit'];
+    desk = runHeadless(app, content, path.join(out, 'desktop'), lines);
+  });
+  await step('screens as on the desktop', async () => {
+    const rows = [];
+    for (const name of ['home', 'weeks', `weeks-page${week.page}`, 'games', 'maze', 'games-done']) {
+      const d = png.compare(path.join(shots, name + '.png'), path.join(desk.shots, name + '.png'),
+                            { diffFile: path.join(out, `diff-${name}.png`) });
+      rows.push(`${name}: ${(d.differing * 100).toFixed(2)} % of pixels off, mean difference ${d.mean.toFixed(2)}`);
+      console.log(`week7:   ${rows[rows.length - 1]}`);
+      expect(d.differing <= MAX_OFF, `${name} differs from the desktop's: ${rows[rows.length - 1]} (diff-${name}.png)`);
+    }
+  });
+  return desk;
+}
 
+async function progressStored(w, desk) {
+  const { step, tab, out, week } = w;
   await step('progress in IndexedDB', async () => {
     const saved = await tab.readIndexedDB('brivo', 'files', 'completed.xml');
     expect(saved, 'no completed.xml in IndexedDB "brivo", store "files"');
@@ -160,7 +160,11 @@ run('week7', async ({ open, out, step, skip }) => {
       expect(saved.equals(want), 'completed.xml in IndexedDB is not the desktop\'s bytes (see OUT/completed.xml)');
     }
   });
+}
 
+// The stars after a reload, then the week again offline from the cache.
+async function reloadedAndOffline(w) {
+  const { step, tab, shots, p, shot } = w;
   const again = async (name) => {
     const since = tab.mark();
     await tab.reload();
@@ -186,6 +190,10 @@ run('week7', async ({ open, out, step, skip }) => {
     expect(tab.has('Download finished Sucessefully', since) && !tab.has('REQUEST FAILED', since),
            'the week did not come from the cache');
   });
+}
+
+async function uncachedOffline(w) {
+  const { step, tab, week, shot } = w;
   await step('an uncached week offline: the error box', async () => {
     await sleep(1000);
     const since = tab.mark();
@@ -200,7 +208,26 @@ run('week7', async ({ open, out, step, skip }) => {
     await tab.waitFor('The week pack could not be downloaded', 30, tapped);
     await sleep(2000);
     await shot('offline-error');
-    const d = region('offline-weeks-page1', 'offline-error', ERROR_PANEL);
+    const d = w.region('offline-weeks-page1', 'offline-error', ERROR_PANEL);
     expect(d.differing > 0.3, `no error box over the week selection (${(d.differing * 100).toFixed(1)} % changed)`);
   });
+}
+
+run('week7', async ({ open, out, step, skip }) => {
+  const { app, content } = desktop();
+  expect(content, 'BRIVO_CONTENT_DIR names no content folder (the desktop build\'s content/; tests/web/run.sh sets it)');
+  const week = weekSteps(content, WEEK);
+  const p = plan(week);
+  const shots = path.join(out, 'browser');
+  fs.mkdirSync(shots, { recursive: true });
+
+  const tab = await open();
+  const shot = (name) => tab.screenshot(path.join('browser', name));
+  const region = (a, b, r) => png.compare(path.join(shots, a + '.png'), path.join(shots, b + '.png'), { region: r });
+  const w = { step, skip, app, content, out, shots, week, p, tab, shot, region };
+  await threeGames(w);
+  const desk = await desktopCompared(w);
+  await progressStored(w, desk);
+  await reloadedAndOffline(w);
+  await uncachedOffline(w);
 });

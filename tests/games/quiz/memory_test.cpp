@@ -114,6 +114,9 @@ class QuizTest : public test::EngineFixture {
     for (auto& c : g->OptionCanvas) n += c->alpha == 1;
     return n;
   }
+  enum TouchKind { kTap, kOneFrame, kHeld, kSecondFinger };
+  std::vector<double> GateCloses();
+  double TouchOption(TouchKind kind, size_t opt, Vec3 away);
   fs::path root_;
   int terminations_ = 0;
   double terminated_at_ = -1;
@@ -367,36 +370,66 @@ TEST_F(QuizTest, RecordWithFewerThanFourOptionsStopsTheLoadAndLeavesTheGameInert
   }
 }
 
+// When the gate closes at the question's end and at the first loop change, from the start
+// of a quiz nobody touches (the same frames every run on the virtual clock).
+std::vector<double> QuizTest::GateCloses() {
+  std::vector<double> closes;
+  Record(2, {0.1, 0.2, 0.3, 0.4, 0.5});
+  double t0 = engine_.clock.NowSeconds();
+  MemoryGame* g = MakeGame();
+  g->StartQuestion();
+  RunWhile([&] { return g->animation_ready; });  // the intro's gate
+  bool was = false;
+  while (closes.size() < 2 && engine_.clock.NowSeconds() < t0 + 20) {
+    Step();
+    if (was && !g->animation_ready) closes.push_back(engine_.clock.NowSeconds() - t0);
+    was = g->animation_ready;
+  }
+  return closes;
+}
+
+// Touches option opt in the given way (a second finger rests at away); returns the time of
+// the frame the option was pressed in. A held press is still down.
+double QuizTest::TouchOption(TouchKind kind, size_t opt, Vec3 away) {
+  using T = InputEvent::Type;
+  if (kind == kSecondFinger) {
+    Push(T::PointerDown, away);
+    Step();
+  }
+  switch (kind) {
+    case kTap:
+    case kHeld: Push(T::PointerDown, OptionAt(opt)); break;
+    case kOneFrame:
+      Push(T::PointerDown, OptionAt(opt));
+      Push(T::PointerUp, OptionAt(opt));
+      break;
+    case kSecondFinger: Push(T::ExtraPress, OptionAt(opt)); break;
+  }
+  Step();
+  double touched = engine_.clock.NowSeconds();
+  if (kind == kTap) {
+    Push(T::PointerUp, OptionAt(opt));
+    Step();
+  }
+  return touched;
+}
+
 // Once all four options are shown, every touch on an untried one is taken, whatever its kind
 // and whenever it lands: one inside the clip-change transition waits for the gate to open.
 TEST_F(QuizTest, EveryKindOfTouchOnAShownOptionIsTakenOnceWhateverMomentItLands) {
   using T = InputEvent::Type;
   const Vec3 away{960, 900, 0};  // on nothing: where a second finger rests
-  enum Kind { kTap, kOneFrame, kHeld, kSecondFinger };
   const char* kind_names[] = {"tap (release next frame)", "press and release in one frame",
                               "press held 0.5 s", "press while another finger is down elsewhere"};
-  // Probe: when the gate closes at the question's end and at the first loop change, on a
-  // quiz nobody touches (the same frames every run on the virtual clock).
-  std::vector<double> closes;
-  {
-    Record(2, {0.1, 0.2, 0.3, 0.4, 0.5});
-    double t0 = engine_.clock.NowSeconds();
-    MemoryGame* g = MakeGame();
-    g->StartQuestion();
-    RunWhile([&] { return g->animation_ready; });  // the intro's gate
-    bool was = false;
-    while (closes.size() < 2 && engine_.clock.NowSeconds() < t0 + 20) {
-      Step();
-      if (was && !g->animation_ready) closes.push_back(engine_.clock.NowSeconds() - t0);
-      was = g->animation_ready;
-    }
-    ASSERT_EQ(closes.size(), 2u);
-  }
+  // Probe: when the gate closes at the question's end and at the first loop change.
+  const std::vector<double> closes = GateCloses();
+  ASSERT_EQ(closes.size(), 2u);
   const double frame = 1.0 / 60;
   // Offsets from the loop change (the second close): before it, on it, through the 0.36 s
   // transition, and when it is long over.
   const double offsets[] = {-frame, 0, frame, 0.1, 0.2, 0.3, 0.35, 1.0};
-  for (int kind = kTap; kind <= kSecondFinger; kind++) {
+  for (int k = kTap; k <= kSecondFinger; k++) {
+    const auto kind = static_cast<TouchKind>(k);
     for (double off : offsets) {
       SCOPED_TRACE(std::string(kind_names[kind]) + " at " + std::to_string(off) + " s from the loop change");
       Record(2, {0.1, 0.2, 0.3, 0.4, 0.5});
@@ -407,25 +440,7 @@ TEST_F(QuizTest, EveryKindOfTouchOnAShownOptionIsTakenOnceWhateverMomentItLands)
       ASSERT_EQ(g->_current_state, MemoryGameStates::AWAITING_ANSWER);
       LogCapture log;
       const size_t opt = 2;  // option 3, a wrong one: its feedback leads back to the loop
-      if (kind == kSecondFinger) {
-        Push(T::PointerDown, away);
-        Step();
-      }
-      switch (kind) {
-        case kTap:
-        case kHeld: Push(T::PointerDown, OptionAt(opt)); break;
-        case kOneFrame:
-          Push(T::PointerDown, OptionAt(opt));
-          Push(T::PointerUp, OptionAt(opt));
-          break;
-        case kSecondFinger: Push(T::ExtraPress, OptionAt(opt)); break;
-      }
-      Step();
-      double touched = engine_.clock.NowSeconds();
-      if (kind == kTap) {
-        Push(T::PointerUp, OptionAt(opt));
-        Step();
-      }
+      double touched = TouchOption(kind, opt, away);
       RunWhile([&] { return !g->_selected_option[opt]; }, 0.5);
       EXPECT_TRUE(g->_selected_option[opt]) << "the touch was lost";
       EXPECT_LE(engine_.clock.NowSeconds() - touched, 0.36 + 2 * frame) << "taken when the gate opened";

@@ -162,77 +162,114 @@ def _glyph(d, fill=WHITE):
     return path(d, fill, INK, 6)
 
 
+def _back():
+    return _button(ORANGE, _glyph("M40 80 L80 44 L80 66 L118 66 L118 94 L80 94 L80 116 Z"))
+
+
+def _home():
+    g = _glyph("M80 38 L124 78 L110 78 L110 120 L90 120 L90 96 L70 96 L70 120 L50 120 L50 78 L36 78 Z")
+    return _button(BLUE, g)
+
+
+def _close():
+    g = _glyph("M52 40 L80 68 L108 40 L120 52 L92 80 L120 108 L108 120 L80 92 L52 120 L40 108 L68 80 L40 52 Z")
+    return _button(RED, g)
+
+
+def _settings():
+    teeth = []
+    for i in range(8):
+        a = i * math.pi / 4
+        teeth.append(rect(72, 30, 16, 24, WHITE, rx=3, stroke=INK, sw=5,
+                          transform=f"rotate({math.degrees(a):.0f} 80 80)"))
+    g = "".join(teeth) + circle(80, 80, 34, WHITE, INK, 6) + circle(80, 80, 13, "#7f8c9d", INK, 5)
+    return _button("#7f8c9d", g)
+
+
+def _info():
+    g = circle(80, 48, 10, WHITE, INK, 5) + rect(70, 66, 20, 52, WHITE, rx=6, stroke=INK, sw=5)
+    return _button(DBLUE, g)
+
+
+def _lock():
+    shackle = path("M58 74 L58 58 Q58 34 80 34 Q102 34 102 58 L102 74", None, INK, 20) \
+        + path("M58 74 L58 58 Q58 34 80 34 Q102 34 102 58 L102 74", None, WHITE, 9)
+    body = rect(44, 70, 72, 54, WHITE, rx=10, stroke=INK, sw=6) + circle(80, 95, 8, INK, INK, 2)
+    return _button(PURPLE, shackle + body)
+
+
+def _sound(on):
+    speaker = _glyph("M38 66 L58 66 L84 42 L84 118 L58 94 L38 94 Z")
+    if on:
+        waves = (path("M98 62 Q110 80 98 98", None, WHITE, 9)
+                 + path("M110 50 Q130 80 110 110", None, WHITE, 9))
+        return _button(GREEN, speaker + waves)
+    cross = path("M98 62 L126 98 M126 62 L98 98", None, WHITE, 11)
+    return _button("#9aa3ad", speaker + cross)
+
+
+def _speak():
+    # The host's voice again: a speaker with loud waves on purple, unlike the green
+    # sound switch of the menus.
+    speaker = _glyph("M30 64 L52 64 L80 38 L80 122 L52 96 L30 96 Z")
+    waves = (path("M94 60 Q106 80 94 100", None, WHITE, 9)
+             + path("M106 46 Q126 80 106 114", None, WHITE, 9)
+             + path("M118 32 Q146 80 118 128", None, WHITE, 9))
+    return _button("#8e44ad", speaker + waves)
+
+
+def _speak_muted():
+    # The same speaker while all sound is off: grey and crossed, so a silent touch is
+    # not a surprise.
+    speaker = _glyph("M30 64 L52 64 L80 38 L80 122 L52 96 L30 96 Z")
+    cross = path("M96 60 L128 100 M128 60 L96 100", None, WHITE, 11)
+    return _button("#a48aae", speaker + cross)
+
+
+def _look_around():
+    # A little landscape inside a turning arrow: a place to look around in.
+    scene = (circle(80, 80, 44, "#8fd3ff", INK, 5)
+             + path("M38 92 Q60 70 80 88 Q100 72 122 92 L120 104 Q80 128 40 104 Z", "#6cc04a", INK, 5)
+             + circle(98, 62, 9, YELLOW, INK, 4))
+    arrow = (path("M30 60 A54 54 0 0 1 126 56", None, WHITE, 9)
+             + path("M118 40 L132 60 L110 64 Z", WHITE, INK, 4))
+    return _button(PURPLE, scene + arrow)
+
+
+def _captions(on):
+    # A speech bubble with lines of text.
+    bubble = (rect(34, 42, 92, 62, WHITE, rx=14, stroke=INK, sw=6)
+              + path("M56 102 L52 124 L78 104 Z", WHITE, INK, 6)
+              + rect(48, 58, 64, 9, INK, rx=4, stroke=None) + rect(48, 78, 44, 9, INK, rx=4, stroke=None))
+    if on:
+        return _button(YELLOW, bubble)
+    return _button("#9aa3ad", bubble + path("M36 40 L124 120", None, RED, 11))
+
+
+_BUTTON_MAKERS = {
+    "back": _back,
+    "home": _home,
+    "arrow_left": lambda: _button(YELLOW, _glyph("M104 40 L104 120 L48 80 Z")),
+    "arrow_right": lambda: _button(YELLOW, _glyph("M56 40 L56 120 L112 80 Z")),
+    "play": lambda: _button(GREEN, _glyph("M62 44 L62 116 L120 80 Z")),
+    "close": _close,
+    "settings": _settings,
+    "info": _info,
+    "lock": _lock,
+    "button_sound": lambda: _sound(True),
+    "button_no_sound": lambda: _sound(False),
+    "speak": _speak,
+    "speak_muted": _speak_muted,
+    "look_around": _look_around,
+    "captions_on": lambda: _captions(True),
+    "captions_off": lambda: _captions(False),
+}
+
+
 def button(name):
-    if name == "back":
-        g = _glyph("M40 80 L80 44 L80 66 L118 66 L118 94 L80 94 L80 116 Z")
-        return _button(ORANGE, g)
-    if name == "home":
-        g = _glyph("M80 38 L124 78 L110 78 L110 120 L90 120 L90 96 L70 96 L70 120 L50 120 L50 78 L36 78 Z")
-        return _button(BLUE, g)
-    if name == "arrow_left":
-        return _button(YELLOW, _glyph("M104 40 L104 120 L48 80 Z"))
-    if name == "arrow_right":
-        return _button(YELLOW, _glyph("M56 40 L56 120 L112 80 Z"))
-    if name == "play":
-        return _button(GREEN, _glyph("M62 44 L62 116 L120 80 Z"))
-    if name == "close":
-        g = _glyph("M52 40 L80 68 L108 40 L120 52 L92 80 L120 108 L108 120 L80 92 L52 120 L40 108 L68 80 L40 52 Z")
-        return _button(RED, g)
-    if name == "settings":
-        teeth = []
-        for i in range(8):
-            a = i * math.pi / 4
-            teeth.append(rect(72, 30, 16, 24, WHITE, rx=3, stroke=INK, sw=5,
-                              transform=f"rotate({math.degrees(a):.0f} 80 80)"))
-        g = "".join(teeth) + circle(80, 80, 34, WHITE, INK, 6) + circle(80, 80, 13, "#7f8c9d", INK, 5)
-        return _button("#7f8c9d", g)
-    if name == "info":
-        g = circle(80, 48, 10, WHITE, INK, 5) + rect(70, 66, 20, 52, WHITE, rx=6, stroke=INK, sw=5)
-        return _button(DBLUE, g)
-    if name == "lock":
-        shackle = path("M58 74 L58 58 Q58 34 80 34 Q102 34 102 58 L102 74", None, INK, 20) \
-            + path("M58 74 L58 58 Q58 34 80 34 Q102 34 102 58 L102 74", None, WHITE, 9)
-        body = rect(44, 70, 72, 54, WHITE, rx=10, stroke=INK, sw=6) + circle(80, 95, 8, INK, INK, 2)
-        return _button(PURPLE, shackle + body)
-    if name in ("button_sound", "button_no_sound"):
-        speaker = _glyph("M38 66 L58 66 L84 42 L84 118 L58 94 L38 94 Z")
-        if name == "button_sound":
-            waves = (path("M98 62 Q110 80 98 98", None, WHITE, 9)
-                     + path("M110 50 Q130 80 110 110", None, WHITE, 9))
-            return _button(GREEN, speaker + waves)
-        cross = path("M98 62 L126 98 M126 62 L98 98", None, WHITE, 11)
-        return _button("#9aa3ad", speaker + cross)
-    if name == "speak":
-        # The host's voice again: a speaker with loud waves on purple, unlike the green
-        # sound switch of the menus.
-        speaker = _glyph("M30 64 L52 64 L80 38 L80 122 L52 96 L30 96 Z")
-        waves = (path("M94 60 Q106 80 94 100", None, WHITE, 9)
-                 + path("M106 46 Q126 80 106 114", None, WHITE, 9)
-                 + path("M118 32 Q146 80 118 128", None, WHITE, 9))
-        return _button("#8e44ad", speaker + waves)
-    if name == "speak_muted":
-        # The same speaker while all sound is off: grey and crossed, so a silent touch is
-        # not a surprise.
-        speaker = _glyph("M30 64 L52 64 L80 38 L80 122 L52 96 L30 96 Z")
-        cross = path("M96 60 L128 100 M128 60 L96 100", None, WHITE, 11)
-        return _button("#a48aae", speaker + cross)
-    if name == "look_around":
-        # A little landscape inside a turning arrow: a place to look around in.
-        scene = (circle(80, 80, 44, "#8fd3ff", INK, 5)
-                 + path("M38 92 Q60 70 80 88 Q100 72 122 92 L120 104 Q80 128 40 104 Z", "#6cc04a", INK, 5)
-                 + circle(98, 62, 9, YELLOW, INK, 4))
-        arrow = (path("M30 60 A54 54 0 0 1 126 56", None, WHITE, 9)
-                 + path("M118 40 L132 60 L110 64 Z", WHITE, INK, 4))
-        return _button(PURPLE, scene + arrow)
-    if name in ("captions_on", "captions_off"):
-        # A speech bubble with lines of text.
-        bubble = (rect(34, 42, 92, 62, WHITE, rx=14, stroke=INK, sw=6)
-                  + path("M56 102 L52 124 L78 104 Z", WHITE, INK, 6)
-                  + rect(48, 58, 64, 9, INK, rx=4, stroke=None) + rect(48, 78, 44, 9, INK, rx=4, stroke=None))
-        if name == "captions_on":
-            return _button(YELLOW, bubble)
-        return _button("#9aa3ad", bubble + path("M36 40 L124 120", None, RED, 11))
-    raise KeyError(name)
+    if name not in _BUTTON_MAKERS:
+        raise KeyError(name)
+    return _BUTTON_MAKERS[name]()
 
 
 BUTTONS = ["back", "home", "arrow_left", "arrow_right", "play", "close", "settings", "info",
