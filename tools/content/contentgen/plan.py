@@ -89,12 +89,27 @@ PROFILE_PICTURES = ("cat", "dog", "fish", "bird", "rabbit", "lion", "frog", "duc
 
 
 def builtin_tasks():
+    t = []
+    builtin_sounds(t)
+    builtin_screen_pictures(t)
+    builtin_ui_pictures(t)
+    for i, c in enumerate(TEAM_COLOURS, start=1):
+        t.append(Task(f"resources/color_team_{i}.json", "material", {"color": list(c)}, "built-in"))
+    t.append(Task("resources/WeekSelection/congratulations.mp4", "video", _congratulations_clip(), "built-in"))
+    return with_captions(t)
+
+
+def _adders(t):
+    """The two ways a built-in resource is added to t: a sound, a picture."""
     g = "built-in"
     r = "resources/"
-    t = []
     a = lambda key, ext, sound, most=None: t.append(_audio(f"{r}{key}.{ext}", sound, g, most))
     p = lambda key, svg_whp, size=None: t.append(_pic(f"{r}{key}.png", svg_whp, g, size))
+    return a, p
 
+
+def builtin_sounds(t):
+    a, _ = _adders(t)
     a("Sounds/theme_song_instrumental", "ogg", {"theme": 1})
     for fx in ("error", "victory", "correct", "tap", "not_yet"):
         a(f"Sounds/{fx}", "wav", {"fx": fx})
@@ -115,55 +130,57 @@ def builtin_tasks():
     for name, s in FINALS.items():
         a(f"Shuffle/{name}", "ogg", after({"fx": "jingle"}, narr(s), 0.1), FINAL_MAX)
 
+
+def builtin_screen_pictures(t):
+    """The pictures of the screens: weeks, hosts, pages, backgrounds, the maze's tiles."""
+    _, p = _adders(t)
     for n in range(1, weeks.WEEKS + 1):
         w = weeks.EPISODES[n - 1]
         p(f"WeekSelection/Images/{n:02d}", art_scenes.week_picture(w[2], w[0], w[1], PICTURE))
-    p("WeekSelection/progress_on", art_ui.progress_dot(True))
-    p("WeekSelection/progress_off", art_ui.progress_dot(False))
     p("WeekSelection/diploma", art_scenes.diploma())
-    p("Common/StarBlue", art_ui.star_blue())
-    p("Common/StarYellow", art_ui.star_yellow())
     p("Common/channel_logo", art_scenes.channel_logo())
     p("Common/logo", art_scenes.app_logo())
     p("Common/intro_sun", art_scenes.intro_sun())
     p("LookAround/panorama", art_scenes.panorama())
     for h in weeks.HOSTS:
         p(f"GameSelection/{h}", art_scenes.host(h))
-    for kind in ("quiz", "maze", "pictures"):
-        p(f"GameSelection/game_{kind}", art_ui.game_icon(kind))
-    p("Memory/question_background_green", art_ui.question_background("green"))
-    p("Memory/question_background_red", art_ui.question_background("red"))
-    p("Memory/question_background", art_ui.question_background("plain"))
-    p("Shuffle/correct", art_ui.tick())
-    p("Shuffle/incorrect", art_ui.cross())
     for i in range(1, 5):
         p(f"ProgramMenu/Images/{i}", art_scenes.program_page(i))
-    for b in art_ui.BUTTONS:
-        p(f"UI/Buttons/{b}", art_ui.button(b))
+    for name in art_scenes.SCREEN_BACKGROUNDS:
+        p(f"Backgrounds/{name}", art_scenes.screen_background(name))
     # Pictures a child picks as its own profile (no reading needed).
     for i, item in enumerate(PROFILE_PICTURES, start=1):
         p(f"Profiles/picture_{i}", (item_svg(item), 512, 512), (256, 256))
-    p("UI/panel", art_ui.panel())
-    p("UI/tile_frame", art_ui.tile_frame())
-    p("UI/ring", art_ui.ring())
-    p("UI/touch_hand", art_ui.touch_hand())
+
+
+def builtin_ui_pictures(t):
+    """Buttons, marks, frames and icons shared by the screens and games."""
+    _, p = _adders(t)
+    p("WeekSelection/progress_on", art_ui.progress_dot(True))
+    p("WeekSelection/progress_off", art_ui.progress_dot(False))
+    p("Common/StarBlue", art_ui.star_blue())
+    p("Common/StarYellow", art_ui.star_yellow())
+    for kind in ("quiz", "maze", "pictures"):
+        p(f"GameSelection/game_{kind}", art_ui.game_icon(kind))
+    for kind in ("green", "red"):
+        p(f"Memory/question_background_{kind}", art_ui.question_background(kind))
+    p("Memory/question_background", art_ui.question_background("plain"))
+    p("Shuffle/correct", art_ui.tick())
+    p("Shuffle/incorrect", art_ui.cross())
+    for b in art_ui.BUTTONS:
+        p(f"UI/Buttons/{b}", art_ui.button(b))
+    for name in ("panel", "tile_frame", "ring", "touch_hand", "score_mark"):
+        p(f"UI/{name}", getattr(art_ui, name)())
     p("Common/goodnight", art_ui.goodnight())
     for kind in art_ui.TROUBLES:
         p(f"WeekSelection/trouble_{kind}", art_ui.trouble(kind))
-    p("UI/score_mark", art_ui.score_mark())
     p("UI/progress_bar_back", art_ui.progress_bar(False))
     p("UI/progress_bar_fill", art_ui.progress_bar(True))
-    for name in art_scenes.SCREEN_BACKGROUNDS:
-        p(f"Backgrounds/{name}", art_scenes.screen_background(name))
     for kind in ("normal", "round", "empty"):
         p(f"Path/maze_{kind}", art_ui.maze_tile(kind))
     p("Path/path_circle", art_ui.path_circle())
     p("Path/marker_start", art_ui.marker("start"))
     p("Path/marker_exit", art_ui.marker("exit"))
-    for i, c in enumerate(TEAM_COLOURS, start=1):
-        t.append(Task(f"{r}color_team_{i}.json", "material", {"color": list(c)}, g))
-    t.append(Task(f"{r}WeekSelection/congratulations.mp4", "video", _congratulations_clip(), g))
-    return with_captions(t)
 
 
 def with_captions(tasks):
