@@ -11,6 +11,7 @@ const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
 const { open, sleep } = require('../../tests/web/lib/browser.cjs');
+const { mazeWalk, cellPoint } = require('../../tests/web/lib/maze_walk.cjs');
 
 const [appUrl, emptyUrl, siteDir, emptyDir, out, runsArg] = process.argv.slice(2);
 const RUNS = Number(runsArg || 3);
@@ -227,30 +228,9 @@ async function videoQuality(tab) {
   });
 }
 
-// A walk of free cells from the maze's start, from the maze as the game logs it (as the
-// tablet test finds one), as design points.
-function mazeWalk(log) {
-  const rows = [];
-  let start = null;
-  for (const l of log) {
-    const m = /^Line: (\d+)\s+length:\d+:(.*)$/.exec(l);
-    if (m) rows[Number(m[1])] = Array.from(m[2]);
-    const s = /MazeCircle 0 X:(-?\d+)\s+Y:(-?\d+)/.exec(l);
-    if (s) start = [Number(s[1]), Number(s[2])];
-  }
-  if (!start) return [];
-  const free = (x, y) => rows[y] && rows[y][x] !== undefined && rows[y][x] !== ' ';
-  const walk = [start];
-  const seen = new Set([start.join()]);
-  while (walk.length < 9) {
-    const [x, y] = walk[walk.length - 1];
-    const next = [[1, 0], [0, -1], [0, 1], [-1, 0]].map(([dx, dy]) => [x + dx, y + dy])
-      .find(([a, b]) => free(a, b) && !seen.has(`${a},${b}`));
-    if (!next) break;
-    walk.push(next);
-    seen.add(next.join());
-  }
-  return walk.map(([x, y]) => [48 * x + 240.5, 668.5 - 48 * y]);
+// A walk of free cells from the maze's start (as the tablet test finds one), as design points.
+function mazePoints(log) {
+  return mazeWalk(log).walk.map(([x, y]) => cellPoint(x, y));
 }
 
 // One tour of the screens at `rate`: each screen's frames from a second after its load.
@@ -281,7 +261,7 @@ async function screens(rate, tour) {
   // The maze traced cell by cell out and back, a finger's pace.
   await tab.waitFor('MazeCircle 0 ', 30).catch(() => {});
   await sleep(3500);  // the maze's own introduction
-  const walk = mazeWalk(tab.log);
+  const walk = mazePoints(tab.log);
   if (walk.length >= 3) {
     const there = [...walk, ...walk.slice(0, -1).reverse()];
     rows['Path, traced'] = await frames(tab, 5, async () => {

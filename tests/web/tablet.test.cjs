@@ -14,6 +14,7 @@
 const fs = require('fs');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
+const { mazeWalk, cellPoint } = require('./lib/maze_walk.cjs');
 
 const [url, out] = process.argv.slice(2);
 // A 16:10 tablet at twice the pixels: the 16:9 design space is fitted with bands.
@@ -27,7 +28,6 @@ const toPage = (x, y) => {
   return [ox + x * s, H - (oy + y * s)];
 };
 // A maze cell's design point.
-const cellPoint = (x, y) => [48 * x + 240.5, 668.5 - 48 * y];
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -276,27 +276,6 @@ async function landscapeAgain(t) {
   await sleep(1500);
 }
 
-// A walk of free cells from the start, from the maze as the game logged it.
-function mazeWalk(log) {
-  const rows = [];
-  for (const l of log) {
-    const m = /^Line: (\d+)\s+length:\d+:(.*)$/.exec(l);
-    if (m) rows[Number(m[1])] = Array.from(m[2]);
-  }
-  const start = /MazeCircle 0 X:(-?\d+)\s+Y:(-?\d+)/.exec(log.find((l) => l.includes('MazeCircle 0 ')));
-  const free = (x, y) => rows[y] && rows[y][x] !== undefined && rows[y][x] !== ' ';
-  const walk = [[Number(start[1]), Number(start[2])]];
-  const seen = new Set([walk[0].join()]);
-  while (walk.length < 9) {
-    const [x, y] = walk[walk.length - 1];
-    const next = [[1, 0], [0, -1], [0, 1], [-1, 0]].map(([dx, dy]) => [x + dx, y + dy])
-      .find(([a, b]) => free(a, b) && !seen.has(`${a},${b}`));
-    if (!next) break;
-    walk.push(next);
-    seen.add(next.join());
-  }
-  return { walk, rows };
-}
 
 async function mazeTwoFingers(t) {
   const { page, cdp, log, waitFor } = t;
