@@ -11,6 +11,7 @@
 #include "engine/engine_service.h"
 #include "engine/log.h"
 #include "engine/worker_pool.h"
+#include "backends/sdl/dirty_rects.h"
 #include "backends/sdl/geometry.h"
 #include "backends/sdl/text_cache.h"
 
@@ -44,6 +45,16 @@ struct Renderer::Core {
     int steady = 0;         // frames in a row that began with enough unchanged commands
     int more = 0;           // frames in a row with unchanged commands beyond the cached ones
   } layers;
+  // Offscreen: the frame keeps its pixels from one Draw to the next, so over the same cache
+  // only what the last frame drew over it is put back, not the whole screen.
+  struct Restore {
+    SDL_Texture* from = nullptr;  // the cache the last frame began with; null: none
+    size_t count = 0;
+    uint64_t built = 0;
+    int w = 0, h = 0;
+  } restore;
+  DirtyRects drawn, last_drawn;   // this frame's and the last frame's boxes over the cache
+  DirtyRects* touching = nullptr;  // where draws into the frame are noted; null: not noted
   std::vector<DrawCommand> last;  // the previous frame's commands
   std::vector<uint64_t> last_versions;  // their sprites' pixel versions
 
@@ -205,6 +216,9 @@ void DrawQuad(Renderer::Core& core, SDL_Texture* tex, const Vec2 px[4], const Co
               bool opaque = false) {
   SDL_Color c = ToSdl(color);
   if (c.a == 0) return;
+  if (core.touching)
+    core.touching->Add(std::min({px[0].x, px[1].x, px[2].x, px[3].x}), std::min({px[0].y, px[1].y, px[2].y, px[3].y}),
+                       std::max({px[0].x, px[1].x, px[2].x, px[3].x}), std::max({px[0].y, px[1].y, px[2].y, px[3].y}));
   bool solid = c.a == 255 && (opaque || !tex);
   if (tex) SDL_SetTextureBlendMode(tex, solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawBlendMode(core.r, solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -450,10 +464,15 @@ void Renderer::Draw(const std::vector<DrawCommand>& list) {
     BuildLayers(list, same, w, h);
   else if (software_ && layers.count > 0 && grow)
     GrowLayers(list, same, w, h);
-  DrawCommands(list, StartFromLayers(), list.size());
+  core.drawn.Clear();
+  const size_t from = StartFromLayers();
+  core.touching = &core.drawn;
+  DrawCommands(list, from, list.size());
   core.prepared.clear();
   if (software_) RememberCommands(list);
   DrawBars();
+  core.touching = nullptr;
+  std::swap(core.drawn, core.last_drawn);
   core.texts->Evict(core.frame, kTextCacheFrames);
   stats_.texts_rasterised = core.texts->rasterised();
   stats_.text_cache_entries = core.texts->size();
@@ -534,14 +553,29 @@ size_t Renderer::StartFromLayers() {
   Core& core = *core_;
   const Core::Layers& layers = core.layers;
   SDL_Texture* cache = layers.more_count > 0 ? layers.more_tex : layers.count > 0 ? layers.tex : nullptr;
+  const size_t count = layers.more_count > 0 ? layers.more_count : layers.count;
+  Core::Restore& last = core.restore;
   if (!cache) {
+    last.from = nullptr;
     SDL_SetRenderDrawColor(core.r, 0, 0, 0, 255);
     SDL_RenderClear(core.r);
     return 0;
   }
   SDL_SetTextureBlendMode(cache, SDL_BLENDMODE_NONE);
-  SDL_RenderCopy(core.r, cache, nullptr, nullptr);
-  return layers.more_count > 0 ? layers.more_count : layers.count;
+  // Outside what the last frame drew, the surface still holds this very cache.
+  const bool same_cache = core.surface && last.from == cache && last.count == count && last.built == layers.built &&
+                          last.w == layers.w && last.h == layers.h;
+  if (same_cache) {
+    for (const PixelBox& b : core.last_drawn.Within(layers.w, layers.h)) {
+      const SDL_Rect r{b.x, b.y, b.w, b.h};
+      SDL_RenderCopy(core.r, cache, &r, &r);
+    }
+    stats_.partial_restores++;
+  } else {
+    SDL_RenderCopy(core.r, cache, nullptr, nullptr);
+  }
+  last = {cache, count, layers.built, layers.w, layers.h};
+  return count;
 }
 
 void Renderer::RememberCommands(const std::vector<DrawCommand>& list) {
@@ -587,6 +621,7 @@ void Renderer::DrawImage(const DrawCommand& c) {
     SDL_SetTextureBlendMode(use, col.a == 255 && tex->opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetTextureColorMod(use, baked ? 255 : col.r, baked ? 255 : col.g, baked ? 255 : col.b);
     SDL_SetTextureAlphaMod(use, baked ? 255 : col.a);
+    if (core_->touching) core_->touching->Add(d.x, d.y, d.x + d.w, d.y + d.h);
     SDL_RenderCopy(core_->r, use, nullptr, &d);
     return;
   }
@@ -757,6 +792,14 @@ void Renderer::DrawLine(const DrawCommand& c) {
   TessellatePolyline(core.points, hw, verts, core.indices);
   SDL_Color col = ToSdl(c.color);
   if (col.a == 0 || verts.empty()) return;
+  if (core.touching) {
+    // A box per segment and per round end: one around a winding path would hold most of it.
+    for (size_t i = 0; i < core.points.size(); i++) {
+      const Vec2 a = core.points[i], b = core.points[i + 1 < core.points.size() ? i + 1 : i];
+      core.touching->Add(std::min(a.x, b.x) - hw, std::min(a.y, b.y) - hw, std::max(a.x, b.x) + hw,
+                         std::max(a.y, b.y) + hw);
+    }
+  }
   core.verts.clear();
   for (Vec2 v : verts) core.verts.push_back({{v.x, v.y}, col, {0, 0}});
   // An opaque line needs no blending: where fans and quads overlap they paint the same.
@@ -775,7 +818,10 @@ void Renderer::DrawBars() {
   SDL_SetRenderDrawBlendMode(core.r, SDL_BLENDMODE_NONE);
   SDL_FRect bars[4] = {{0, 0, tl.x, h}, {br.x, 0, w - br.x, h}, {0, 0, w, tl.y}, {0, br.y, w, h - br.y}};
   for (auto& b : bars)
-    if (b.w > 0 && b.h > 0) SDL_RenderFillRectF(core.r, &b);
+    if (b.w > 0 && b.h > 0) {
+      if (core.touching) core.touching->Add(b.x, b.y, b.x + b.w, b.y + b.h);
+      SDL_RenderFillRectF(core.r, &b);
+    }
 }
 
 void Renderer::Present() {

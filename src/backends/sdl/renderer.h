@@ -24,7 +24,8 @@ struct RenderStats {
   uint64_t textures_uploaded = 0;  // sprite uploads (first use or a new version)
   uint64_t scaled_copies = 0;      // software renderer: pictures scaled once for reuse
   uint64_t layer_caches = 0;       // software renderer: unchanged leading layers drawn into a cache
-  uint64_t hidden_fills = 0;       // software renderer: fills left out under an opaque video picture
+  uint64_t hidden_fills = 0;
+  uint64_t partial_restores = 0;   // offscreen: frames that put back only what the last one drew over the cache       // software renderer: fills left out under an opaque video picture
   size_t text_cache_entries = 0;
   size_t commands = 0;  // in the last frame
 };
