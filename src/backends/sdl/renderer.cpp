@@ -14,6 +14,7 @@
 #include "backends/sdl/dirty_rects.h"
 #include "backends/sdl/geometry.h"
 #include "backends/sdl/text_cache.h"
+#include "backends/sdl/tint.h"
 
 namespace brivo::sdl {
 
@@ -711,12 +712,29 @@ SDL_Texture* Renderer::MakeVariant(SpriteTexture& st, int w, int h, const SDL_Co
   SDL_Texture* from = untinted != st.variants.end() ? untinted->tex : st.tex;
   SDL_Texture* t = SDL_CreateTexture(core_->r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
   if (!t) return nullptr;
+  // SDL's software renderer scales a tinted picture, then tints it pixel by pixel in its
+  // generic blitter, several times slower than its plain scaling (a tinted full-screen
+  // background: most of a new screen's first frame). The same two steps, the tint done here.
+  const bool tint_here = software_ && key != 0xFFFFFFFF;
   SDL_SetTextureBlendMode(from, SDL_BLENDMODE_NONE);
-  SDL_SetTextureColorMod(from, tint.r, tint.g, tint.b);
-  SDL_SetTextureAlphaMod(from, tint.a);
+  SDL_SetTextureColorMod(from, tint_here ? 255 : tint.r, tint_here ? 255 : tint.g, tint_here ? 255 : tint.b);
+  SDL_SetTextureAlphaMod(from, tint_here ? 255 : tint.a);
   SDL_Texture* drawing_into = SDL_GetRenderTarget(core_->r);  // the cached layers, or the frame
   SDL_SetRenderTarget(core_->r, t);
   SDL_RenderCopy(core_->r, from, nullptr, nullptr);
+  if (tint_here) {
+    std::vector<unsigned char>& px = core_->upload;
+    px.resize(static_cast<size_t>(w) * h * 4);
+    if (SDL_RenderReadPixels(core_->r, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4) == 0) {
+      MultiplyTint(reinterpret_cast<uint32_t*>(px.data()), static_cast<size_t>(w) * h, tint.r, tint.g, tint.b,
+                   tint.a);
+      SDL_UpdateTexture(t, nullptr, px.data(), w * 4);
+    } else {
+      SDL_SetTextureColorMod(from, tint.r, tint.g, tint.b);  // as SDL tints it, then
+      SDL_SetTextureAlphaMod(from, tint.a);
+      SDL_RenderCopy(core_->r, from, nullptr, nullptr);
+    }
+  }
   SDL_SetRenderTarget(core_->r, drawing_into);
   if (untinted != st.variants.end()) {
     SDL_DestroyTexture(untinted->tex);
