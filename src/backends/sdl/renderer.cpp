@@ -26,6 +26,9 @@ struct Renderer::Core {
   PixelMap map;
   uint64_t frame = 0;
   std::vector<unsigned char> upload;  // conversion buffer for sprite uploads
+  // Tinted copies: left uninitialised, as zeroing megabytes of fresh pages costs as much as the tint.
+  std::unique_ptr<uint32_t[]> tinting;
+  size_t tinting_size = 0;
   std::vector<SDL_Vertex> verts;
   std::vector<int> indices;
   std::vector<Vec2> points;
@@ -723,12 +726,15 @@ SDL_Texture* Renderer::MakeVariant(SpriteTexture& st, int w, int h, const SDL_Co
   SDL_SetRenderTarget(core_->r, t);
   SDL_RenderCopy(core_->r, from, nullptr, nullptr);
   if (tint_here) {
-    std::vector<unsigned char>& px = core_->upload;
-    px.resize(static_cast<size_t>(w) * h * 4);
-    if (SDL_RenderReadPixels(core_->r, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4) == 0) {
-      MultiplyTint(reinterpret_cast<uint32_t*>(px.data()), static_cast<size_t>(w) * h, tint.r, tint.g, tint.b,
-                   tint.a);
-      SDL_UpdateTexture(t, nullptr, px.data(), w * 4);
+    const size_t n = static_cast<size_t>(w) * h;
+    if (core_->tinting_size < n) {
+      core_->tinting.reset(new uint32_t[n]);
+      core_->tinting_size = n;
+    }
+    uint32_t* px = core_->tinting.get();
+    if (SDL_RenderReadPixels(core_->r, nullptr, SDL_PIXELFORMAT_ARGB8888, px, w * 4) == 0) {
+      MultiplyTint(px, n, tint.r, tint.g, tint.b, tint.a);
+      SDL_UpdateTexture(t, nullptr, px, w * 4);
     } else {
       SDL_SetTextureColorMod(from, tint.r, tint.g, tint.b);  // as SDL tints it, then
       SDL_SetTextureAlphaMod(from, tint.a);
