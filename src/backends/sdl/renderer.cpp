@@ -26,9 +26,9 @@ struct Renderer::Core {
   PixelMap map;
   uint64_t frame = 0;
   std::vector<unsigned char> upload;  // conversion buffer for sprite uploads
-  // Tinted copies: left uninitialised, as zeroing megabytes of fresh pages costs as much as the tint.
-  std::unique_ptr<uint32_t[]> tinting;
-  size_t tinting_size = 0;
+  // Tinted copies are tinted a band of rows at a time through this: a buffer of the whole
+  // picture would be fresh pages in a new screen's first frame, as dear as the tint itself.
+  std::vector<uint32_t> tinting;
   std::vector<SDL_Vertex> verts;
   std::vector<int> indices;
   std::vector<Vec2> points;
@@ -726,16 +726,19 @@ SDL_Texture* Renderer::MakeVariant(SpriteTexture& st, int w, int h, const SDL_Co
   SDL_SetRenderTarget(core_->r, t);
   SDL_RenderCopy(core_->r, from, nullptr, nullptr);
   if (tint_here) {
-    const size_t n = static_cast<size_t>(w) * h;
-    if (core_->tinting_size < n) {
-      core_->tinting.reset(new uint32_t[n]);
-      core_->tinting_size = n;
+    constexpr int kBandPixels = 1 << 17;
+    const int rows = std::clamp(kBandPixels / w, 1, h);
+    std::vector<uint32_t>& px = core_->tinting;
+    px.resize(static_cast<size_t>(w) * rows);
+    bool read = true;
+    for (int y = 0; y < h && read; y += rows) {
+      const SDL_Rect band{0, y, w, std::min(rows, h - y)};
+      read = SDL_RenderReadPixels(core_->r, &band, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4) == 0;
+      if (!read) break;
+      MultiplyTint(px.data(), static_cast<size_t>(w) * band.h, tint.r, tint.g, tint.b, tint.a);
+      SDL_UpdateTexture(t, &band, px.data(), w * 4);
     }
-    uint32_t* px = core_->tinting.get();
-    if (SDL_RenderReadPixels(core_->r, nullptr, SDL_PIXELFORMAT_ARGB8888, px, w * 4) == 0) {
-      MultiplyTint(px, n, tint.r, tint.g, tint.b, tint.a);
-      SDL_UpdateTexture(t, nullptr, px, w * 4);
-    } else {
+    if (!read) {
       SDL_SetTextureColorMod(from, tint.r, tint.g, tint.b);  // as SDL tints it, then
       SDL_SetTextureAlphaMod(from, tint.a);
       SDL_RenderCopy(core_->r, from, nullptr, nullptr);
