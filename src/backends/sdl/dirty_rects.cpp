@@ -36,6 +36,13 @@ void DirtyRects::Add(float x0, float y0, float x1, float y1) {
   }
 }
 
+bool DirtyRects::Meets(const DirtyRects& other) const {
+  for (const Box& a : boxes_)
+    for (const Box& b : other.boxes_)
+      if (a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1) return true;
+  return false;
+}
+
 std::vector<PixelBox> DirtyRects::Within(int w, int h) const {
   std::vector<PixelBox> out;
   for (const Box& b : boxes_) {

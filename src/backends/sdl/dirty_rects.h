@@ -19,6 +19,8 @@ class DirtyRects {
   // little more than the two apart.
   std::vector<PixelBox> Within(int w, int h) const;
   bool empty() const { return boxes_.empty(); }
+  // Some box of each shares a pixel (margins included).
+  bool Meets(const DirtyRects& other) const;
   std::size_t size() const { return boxes_.size(); }
 
   // Beyond this many boxes they are taken as one around them all.

@@ -57,7 +57,13 @@ struct Renderer::Core {
     uint64_t built = 0;
     int w = 0, h = 0;
   } restore;
-  DirtyRects drawn, last_drawn;   // this frame's and the last frame's boxes over the cache
+  bool over_same_cache = false;  // this frame began on the surface as the last one left it
+  // Per command after the cache, the black bars last: the boxes it drew, this and last frame.
+  std::vector<DirtyRects> drawn, last_drawn;
+  size_t last_from = 0;            // where the last frame's commands after the cache began
+  std::vector<char> skip, keep;    // this frame's commands left as they were; the last frame's
+  std::vector<size_t> carry;       // for a command left: its boxes in `last_drawn`
+  std::vector<DirtyRects> coming;  // where this frame's other commands will draw, foreseen
   DirtyRects* touching = nullptr;  // where draws into the frame are noted; null: not noted
   std::vector<DrawCommand> last;  // the previous frame's commands
   std::vector<uint64_t> last_versions;  // their sprites' pixel versions
@@ -435,8 +441,14 @@ bool Renderer::HiddenBehindVideo(const std::vector<DrawCommand>& list, size_t i,
 }
 
 void Renderer::DrawCommands(const std::vector<DrawCommand>& list, size_t from, size_t to) {
+  Core& core = *core_;
+  const bool noting = core.touching != nullptr;
   for (size_t i = from; i < to; i++) {
     const DrawCommand& c = list[i];
+    if (noting) {
+      if (core.skip[i - from]) continue;
+      core.touching = &core.drawn[i - from];
+    }
     switch (c.kind) {
       case DrawCommand::Kind::Image:
         if (c.sprite) DrawImage(c);
@@ -468,14 +480,11 @@ void Renderer::Draw(const std::vector<DrawCommand>& list) {
     BuildLayers(list, same, w, h);
   else if (software_ && layers.count > 0 && grow)
     GrowLayers(list, same, w, h);
-  core.drawn.Clear();
   const size_t from = StartFromLayers();
-  core.touching = &core.drawn;
-  DrawCommands(list, from, list.size());
+  DrawOverCache(list, from);
   core.prepared.clear();
   if (software_) RememberCommands(list);
-  DrawBars();
-  core.touching = nullptr;
+  core.last_from = from;
   std::swap(core.drawn, core.last_drawn);
   core.texts->Evict(core.frame, kTextCacheFrames);
   stats_.texts_rasterised = core.texts->rasterised();
@@ -567,19 +576,132 @@ size_t Renderer::StartFromLayers() {
   }
   SDL_SetTextureBlendMode(cache, SDL_BLENDMODE_NONE);
   // Outside what the last frame drew, the surface still holds this very cache.
-  const bool same_cache = core.surface && last.from == cache && last.count == count && last.built == layers.built &&
-                          last.w == layers.w && last.h == layers.h;
-  if (same_cache) {
-    for (const PixelBox& b : core.last_drawn.Within(layers.w, layers.h)) {
+  core.over_same_cache = core.surface && last.from == cache && last.count == count && last.built == layers.built &&
+                         last.w == layers.w && last.h == layers.h;
+  if (!core.over_same_cache) SDL_RenderCopy(core.r, cache, nullptr, nullptr);
+  last = {cache, count, layers.built, layers.w, layers.h};
+  return count;
+}
+
+void Renderer::DrawOverCache(const std::vector<DrawCommand>& list, size_t from) {
+  Core& core = *core_;
+  const size_t n = list.size() - from;
+  auto start = [&] {
+    core.drawn.resize(n + 1);
+    for (DirtyRects& d : core.drawn) d.Clear();
+  };
+  start();
+  core.skip.assign(n, 0);
+  core.carry.assign(n, 0);
+  bool kept = false;
+  if (core.over_same_cache) {
+    PutBackAllBut(list, from, core.restore.from, core.skip);
+    stats_.partial_restores++;
+    kept = std::find(core.skip.begin(), core.skip.end(), 1) != core.skip.end();
+  }
+  auto draw = [&] {
+    core.touching = core.surface ? &core.drawn[0] : nullptr;
+    DrawCommands(list, from, list.size());
+    if (core.touching) core.touching = &core.drawn[n];
+    DrawBars();
+    core.touching = nullptr;
+  };
+  draw();
+  if (!kept) return;
+  // A command left as it was keeps its boxes; if anything drawn now met them after all, the
+  // frame is drawn again whole over the cache.
+  bool apart = true;
+  for (size_t k = 0; k < n; k++)
+    if (core.skip[k]) core.drawn[k] = core.last_drawn[core.carry[k]];
+  for (size_t k = 0; k < n && apart; k++) {
+    if (!core.skip[k]) continue;
+    for (size_t j = 0; j <= n && apart; j++)
+      if ((j == n || !core.skip[j]) && core.drawn[k].Meets(core.drawn[j])) apart = false;
+  }
+  if (apart) return;
+  SDL_RenderCopy(core.r, core.restore.from, nullptr, nullptr);
+  start();
+  core.skip.assign(n, 0);
+  draw();
+}
+
+void Renderer::PutBackAllBut(const std::vector<DrawCommand>& list, size_t from, SDL_Texture* cache,
+                             std::vector<char>& skip) {
+  Core& core = *core_;
+  const size_t n = list.size(), m = core.last.size(), lf = core.last_from;
+  auto put_back = [&](const DirtyRects& boxes) {
+    for (const PixelBox& b : boxes.Within(core.layers.w, core.layers.h)) {
       const SDL_Rect r{b.x, b.y, b.w, b.h};
       SDL_RenderCopy(core.r, cache, &r, &r);
     }
-    stats_.partial_restores++;
-  } else {
-    SDL_RenderCopy(core.r, cache, nullptr, nullptr);
+  };
+  if (lf > m || core.last_drawn.size() != m - lf + 1) {
+    for (const DirtyRects& d : core.last_drawn) put_back(d);
+    return;
   }
-  last = {cache, count, layers.built, layers.w, layers.h};
-  return count;
+  // The commands both frames end with, unchanged; only a few are weighed.
+  constexpr size_t kMaxKept = 32;
+  size_t tail = 0;
+  while (tail < kMaxKept && tail < n - from && tail < m - lf &&
+         SameCommand(list[n - 1 - tail], core.last[m - 1 - tail], core.last_versions[m - 1 - tail]))
+    tail++;
+  // Where the commands before them will draw: from their corners or points; a text's block
+  // may outgrow its rectangle: where it drew last frame at the same place, or keep nothing.
+  core.coming.resize(n - from - tail);
+  for (size_t i = from; i < n - tail && tail > 0; i++) {
+    DirtyRects& d = core.coming[i - from];
+    d.Clear();
+    const DrawCommand& c = list[i];
+    if (c.kind == DrawCommand::Kind::Text) {
+      const size_t j = lf + (i - from);
+      if (j < m && SameCommand(c, core.last[j], core.last_versions[j]))
+        d = core.last_drawn[j - lf];
+      else
+        tail = 0;
+    } else if (c.kind == DrawCommand::Kind::Line) {
+      const float hw = core.map.Length(c.thickness) * 0.5f;
+      for (size_t k = 0; k < c.points.size(); k++) {
+        const Vec2 a = core.map.ToPixels(c.points[k]), b = core.map.ToPixels(c.points[k + 1 < c.points.size() ? k + 1 : k]);
+        d.Add(std::min(a.x, b.x) - hw, std::min(a.y, b.y) - hw, std::max(a.x, b.x) + hw, std::max(a.y, b.y) + hw);
+      }
+    } else {
+      Vec2 px[4];
+      for (int k = 0; k < 4; k++) px[k] = core.map.ToPixels(c.corners[k]);
+      d.Add(std::min({px[0].x, px[1].x, px[2].x, px[3].x}), std::min({px[0].y, px[1].y, px[2].y, px[3].y}),
+            std::max({px[0].x, px[1].x, px[2].x, px[3].x}), std::max({px[0].y, px[1].y, px[2].y, px[3].y}));
+    }
+  }
+  const size_t last_n = m - lf;  // the last frame's commands after the cache; its bars at last_n
+  core.keep.assign(last_n + 1, 0);
+  for (size_t k = 0; k < tail; k++) {
+    const size_t a = last_n - 1 - k;
+    bool clear = true;
+    for (size_t i = 0; i < n - from - tail && clear; i++) clear = !core.last_drawn[a].Meets(core.coming[i]);
+    core.keep[a] = clear;
+  }
+  // Left as they were only if nothing put back or drawn again shares a pixel with them.
+  for (bool changed = tail > 0; changed;) {
+    changed = false;
+    for (size_t a = 0; a <= last_n; a++) {
+      if (!core.keep[a]) continue;
+      for (size_t b = 0; b <= last_n; b++)
+        if (!core.keep[b] && core.last_drawn[a].Meets(core.last_drawn[b])) {
+          core.keep[a] = 0;
+          changed = true;
+          break;
+        }
+    }
+  }
+  for (size_t a = 0; a <= last_n; a++) {
+    if (!core.keep[a]) {
+      put_back(core.last_drawn[a]);
+      continue;
+    }
+    const size_t k = last_n - 1 - a;  // place from the end
+    skip[n - from - 1 - k] = 1;
+    core.carry[n - from - 1 - k] = a;
+    stats_.commands_kept++;
+  }
 }
 
 void Renderer::RememberCommands(const std::vector<DrawCommand>& list) {

@@ -502,7 +502,8 @@ TEST_F(RendererTest, UnchangedLeadingLayersAreCachedAndLookTheSame) {
 }
 
 // Offscreen, a frame over the same cache puts back only what the frame before drew over
-// it: a picture, a line and a text that move, appear and go must leave nothing behind.
+// it: a picture, a line and a text that move, appear and go must leave nothing behind. A
+// picture at the end that nothing else touches is left as drawn, until a moving one meets it.
 TEST_F(RendererTest, FramesOverTheSameCachePutBackOnlyWhatWasDrawnAndLookTheSame) {
   Pixels background = Blank(480, 270);
   for (int y = 0; y < 270; y++)
@@ -518,6 +519,8 @@ TEST_F(RendererTest, FramesOverTheSameCachePutBackOnlyWhatWasDrawnAndLookTheSame
   auto* text = label->AddComponent<Text>();
   text->text = "Hello";
   text->fontSize = 80;
+  Image* visitor = AddImage(Add("Visitor", {300, 900}, {100, 100}), Solid(25, 25, {255, 0, 255, 200}));
+  AddImage(Add("Badge", {1700, 900}, {150, 150}), Solid(30, 30, {255, 255, 0, 160}));
   auto r = Renderer::Offscreen(480, 270);
   for (int f = 0; f < 24; f++) {
     SCOPED_TRACE(f);
@@ -527,6 +530,8 @@ TEST_F(RendererTest, FramesOverTheSameCachePutBackOnlyWhatWasDrawnAndLookTheSame
     if (f == 15) line->points.resize(2);  // the path cut short
     text->text = f < 12 ? "Hello" : "Hi";
     label->SetActive(f != 18);
+    // Far from the badge, then onto it in one jump, then away again.
+    visitor->object().localPosition = {f == 22 ? 1700.0f : 300.0f + 40.0f * static_cast<float>(f % 11), 900, 0};
     r->Draw(BuildDrawList(engine_.scenes));
     auto fresh = Renderer::Offscreen(480, 270);
     fresh->Draw(BuildDrawList(engine_.scenes));
@@ -534,6 +539,7 @@ TEST_F(RendererTest, FramesOverTheSameCachePutBackOnlyWhatWasDrawnAndLookTheSame
   }
   EXPECT_EQ(r->stats().layer_caches, 1u);
   EXPECT_GE(r->stats().partial_restores, 15u) << "frames after the cache was built put back only their boxes";
+  EXPECT_GE(r->stats().commands_kept, 10u) << "the badge left as drawn while nothing came near";
 }
 
 TEST_F(RendererTest, SpriteOutlivesItsRendererAndMovesToAnother) {
