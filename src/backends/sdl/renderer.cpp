@@ -640,9 +640,13 @@ void Renderer::PutBackAllBut(const std::vector<DrawCommand>& list, size_t from, 
     return;
   }
   // The commands both frames end with, unchanged; only a few are weighed.
+  // A screen playing video is left to draw whole: every few frames a new picture makes it do
+  // all its work anyway, and frames kept short in between leave that one slower (measured).
   constexpr size_t kMaxKept = 32;
+  bool video = false;
+  for (size_t i = from; i < n && !video; i++) video = list[i].sprite && list[i].sprite->streaming();
   size_t tail = 0;
-  while (tail < kMaxKept && tail < n - from && tail < m - lf &&
+  while (!video && tail < kMaxKept && tail < n - from && tail < m - lf &&
          SameCommand(list[n - 1 - tail], core.last[m - 1 - tail], core.last_versions[m - 1 - tail]))
     tail++;
   // Where the commands before them will draw: from their corners or points; a text's block
@@ -691,6 +695,16 @@ void Renderer::PutBackAllBut(const std::vector<DrawCommand>& list, size_t from, 
           break;
         }
     }
+  }
+  // Most of the screen in boxes costs more than one copy of it: row by row from memory the
+  // copy streams through (a quiz's clip and its frame). Then all is drawn again.
+  long area = 0;
+  for (size_t a = 0; a <= last_n; a++)
+    if (!core.keep[a])
+      for (const PixelBox& b : core.last_drawn[a].Within(core.layers.w, core.layers.h)) area += long{b.w} * b.h;
+  if (area > long{core.layers.w} * core.layers.h / 2) {
+    SDL_RenderCopy(core.r, cache, nullptr, nullptr);
+    return;
   }
   for (size_t a = 0; a <= last_n; a++) {
     if (!core.keep[a]) {
