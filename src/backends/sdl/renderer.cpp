@@ -11,8 +11,10 @@
 #include "engine/engine_service.h"
 #include "engine/log.h"
 #include "engine/worker_pool.h"
+#include "backends/sdl/dirty_rects.h"
 #include "backends/sdl/geometry.h"
 #include "backends/sdl/text_cache.h"
+#include "backends/sdl/tint.h"
 
 namespace brivo::sdl {
 
@@ -24,6 +26,9 @@ struct Renderer::Core {
   PixelMap map;
   uint64_t frame = 0;
   std::vector<unsigned char> upload;  // conversion buffer for sprite uploads
+  // Tinted copies are tinted a band of rows at a time through this: a buffer of the whole
+  // picture would be fresh pages in a new screen's first frame, as dear as the tint itself.
+  std::vector<uint32_t> tinting;
   std::vector<SDL_Vertex> verts;
   std::vector<int> indices;
   std::vector<Vec2> points;
@@ -44,6 +49,22 @@ struct Renderer::Core {
     int steady = 0;         // frames in a row that began with enough unchanged commands
     int more = 0;           // frames in a row with unchanged commands beyond the cached ones
   } layers;
+  // Offscreen: the frame keeps its pixels from one Draw to the next, so over the same cache
+  // only what the last frame drew over it is put back, not the whole screen.
+  struct Restore {
+    SDL_Texture* from = nullptr;  // the cache the last frame began with; null: none
+    size_t count = 0;
+    uint64_t built = 0;
+    int w = 0, h = 0;
+  } restore;
+  bool over_same_cache = false;  // this frame began on the surface as the last one left it
+  // Per command after the cache, the black bars last: the boxes it drew, this and last frame.
+  std::vector<DirtyRects> drawn, last_drawn;
+  size_t last_from = 0;            // where the last frame's commands after the cache began
+  std::vector<char> skip, keep;    // this frame's commands left as they were; the last frame's
+  std::vector<size_t> carry;       // for a command left: its boxes in `last_drawn`
+  std::vector<DirtyRects> coming;  // where this frame's other commands will draw, foreseen
+  DirtyRects* touching = nullptr;  // where draws into the frame are noted; null: not noted
   std::vector<DrawCommand> last;  // the previous frame's commands
   std::vector<uint64_t> last_versions;  // their sprites' pixel versions
 
@@ -205,6 +226,9 @@ void DrawQuad(Renderer::Core& core, SDL_Texture* tex, const Vec2 px[4], const Co
               bool opaque = false) {
   SDL_Color c = ToSdl(color);
   if (c.a == 0) return;
+  if (core.touching)
+    core.touching->Add(std::min({px[0].x, px[1].x, px[2].x, px[3].x}), std::min({px[0].y, px[1].y, px[2].y, px[3].y}),
+                       std::max({px[0].x, px[1].x, px[2].x, px[3].x}), std::max({px[0].y, px[1].y, px[2].y, px[3].y}));
   bool solid = c.a == 255 && (opaque || !tex);
   if (tex) SDL_SetTextureBlendMode(tex, solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawBlendMode(core.r, solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -417,8 +441,14 @@ bool Renderer::HiddenBehindVideo(const std::vector<DrawCommand>& list, size_t i,
 }
 
 void Renderer::DrawCommands(const std::vector<DrawCommand>& list, size_t from, size_t to) {
+  Core& core = *core_;
+  const bool noting = core.touching != nullptr;
   for (size_t i = from; i < to; i++) {
     const DrawCommand& c = list[i];
+    if (noting) {
+      if (core.skip[i - from]) continue;
+      core.touching = &core.drawn[i - from];
+    }
     switch (c.kind) {
       case DrawCommand::Kind::Image:
         if (c.sprite) DrawImage(c);
@@ -450,10 +480,12 @@ void Renderer::Draw(const std::vector<DrawCommand>& list) {
     BuildLayers(list, same, w, h);
   else if (software_ && layers.count > 0 && grow)
     GrowLayers(list, same, w, h);
-  DrawCommands(list, StartFromLayers(), list.size());
+  const size_t from = StartFromLayers();
+  DrawOverCache(list, from);
   core.prepared.clear();
   if (software_) RememberCommands(list);
-  DrawBars();
+  core.last_from = from;
+  std::swap(core.drawn, core.last_drawn);
   core.texts->Evict(core.frame, kTextCacheFrames);
   stats_.texts_rasterised = core.texts->rasterised();
   stats_.text_cache_entries = core.texts->size();
@@ -534,14 +566,156 @@ size_t Renderer::StartFromLayers() {
   Core& core = *core_;
   const Core::Layers& layers = core.layers;
   SDL_Texture* cache = layers.more_count > 0 ? layers.more_tex : layers.count > 0 ? layers.tex : nullptr;
+  const size_t count = layers.more_count > 0 ? layers.more_count : layers.count;
+  Core::Restore& last = core.restore;
   if (!cache) {
+    last.from = nullptr;
     SDL_SetRenderDrawColor(core.r, 0, 0, 0, 255);
     SDL_RenderClear(core.r);
     return 0;
   }
   SDL_SetTextureBlendMode(cache, SDL_BLENDMODE_NONE);
-  SDL_RenderCopy(core.r, cache, nullptr, nullptr);
-  return layers.more_count > 0 ? layers.more_count : layers.count;
+  // Outside what the last frame drew, the surface still holds this very cache.
+  core.over_same_cache = core.surface && last.from == cache && last.count == count && last.built == layers.built &&
+                         last.w == layers.w && last.h == layers.h;
+  if (!core.over_same_cache) SDL_RenderCopy(core.r, cache, nullptr, nullptr);
+  last = {cache, count, layers.built, layers.w, layers.h};
+  return count;
+}
+
+void Renderer::DrawOverCache(const std::vector<DrawCommand>& list, size_t from) {
+  Core& core = *core_;
+  const size_t n = list.size() - from;
+  auto start = [&] {
+    core.drawn.resize(n + 1);
+    for (DirtyRects& d : core.drawn) d.Clear();
+  };
+  start();
+  core.skip.assign(n, 0);
+  core.carry.assign(n, 0);
+  bool kept = false;
+  if (core.over_same_cache) {
+    PutBackAllBut(list, from, core.restore.from, core.skip);
+    stats_.partial_restores++;
+    kept = std::find(core.skip.begin(), core.skip.end(), 1) != core.skip.end();
+  }
+  auto draw = [&] {
+    core.touching = core.surface ? &core.drawn[0] : nullptr;
+    DrawCommands(list, from, list.size());
+    if (core.touching) core.touching = &core.drawn[n];
+    DrawBars();
+    core.touching = nullptr;
+  };
+  draw();
+  if (!kept) return;
+  // A command left as it was keeps its boxes; if anything drawn now met them after all, the
+  // frame is drawn again whole over the cache.
+  bool apart = true;
+  for (size_t k = 0; k < n; k++)
+    if (core.skip[k]) core.drawn[k] = core.last_drawn[core.carry[k]];
+  for (size_t k = 0; k < n && apart; k++) {
+    if (!core.skip[k]) continue;
+    for (size_t j = 0; j <= n && apart; j++)
+      if ((j == n || !core.skip[j]) && core.drawn[k].Meets(core.drawn[j])) apart = false;
+  }
+  if (apart) return;
+  SDL_RenderCopy(core.r, core.restore.from, nullptr, nullptr);
+  start();
+  core.skip.assign(n, 0);
+  draw();
+}
+
+void Renderer::PutBackAllBut(const std::vector<DrawCommand>& list, size_t from, SDL_Texture* cache,
+                             std::vector<char>& skip) {
+  Core& core = *core_;
+  const size_t n = list.size(), m = core.last.size(), lf = core.last_from;
+  auto put_back = [&](const DirtyRects& boxes) {
+    for (const PixelBox& b : boxes.Within(core.layers.w, core.layers.h)) {
+      const SDL_Rect r{b.x, b.y, b.w, b.h};
+      SDL_RenderCopy(core.r, cache, &r, &r);
+    }
+  };
+  if (lf > m || core.last_drawn.size() != m - lf + 1) {
+    for (const DirtyRects& d : core.last_drawn) put_back(d);
+    return;
+  }
+  // The commands both frames end with, unchanged; only a few are weighed.
+  // A screen playing video is left to draw whole: every few frames a new picture makes it do
+  // all its work anyway, and frames kept short in between leave that one slower (measured).
+  constexpr size_t kMaxKept = 32;
+  bool video = false;
+  for (size_t i = from; i < n && !video; i++) video = list[i].sprite && list[i].sprite->streaming();
+  size_t tail = 0;
+  while (!video && tail < kMaxKept && tail < n - from && tail < m - lf &&
+         SameCommand(list[n - 1 - tail], core.last[m - 1 - tail], core.last_versions[m - 1 - tail]))
+    tail++;
+  // Where the commands before them will draw: from their corners or points; a text's block
+  // may outgrow its rectangle: where it drew last frame at the same place, or keep nothing.
+  core.coming.resize(n - from - tail);
+  for (size_t i = from; i < n - tail && tail > 0; i++) {
+    DirtyRects& d = core.coming[i - from];
+    d.Clear();
+    const DrawCommand& c = list[i];
+    if (c.kind == DrawCommand::Kind::Text) {
+      const size_t j = lf + (i - from);
+      if (j < m && SameCommand(c, core.last[j], core.last_versions[j]))
+        d = core.last_drawn[j - lf];
+      else
+        tail = 0;
+    } else if (c.kind == DrawCommand::Kind::Line) {
+      const float hw = core.map.Length(c.thickness) * 0.5f;
+      for (size_t k = 0; k < c.points.size(); k++) {
+        const Vec2 a = core.map.ToPixels(c.points[k]), b = core.map.ToPixels(c.points[k + 1 < c.points.size() ? k + 1 : k]);
+        d.Add(std::min(a.x, b.x) - hw, std::min(a.y, b.y) - hw, std::max(a.x, b.x) + hw, std::max(a.y, b.y) + hw);
+      }
+    } else {
+      Vec2 px[4];
+      for (int k = 0; k < 4; k++) px[k] = core.map.ToPixels(c.corners[k]);
+      d.Add(std::min({px[0].x, px[1].x, px[2].x, px[3].x}), std::min({px[0].y, px[1].y, px[2].y, px[3].y}),
+            std::max({px[0].x, px[1].x, px[2].x, px[3].x}), std::max({px[0].y, px[1].y, px[2].y, px[3].y}));
+    }
+  }
+  const size_t last_n = m - lf;  // the last frame's commands after the cache; its bars at last_n
+  core.keep.assign(last_n + 1, 0);
+  for (size_t k = 0; k < tail; k++) {
+    const size_t a = last_n - 1 - k;
+    bool clear = true;
+    for (size_t i = 0; i < n - from - tail && clear; i++) clear = !core.last_drawn[a].Meets(core.coming[i]);
+    core.keep[a] = clear;
+  }
+  // Left as they were only if nothing put back or drawn again shares a pixel with them.
+  for (bool changed = tail > 0; changed;) {
+    changed = false;
+    for (size_t a = 0; a <= last_n; a++) {
+      if (!core.keep[a]) continue;
+      for (size_t b = 0; b <= last_n; b++)
+        if (!core.keep[b] && core.last_drawn[a].Meets(core.last_drawn[b])) {
+          core.keep[a] = 0;
+          changed = true;
+          break;
+        }
+    }
+  }
+  // Most of the screen in boxes costs more than one copy of it: row by row from memory the
+  // copy streams through (a quiz's clip and its frame). Then all is drawn again.
+  long area = 0;
+  for (size_t a = 0; a <= last_n; a++)
+    if (!core.keep[a])
+      for (const PixelBox& b : core.last_drawn[a].Within(core.layers.w, core.layers.h)) area += long{b.w} * b.h;
+  if (area > long{core.layers.w} * core.layers.h / 2) {
+    SDL_RenderCopy(core.r, cache, nullptr, nullptr);
+    return;
+  }
+  for (size_t a = 0; a <= last_n; a++) {
+    if (!core.keep[a]) {
+      put_back(core.last_drawn[a]);
+      continue;
+    }
+    const size_t k = last_n - 1 - a;  // place from the end
+    skip[n - from - 1 - k] = 1;
+    core.carry[n - from - 1 - k] = a;
+    stats_.commands_kept++;
+  }
 }
 
 void Renderer::RememberCommands(const std::vector<DrawCommand>& list) {
@@ -587,6 +761,7 @@ void Renderer::DrawImage(const DrawCommand& c) {
     SDL_SetTextureBlendMode(use, col.a == 255 && tex->opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetTextureColorMod(use, baked ? 255 : col.r, baked ? 255 : col.g, baked ? 255 : col.b);
     SDL_SetTextureAlphaMod(use, baked ? 255 : col.a);
+    if (core_->touching) core_->touching->Add(d.x, d.y, d.x + d.w, d.y + d.h);
     SDL_RenderCopy(core_->r, use, nullptr, &d);
     return;
   }
@@ -676,12 +851,35 @@ SDL_Texture* Renderer::MakeVariant(SpriteTexture& st, int w, int h, const SDL_Co
   SDL_Texture* from = untinted != st.variants.end() ? untinted->tex : st.tex;
   SDL_Texture* t = SDL_CreateTexture(core_->r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
   if (!t) return nullptr;
+  // SDL's software renderer scales a tinted picture, then tints it pixel by pixel in its
+  // generic blitter, several times slower than its plain scaling (a tinted full-screen
+  // background: most of a new screen's first frame). The same two steps, the tint done here.
+  const bool tint_here = software_ && key != 0xFFFFFFFF;
   SDL_SetTextureBlendMode(from, SDL_BLENDMODE_NONE);
-  SDL_SetTextureColorMod(from, tint.r, tint.g, tint.b);
-  SDL_SetTextureAlphaMod(from, tint.a);
+  SDL_SetTextureColorMod(from, tint_here ? 255 : tint.r, tint_here ? 255 : tint.g, tint_here ? 255 : tint.b);
+  SDL_SetTextureAlphaMod(from, tint_here ? 255 : tint.a);
   SDL_Texture* drawing_into = SDL_GetRenderTarget(core_->r);  // the cached layers, or the frame
   SDL_SetRenderTarget(core_->r, t);
   SDL_RenderCopy(core_->r, from, nullptr, nullptr);
+  if (tint_here) {
+    constexpr int kBandPixels = 1 << 17;
+    const int rows = std::clamp(kBandPixels / w, 1, h);
+    std::vector<uint32_t>& px = core_->tinting;
+    px.resize(static_cast<size_t>(w) * rows);
+    bool read = true;
+    for (int y = 0; y < h && read; y += rows) {
+      const SDL_Rect band{0, y, w, std::min(rows, h - y)};
+      read = SDL_RenderReadPixels(core_->r, &band, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4) == 0;
+      if (!read) break;
+      MultiplyTint(px.data(), static_cast<size_t>(w) * band.h, tint.r, tint.g, tint.b, tint.a);
+      SDL_UpdateTexture(t, &band, px.data(), w * 4);
+    }
+    if (!read) {
+      SDL_SetTextureColorMod(from, tint.r, tint.g, tint.b);  // as SDL tints it, then
+      SDL_SetTextureAlphaMod(from, tint.a);
+      SDL_RenderCopy(core_->r, from, nullptr, nullptr);
+    }
+  }
   SDL_SetRenderTarget(core_->r, drawing_into);
   if (untinted != st.variants.end()) {
     SDL_DestroyTexture(untinted->tex);
@@ -757,6 +955,14 @@ void Renderer::DrawLine(const DrawCommand& c) {
   TessellatePolyline(core.points, hw, verts, core.indices);
   SDL_Color col = ToSdl(c.color);
   if (col.a == 0 || verts.empty()) return;
+  if (core.touching) {
+    // A box per segment and per round end: one around a winding path would hold most of it.
+    for (size_t i = 0; i < core.points.size(); i++) {
+      const Vec2 a = core.points[i], b = core.points[i + 1 < core.points.size() ? i + 1 : i];
+      core.touching->Add(std::min(a.x, b.x) - hw, std::min(a.y, b.y) - hw, std::max(a.x, b.x) + hw,
+                         std::max(a.y, b.y) + hw);
+    }
+  }
   core.verts.clear();
   for (Vec2 v : verts) core.verts.push_back({{v.x, v.y}, col, {0, 0}});
   // An opaque line needs no blending: where fans and quads overlap they paint the same.
@@ -775,7 +981,10 @@ void Renderer::DrawBars() {
   SDL_SetRenderDrawBlendMode(core.r, SDL_BLENDMODE_NONE);
   SDL_FRect bars[4] = {{0, 0, tl.x, h}, {br.x, 0, w - br.x, h}, {0, 0, w, tl.y}, {0, br.y, w, h - br.y}};
   for (auto& b : bars)
-    if (b.w > 0 && b.h > 0) SDL_RenderFillRectF(core.r, &b);
+    if (b.w > 0 && b.h > 0) {
+      if (core.touching) core.touching->Add(b.x, b.y, b.x + b.w, b.y + b.h);
+      SDL_RenderFillRectF(core.r, &b);
+    }
 }
 
 void Renderer::Present() {

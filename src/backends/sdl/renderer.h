@@ -24,7 +24,9 @@ struct RenderStats {
   uint64_t textures_uploaded = 0;  // sprite uploads (first use or a new version)
   uint64_t scaled_copies = 0;      // software renderer: pictures scaled once for reuse
   uint64_t layer_caches = 0;       // software renderer: unchanged leading layers drawn into a cache
-  uint64_t hidden_fills = 0;       // software renderer: fills left out under an opaque video picture
+  uint64_t hidden_fills = 0;
+  uint64_t partial_restores = 0;   // offscreen: frames that put back only what the last one drew over the cache
+  uint64_t commands_kept = 0;      // offscreen: trailing commands left as the last frame drew them       // software renderer: fills left out under an opaque video picture
   size_t text_cache_entries = 0;
   size_t commands = 0;  // in the last frame
 };
@@ -75,6 +77,12 @@ class Renderer {
   void Init();
   void PrepareUploads(const std::vector<DrawCommand>& list);
   void DrawCommands(const std::vector<DrawCommand>& list, size_t from, size_t to);
+  // Offscreen, over the same cache: the commands after it, the unchanged ones at the end that
+  // share no pixel with the rest left as the last frame drew them (a text, buttons).
+  void DrawOverCache(const std::vector<DrawCommand>& list, size_t from);
+  // Marks in `skip` (one per command from `from`) the last frame's unchanged trailing
+  // commands that stand apart, and puts back from the cache what the others drew.
+  void PutBackAllBut(const std::vector<DrawCommand>& list, size_t from, SDL_Texture* cache, std::vector<char>& skip);
   // The software renderer keeps the frame's steady lead (the commands unchanged since the
   // last frame) drawn in layer textures, and draws only what comes after them.
   size_t UnchangedLead(const std::vector<DrawCommand>& list) const;

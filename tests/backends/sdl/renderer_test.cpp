@@ -501,6 +501,47 @@ TEST_F(RendererTest, UnchangedLeadingLayersAreCachedAndLookTheSame) {
   expect_fresh_look("back to the first cache");
 }
 
+// Offscreen, a frame over the same cache puts back only what the frame before drew over
+// it: a picture, a line and a text that move, appear and go must leave nothing behind. A
+// picture at the end that nothing else touches is left as drawn, until a moving one meets it.
+TEST_F(RendererTest, FramesOverTheSameCachePutBackOnlyWhatWasDrawnAndLookTheSame) {
+  Pixels background = Blank(480, 270);
+  for (int y = 0; y < 270; y++)
+    for (int x = 0; x < 480; x++) Put(background, x, y, {x % 256, y, (x * 3 + y) % 256, 255});
+  AddImage(Add("Background", {960, 540}, {1920, 1080}), background);
+  AddImage(Add("Panel", {960, 540}, {1500, 700}), Solid(375, 175, {255, 255, 255, 100}));
+  Image* moving = AddImage(Add("Moving", {300, 300}, {200, 200}), Solid(50, 50, {0, 255, 0, 255}));
+  auto* line = Add("Trace", {0, 0}, {0, 0})->AddComponent<Polyline>();
+  line->thickness = 40;
+  line->color = {1, 0, 0, 1};
+  line->points = {{200, 800}, {600, 800}};
+  SceneObject* label = Add("Label", {960, 150}, {1200, 160});
+  auto* text = label->AddComponent<Text>();
+  text->text = "Hello";
+  text->fontSize = 80;
+  Image* visitor = AddImage(Add("Visitor", {300, 900}, {100, 100}), Solid(25, 25, {255, 0, 255, 200}));
+  AddImage(Add("Badge", {1700, 900}, {150, 150}), Solid(30, 30, {255, 255, 0, 160}));
+  auto r = Renderer::Offscreen(480, 270);
+  for (int f = 0; f < 24; f++) {
+    SCOPED_TRACE(f);
+    moving->object().localPosition = {300.0f + 70.0f * static_cast<float>(f), 300.0f + 10.0f * static_cast<float>(f % 5), 0};
+    moving->object().SetActive(f % 7 != 3);  // gone for a frame, then back
+    if (f % 4 == 0) line->points.push_back({600.0f + 40.0f * static_cast<float>(f), 500});
+    if (f == 15) line->points.resize(2);  // the path cut short
+    text->text = f < 12 ? "Hello" : "Hi";
+    label->SetActive(f != 18);
+    // Far from the badge, then onto it in one jump, then away again.
+    visitor->object().localPosition = {f == 22 ? 1700.0f : 300.0f + 40.0f * static_cast<float>(f % 11), 900, 0};
+    r->Draw(BuildDrawList(engine_.scenes));
+    auto fresh = Renderer::Offscreen(480, 270);
+    fresh->Draw(BuildDrawList(engine_.scenes));
+    ASSERT_TRUE(r->ReadPixels().rgba == fresh->ReadPixels().rgba);
+  }
+  EXPECT_EQ(r->stats().layer_caches, 1u);
+  EXPECT_GE(r->stats().partial_restores, 15u) << "frames after the cache was built put back only their boxes";
+  EXPECT_GE(r->stats().commands_kept, 10u) << "the badge left as drawn while nothing came near";
+}
+
 TEST_F(RendererTest, SpriteOutlivesItsRendererAndMovesToAnother) {
   SceneObject* o = Add("Pic", {960, 540}, {800, 450});
   AddImage(o, Solid(4, 4, {0, 255, 0, 255}));

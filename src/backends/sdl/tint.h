@@ -1,0 +1,12 @@
+#pragma once
+// A tint multiplied into pixels already scaled, as SDL's software blitter does when it copies
+// a tinted picture without blending, so a copy made in two steps looks exactly like its own.
+#include <cstddef>
+#include <cstdint>
+
+namespace brivo::sdl {
+
+// ARGB8888 pixels, each channel times its tint over 255, rounded down.
+void MultiplyTint(uint32_t* argb, size_t count, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+
+}  // namespace brivo::sdl

@@ -1,0 +1,47 @@
+// The tint multiplied in by hand must match SDL's own tinted copy bit for bit: the software
+// renderer's scaled copies of tinted pictures are made that way.
+#include "backends/sdl/tint.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace brivo::sdl {
+namespace {
+
+TEST(MultiplyTint, MatchesSdlsTintedCopyWithoutBlending) {
+  constexpr int kW = 64, kH = 64;
+  SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+  ASSERT_TRUE(src && dst);
+  // Every channel value appears: a rounding slip shows somewhere.
+  auto* s = static_cast<uint32_t*>(src->pixels);
+  for (uint32_t i = 0; i < kW * kH; i++) s[i] = ((i * 7) & 0xFF) << 24 | (i & 0xFF) << 16 | ((i * 3) & 0xFF) << 8 | ((255 - i) & 0xFF);
+  struct Tint {
+    std::string what;
+    uint8_t r, g, b, a;
+  } tints[] = {
+      {"a blue-grey background", 0xbf, 0xe6, 0xfa, 0xff},
+      {"faded, untinted", 255, 255, 255, 230},
+      {"dark and half faded", 40, 100, 7, 128},
+      {"black, invisible", 0, 0, 0, 0},
+  };
+  for (const Tint& t : tints) {
+    SCOPED_TRACE(t.what);
+    SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
+    SDL_SetSurfaceColorMod(src, t.r, t.g, t.b);
+    SDL_SetSurfaceAlphaMod(src, t.a);
+    ASSERT_EQ(SDL_BlitSurface(src, nullptr, dst, nullptr), 0);
+    std::vector<uint32_t> mine(s, s + kW * kH);
+    MultiplyTint(mine.data(), mine.size(), t.r, t.g, t.b, t.a);
+    EXPECT_EQ(std::memcmp(mine.data(), dst->pixels, mine.size() * 4), 0);
+  }
+  SDL_FreeSurface(src);
+  SDL_FreeSurface(dst);
+}
+
+}  // namespace
+}  // namespace brivo::sdl
