@@ -33,6 +33,7 @@
 #include "backends/sdl/renderer.h"
 #include "backends/sdl/sdl_backend.h"
 #include "engine/touch_answer.h"
+#include "screen_rig.h"
 
 namespace {
 
@@ -40,72 +41,10 @@ namespace fs = std::filesystem;
 using namespace brivo;
 using WallClock = std::chrono::steady_clock;
 
-class Rig {
-  std::optional<EngineContext> engine_{std::in_place};
+using bench::Rig;
 
- public:
-  EngineContext& engine() { return *engine_; }
-  static Rig& Get() {
-    if (!instance_) instance_.reset(new Rig);
-    return *instance_;
-  }
-  static void Shutdown() { instance_.reset(); }
-  const std::string& error() const { return error_; }
-
-  void Open(const std::string& name, const std::string& state, int game) {
-    manager_->ActiveGameNumber = game;
-    manager_->scene_options = state;
-    engine_->scenes.LoadScene(name);
-    FrameLoop::Get().Step();
-  }
-  void RunFor(double s) {
-    const double until = engine_->clock.NowSeconds() + s;
-    while (engine_->clock.NowSeconds() + 1e-9 < until) FrameLoop::Get().Step();
-  }
-  void RunUntil(double t) {
-    while (engine_->clock.NowSeconds() + 1e-9 < t) FrameLoop::Get().Step();
-  }
-
- private:
-  Rig() {
-    Log::SetStderr(getenv("BRIVO_BENCH_LOG") != nullptr);
-    RegisterGameComponents(engine_->registry);
-    RegisterBackendComponents(engine_->registry);
-    InstallMediaBackends(false);
-    sdl::InstallPictureDecoder();
-    InstallRecordSource();
-    Screen::SetSize(1920, 1080);
-    dir_ = fs::temp_directory_path() / ("brivo-touch-bench-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-    files::SetDataFolder(dir_.string());
-    Resources::SetRoots(DefaultResourceRoots());
-    HomeGameManager::ActiveWeek() = 7;
-    Scene& s = engine_->scenes.SetActiveScene(std::make_unique<Scene>("Boot"));
-    SceneObject* o = s.AddRoot(std::make_unique<SceneObject>("GameManager"));
-    o->AddComponent<AudioSource>();
-    manager_ = o->AddComponent<HomeGameManager>();
-    FrameLoop::Get().Step();
-    FrameLoop::Get().Step();
-    std::string err;
-    auto pack = WeekPack::Open(std::string(BRIVO_BINARY_DIR) + "/content/server/Android/07", &err);
-    if (!pack) error_ = "week pack: " + err + " (build the packs target)";
-    else manager_->SetBrivoBundle(std::move(pack));
-    offscreen_ = sdl::Renderer::Offscreen(1920, 1080);
-    if (offscreen_) FrameLoop::Get().draw = [this] { offscreen_->Draw(BuildDrawList(engine_->scenes)); };
-  }
-  friend struct std::default_delete<Rig>;
-  ~Rig() {
-    offscreen_.reset();
-    engine_.reset();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  static inline std::unique_ptr<Rig> instance_;
-  fs::path dir_;
-  HomeGameManager* manager_ = nullptr;
-  std::unique_ptr<sdl::Renderer> offscreen_;
-  std::string error_;
-};
+// The touches are drawn as a screenshot would show them.
+bool SoftwareDrawing(Rig& rig, std::string* why) { return rig.SetDrawing(bench::Drawing::kSoftware, why); }
 
 Vec2 CentreOf(const SceneObject& o) {
   Vec2 c[4];
@@ -143,6 +82,7 @@ const TouchCase kTouches[] = {
 void BM_TouchToPressed(benchmark::State& state, TouchCase c) {
   Rig& rig = Rig::Get();
   if (!rig.error().empty()) return state.SkipWithError(rig.error().c_str());
+  if (std::string why; !SoftwareDrawing(rig, &why)) return state.SkipWithError(why.c_str());
   rig.Open(c.screen, c.state, c.game);
   rig.RunFor(c.game == 3 ? 12.0 : 1.5);  // the picture game takes touches after its task
   SceneObject* target = rig.engine().scenes.Find(c.target);
@@ -209,6 +149,7 @@ double LoopChange(Rig& rig) {
 void BM_QuizTouch(benchmark::State& state, Kind kind, double offset) {
   Rig& rig = Rig::Get();
   if (!rig.error().empty()) return state.SkipWithError(rig.error().c_str());
+  if (std::string why; !SoftwareDrawing(rig, &why)) return state.SkipWithError(why.c_str());
   const double change = LoopChange(rig);
   double taken = 0;
   for (auto _ : state) {
