@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The browser's copy of the built-in resources (what the page downloads before it can start):
+# the desktop's, less what the browser never reads, with pictures re-encoded smaller.
+#   bash scripts/web_resources.sh SRC DST
+#   SRC  the desktop build's resources (BUILD/content/resources), left as they are
+#   DST  the copy the browser build preloads; only files older than their source are made again
+# Left out: the weeks' own files (the browser plays the week packs) and the content
+# generator's list of what it made (manifest.txt, read by the content tests only).
+# Pictures: a palette of up to 256 colours with alpha, kept only at a quality where the
+# picture looks the same (pngquant's 90 at least) and only when smaller; else the original.
+set -euo pipefail
+SRC=${1:?usage: bash scripts/web_resources.sh SRC DST}
+DST=${2:?usage: bash scripts/web_resources.sh SRC DST}
+[ -d "$SRC" ] || { echo "web resources: no $SRC" >&2; exit 1; }
+command -v pngquant >/dev/null || { echo "web resources: pngquant is missing (scripts/web.sh installs it)" >&2; exit 1; }
+SRC=$(cd "$SRC" && pwd)
+mkdir -p "$DST"
+DST=$(cd "$DST" && pwd)
+
+list=$(cd "$SRC" && find . -path ./WeekPacks -prune -o -type f ! -name manifest.txt -print | sed 's|^\./||' | sort)
+made=0
+while IFS= read -r f; do
+  [ -n "$f" ] || continue
+  out=$DST/$f
+  [ "$out" -nt "$SRC/$f" ] && continue
+  mkdir -p "$(dirname "$out")"
+  case "$f" in
+    *.png)
+      # 98: not smaller, 99: not at that quality; either way the original is kept.
+      rm -f "$out.tmp"
+      if ! pngquant --quality=90-100 --speed 1 --strip --skip-if-larger --output "$out.tmp" -- "$SRC/$f" 2>/dev/null; then
+        rm -f "$out.tmp"
+        cp "$SRC/$f" "$out.tmp"
+      fi
+      mv -f "$out.tmp" "$out" ;;
+    *) cp "$SRC/$f" "$out" ;;
+  esac
+  made=$((made + 1))
+done <<<"$list"
+# What the desktop no longer has goes from the copy too.
+(cd "$DST" && find . -type f | sed 's|^\./||' | sort) | comm -13 <(echo "$list") - |
+  while IFS= read -r f; do rm -f "$DST/$f"; done
+find "$DST" -mindepth 1 -type d -empty -delete
+echo "web resources: $made file(s) made in $DST, $(du -sb "$DST" | cut -f1) bytes (desktop: $(du -sb --exclude=WeekPacks "$SRC" | cut -f1))"
