@@ -62,9 +62,8 @@ foreach(face Regular Bold)
 endforeach()
 # JavaScript helpers that SDL's audio code calls (a file: their names start with "$").
 file(WRITE ${CMAKE_BINARY_DIR}/sdl_js_helpers.json "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
-# -Oz: the optimiser's passes at link time for size (the objects keep the build type's).
 set(BRIVO_WEB_APP_LINK_OPTIONS
-  -Oz -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sFETCH=1 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sFETCH=1 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728
   -sTOTAL_STACK=1048576 -sEXIT_RUNTIME=0 -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=1
   -sFORCE_FILESYSTEM=1 ${preload}
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/sdl_js_helpers.json)

@@ -8,6 +8,7 @@
 # generator's list of what it made (manifest.txt, read by the content tests only).
 # Pictures: a palette of up to 256 colours with alpha, kept only at a quality where the
 # picture looks the same (pngquant's 90 at least) and only when smaller; else the original.
+# Sounds: Opus (in Ogg), smaller than the desktop's Vorbis and WAV.
 set -euo pipefail
 SRC=${1:?usage: bash scripts/web_resources.sh SRC DST}
 DST=${2:?usage: bash scripts/web_resources.sh SRC DST}
@@ -16,29 +17,48 @@ command -v pngquant >/dev/null || { echo "web resources: pngquant is missing (sc
 SRC=$(cd "$SRC" && pwd)
 mkdir -p "$DST"
 DST=$(cd "$DST" && pwd)
+# Made by another version of this recipe: everything again.
+recipe=$(sha256sum "$0" | cut -c1-16)
+if [ "$(cat "$DST/.recipe" 2>/dev/null)" != "$recipe" ]; then
+  find "$DST" -mindepth 1 -delete
+  echo "$recipe" >"$DST/.recipe"
+fi
 
 list=$(cd "$SRC" && find . -path ./WeekPacks -prune -o -type f ! -name manifest.txt -print | sed 's|^\./||' | sort)
 made=0
+outs=""
 while IFS= read -r f; do
   [ -n "$f" ] || continue
-  out=$DST/$f
+  name=$f
+  # A sound becomes KEY.ogg whatever it was (the loader takes .ogg first), unless the
+  # desktop has both.
+  case "$f" in *.wav) [ -e "$SRC/${f%.wav}.ogg" ] || name=${f%.wav}.ogg ;; esac
+  outs+="$name"$'\n'
+  out=$DST/$name
   [ "$out" -nt "$SRC/$f" ] && continue
   mkdir -p "$(dirname "$out")"
+  rm -f "$out.tmp"
   case "$f" in
     *.png)
       # 98: not smaller, 99: not at that quality; either way the original is kept.
-      rm -f "$out.tmp"
-      if ! pngquant --quality=90-100 --speed 1 --strip --skip-if-larger --output "$out.tmp" -- "$SRC/$f" 2>/dev/null; then
-        rm -f "$out.tmp"
+      pngquant --quality=90-100 --speed 1 --strip --skip-if-larger --output "$out.tmp" -- "$SRC/$f" 2>/dev/null ||
+        { rm -f "$out.tmp"; cp "$SRC/$f" "$out.tmp"; } ;;
+    *.ogg|*.wav)
+      # Opus at 32 kbit/s, one channel: voices and short tunes, played through a tablet's
+      # speaker. Bit-exact so that the same sound makes the same bytes.
+      ffmpeg -nostdin -v error -y -i "$SRC/$f" -vn -map_metadata -1 -fflags +bitexact -flags:a +bitexact \
+        -c:a libopus -b:a 32k -ac 1 -f ogg "$out.tmp"
+      # Kept only where it saves (a renamed .wav always goes: its name changed).
+      if [ "$name" = "$f" ] && [ "$(stat -c %s "$out.tmp")" -ge "$(stat -c %s "$SRC/$f")" ]; then
         cp "$SRC/$f" "$out.tmp"
-      fi
-      mv -f "$out.tmp" "$out" ;;
-    *) cp "$SRC/$f" "$out" ;;
+      fi ;;
+    *) cp "$SRC/$f" "$out.tmp" ;;
   esac
+  mv -f "$out.tmp" "$out"
   made=$((made + 1))
 done <<<"$list"
 # What the desktop no longer has goes from the copy too.
-(cd "$DST" && find . -type f | sed 's|^\./||' | sort) | comm -13 <(echo "$list") - |
+(cd "$DST" && find . -type f ! -name .recipe | sed 's|^\./||' | sort) | comm -13 <(printf '%s' "$outs" | sort) - |
   while IFS= read -r f; do rm -f "$DST/$f"; done
 find "$DST" -mindepth 1 -type d -empty -delete
 echo "web resources: $made file(s) made in $DST, $(du -sb "$DST" | cut -f1) bytes (desktop: $(du -sb --exclude=WeekPacks "$SRC" | cut -f1))"
