@@ -57,6 +57,10 @@ while IFS= read -r f; do
   mv -f "$out.tmp" "$out"
   made=$((made + 1))
 done <<<"$list"
+# Every key the desktop has is in the copy, under a name the loader takes.
+while IFS= read -r name; do
+  [ -z "$name" ] || [ -s "$DST/$name" ] || { echo "web resources: $name was not made" >&2; exit 1; }
+done <<<"$outs"
 # What the desktop no longer has goes from the copy too.
 (cd "$DST" && find . -type f ! -name .recipe | sed 's|^\./||' | sort) | comm -13 <(printf '%s' "$outs" | sort) - |
   while IFS= read -r f; do rm -f "$DST/$f"; done
