@@ -44,10 +44,10 @@ while IFS= read -r f; do
       pngquant --quality=90-100 --speed 1 --strip --skip-if-larger --output "$out.tmp" -- "$SRC/$f" 2>/dev/null ||
         { rm -f "$out.tmp"; cp "$SRC/$f" "$out.tmp"; } ;;
     *.ogg|*.wav)
-      # Opus at 32 kbit/s, one channel: voices and short tunes, played through a tablet's
+      # Opus at 24 kbit/s, one channel: voices and short tunes, played through a tablet's
       # speaker. Bit-exact so that the same sound makes the same bytes.
       ffmpeg -nostdin -v error -y -i "$SRC/$f" -vn -map_metadata -1 -fflags +bitexact -flags:a +bitexact \
-        -c:a libopus -b:a 32k -ac 1 -f ogg "$out.tmp"
+        -c:a libopus -b:a 24k -ac 1 -f ogg "$out.tmp"
       # Kept only where it saves (a renamed .wav always goes: its name changed).
       if [ "$name" = "$f" ] && [ "$(stat -c %s "$out.tmp")" -ge "$(stat -c %s "$SRC/$f")" ]; then
         cp "$SRC/$f" "$out.tmp"
