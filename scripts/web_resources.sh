@@ -17,11 +17,13 @@ command -v pngquant >/dev/null || { echo "web resources: pngquant is missing (sc
 SRC=$(cd "$SRC" && pwd)
 mkdir -p "$DST"
 DST=$(cd "$DST" && pwd)
-# Made by another version of this recipe: everything again.
+# Made by another version of this recipe: everything again. Beside the copy, not in it
+# (the whole folder is preloaded): DST.recipe, and DST.stamp, touched whenever the copy
+# changed, which the browser app's link depends on (cmake/web.cmake).
 recipe=$(sha256sum "$0" | cut -c1-16)
-if [ "$(cat "$DST/.recipe" 2>/dev/null)" != "$recipe" ]; then
+if [ "$(cat "$DST.recipe" 2>/dev/null)" != "$recipe" ]; then
   find "$DST" -mindepth 1 -delete
-  echo "$recipe" >"$DST/.recipe"
+  echo "$recipe" >"$DST.recipe"
 fi
 
 list=$(cd "$SRC" && find . -path ./WeekPacks -prune -o -type f ! -name manifest.txt -print | sed 's|^\./||' | sort)
@@ -62,7 +64,9 @@ while IFS= read -r name; do
   [ -z "$name" ] || [ -s "$DST/$name" ] || { echo "web resources: $name was not made" >&2; exit 1; }
 done <<<"$outs"
 # What the desktop no longer has goes from the copy too.
-(cd "$DST" && find . -type f ! -name .recipe | sed 's|^\./||' | sort) | comm -13 <(printf '%s' "$outs" | sort) - |
-  while IFS= read -r f; do rm -f "$DST/$f"; done
+(cd "$DST" && find . -type f | sed 's|^\./||' | sort) | comm -13 <(printf '%s' "$outs" | sort) - |
+  while IFS= read -r f; do rm -f "$DST/$f"; echo "$f"; done >"$DST.removed"
 find "$DST" -mindepth 1 -type d -empty -delete
+if [ "$made" -gt 0 ] || [ -s "$DST.removed" ] || [ ! -e "$DST.stamp" ]; then touch "$DST.stamp"; fi
+rm -f "$DST.removed"
 echo "web resources: $made file(s) made in $DST, $(du -sb "$DST" | cut -f1) bytes (desktop: $(du -sb --exclude=WeekPacks "$SRC" | cut -f1))"
