@@ -50,6 +50,10 @@ if(BRIVO_WEB_RESOURCES)
   list(APPEND preload "SHELL:--preload-file ${BRIVO_WEB_RESOURCES}@/resources")
   # The weeks' own files serve a run on local resources; the browser plays the week packs.
   list(APPEND preload "SHELL:--exclude-file */resources/WeekPacks")
+  # The packaged files are no dependency of the link: scripts/web_resources.sh's stamp is.
+  if(EXISTS ${BRIVO_WEB_RESOURCES}.stamp)
+    set(BRIVO_WEB_APP_LINK_DEPENDS ${BRIVO_WEB_RESOURCES}.stamp)
+  endif()
 endif()
 foreach(face Regular Bold)
   find_file(BRIVO_FONT_${face} NAMES ComicNeue-${face}.ttf ComicNeue-${face}.otf

@@ -39,7 +39,9 @@ export NODE_PATH=/usr/share/nodejs
 PACKAGES=(emscripten node-acorn dpkg-dev autoconf automake libtool cmake ninja-build pkg-config python3
           nlohmann-json3-dev chromium
           # publishing and serving the site as its host does (scripts/publish.sh, deploy/nginx)
-          nginx libnginx-mod-http-brotli-static brotli openssl)
+          nginx libnginx-mod-http-brotli-static brotli openssl
+          # the browser's smaller copy of the pictures (scripts/web_resources.sh)
+          pngquant)
 # npm comes with some node packages; Debian has it apart.
 command -v npm >/dev/null || PACKAGES+=(npm)
 missing=()
@@ -87,9 +89,11 @@ KEY=$(tr -d '[:space:]' <"$DESKTOP/pack-keys/dev.public")
 
 # --- The app
 APP=$BUILD_DIR/app
+# The built-in resources as the browser downloads them (the desktop's stay as they are).
+bash scripts/web_resources.sh "$DESKTOP/content/resources" "$BUILD_DIR/resources"
 echo "web: building the app for the browser in $APP (log: $APP.build.log)"
 emcmake cmake -S . -B "$APP" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRIVO_WEB=ON \
-  -DBRIVO_WEB_DEPS="$DEPS" -DBRIVO_WEB_RESOURCES="$DESKTOP/content/resources" \
+  -DBRIVO_WEB_DEPS="$DEPS" -DBRIVO_WEB_RESOURCES="$BUILD_DIR/resources" \
   -DBRIVO_PACK_PUBLIC_KEY="$KEY" >"$APP.configure.log" 2>&1 || { tail -30 "$APP.configure.log"; exit 1; }
 cmake --build "$APP" -j "$JOBS" >"$APP.build.log" 2>&1 || { grep -E "error|Error" "$APP.build.log" | head -30; exit 1; }
 SITE=$APP/site

@@ -6,7 +6,7 @@
 // program measured at the same throttle in the same run.
 //   node web_bench.cjs APP_URL EMPTY_URL SITE_DIR EMPTY_DIR OUT_DIR [RUNS]
 //   BRIVO_BENCH_RATES   throttle rates, comma separated (default 1,4,6)
-//   BRIVO_BENCH_TOURS   tours of the screens per rate (default RUNS)
+//   BRIVO_BENCH_TOURS   tours of the screens per rate (default RUNS; 0: start-ups and download only)
 const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
@@ -323,6 +323,7 @@ async function measure() {
     console.log(`web bench: ${rate}x: start-ups`);
     r.appStart = await startup(appUrl, 'app', rate);
     r.emptyStart = await startup(emptyUrl, 'empty', rate);
+    if (!TOURS) continue;  // start-ups only
     console.log(`web bench: ${rate}x: the empty page's floor`);
     r.empty = await emptyFloor(rate);
     const tours = [];
@@ -354,21 +355,23 @@ function reportLines(byRate, { app, empty, code, wasm, data }) {
     'navigation to the frame after the first WebGL draw; new profile');
   row('First drawn frame, warm', (r) => [ms(r.appStart.warm), ms(r.emptyStart.warm), ratio(r.appStart.warm, r.emptyStart.warm)],
     'the same page again');
-  const names = Object.keys(byRate[RATES[0]].sc.rows);
+  const names = TOURS ? Object.keys(byRate[RATES[0]].sc.rows) : [];
   for (const name of names) {
     row(`Frame median, ${name}`, (r) => { const f = r.sc.rows[name] || {}; return [ms1(f.median), ms1(r.empty.idle.median), ratio(f.median, r.empty.idle.median)]; },
       'animation frame interval (empty: a page doing nothing but ask for frames)');
     row(`Frame p99, ${name}`, (r) => { const f = r.sc.rows[name] || {}; return [ms1(f.p99), ms1(r.empty.idle.p99), ratio(f.p99, r.empty.idle.p99)]; },
       `frames WebGL drew in: ${RATES.map((x) => { const f = byRate[x].sc.rows[name]; return f ? `${(f.drawn * 100).toFixed(0)} %` : 'n/a'; }).join(' / ')}`);
   }
-  row('CPU, home standing still', (r) => { const f = r.sc.rows.HomeScreen; return [`${(f.cpu * 1000).toFixed(0)} ms/s`, `${(r.empty.idle.cpu * 1000).toFixed(0)} ms/s`, ratio(f.cpu, r.empty.idle.cpu)]; },
-    `CPU time per second of the renderers and the GPU process (/proc), 5 s after a touch on nothing; GPU process alone: ${RATES.map((x) => `${(byRate[x].sc.rows.HomeScreen.gpuCpu * 1000).toFixed(0)}`).join(' / ')} ms/s`);
-  row('Touch to pressed, home', (r) => [Number.isFinite(r.sc.press.frames) ? `${r.sc.press.frames} frames` : 'n/a', '', ms(r.sc.press.ms)],
-    'animation frames from the touch on the play button to the first frame drawn with it pressed, the touch\'s own counting 1; time in the third column');
-  row('Video, question playing', (r) => [`${r.sc.video.dropped} dropped`, `${r.sc.video.total} decoded`, r.sc.video.total ? `${(100 * r.sc.video.dropped / r.sc.video.total).toFixed(1)} %` : 'n/a'],
-    `the browser's own count (getVideoPlaybackQuality) over the quiz's video elements in the 8 s window; pictures the app was handed (frame callbacks): ${RATES.map((x) => byRate[x].sc.video.presented).join(' / ')}`);
+  if (TOURS) {
+    row('CPU, home standing still', (r) => { const f = r.sc.rows.HomeScreen; return [`${(f.cpu * 1000).toFixed(0)} ms/s`, `${(r.empty.idle.cpu * 1000).toFixed(0)} ms/s`, ratio(f.cpu, r.empty.idle.cpu)]; },
+      `CPU time per second of the renderers and the GPU process (/proc), 5 s after a touch on nothing; GPU process alone: ${RATES.map((x) => `${(byRate[x].sc.rows.HomeScreen.gpuCpu * 1000).toFixed(0)}`).join(' / ')} ms/s`);
+    row('Touch to pressed, home', (r) => [Number.isFinite(r.sc.press.frames) ? `${r.sc.press.frames} frames` : 'n/a', '', ms(r.sc.press.ms)],
+      'animation frames from the touch on the play button to the first frame drawn with it pressed, the touch\'s own counting 1; time in the third column');
+    row('Video, question playing', (r) => [`${r.sc.video.dropped} dropped`, `${r.sc.video.total} decoded`, r.sc.video.total ? `${(100 * r.sc.video.dropped / r.sc.video.total).toFixed(1)} %` : 'n/a'],
+      `the browser's own count (getVideoPlaybackQuality) over the quiz's video elements in the 8 s window; pictures the app was handed (frame callbacks): ${RATES.map((x) => byRate[x].sc.video.presented).join(' / ')}`);
+  }
   const r1 = byRate[RATES[0]];
-  if (r1.sc.mem) {
+  if (r1.sc && r1.sc.mem) {
     const m = r1.sc.mem, e = r1.empty.mem;
     lines.push(`| Tab memory in the quiz (${RATES[0]}×) | ${mb(m.rss)} | ${mb(e.rss)} | ${ratio(m.rss, e.rss)} |${RATES.slice(1).map(() => ' | | |').join('')} proportional set size of the tab's renderer (DevTools process list, /proc smaps_rollup; ${mb(m.all)} in all ${m.renderers} renderers); GPU process ${mb(m.gpu)} (empty program: ${mb(e.gpu)}); wasm memory ${mb(m.wasm)}, JS heap ${mb(m.js)}; measureUserAgentSpecificMemory ${m.uasm === null ? 'n/a (the page is not cross-origin isolated)' : mb(m.uasm)} |`);
   }
