@@ -34,6 +34,10 @@ namespace {
 
 FilesState& State() { return CurrentFilesState(); }
 
+// Process-wide like the files themselves; the desktop's save thread counts too.
+std::atomic<uint64_t> g_changes{0};
+void Changed() { g_changes.fetch_add(1, std::memory_order_relaxed); }
+
 int InjectedFault(FaultPoint point) {
   FaultHook hook;
   {
@@ -185,11 +189,15 @@ void WriteAtomic(const std::string& path, std::string_view data) {
   try {
     WriteReplacing(path, data);
   } catch (const std::exception& e) {
+    Changed();  // a failed save may still have left or removed its temp file
     RaiseEvent<SaveDoneEvent>(path, false, e.what());
     throw;
   }
+  Changed();
   RaiseEvent<SaveDoneEvent>(path, true, std::string());
 }
+
+uint64_t ChangeCount() { return g_changes.load(std::memory_order_relaxed); }
 
 std::string DataFolder() {
   std::string folder;
@@ -246,6 +254,7 @@ std::optional<std::string> KeepAside(const std::string& path, const std::string&
       ::fsync(dir);
       ::close(dir);
     }
+    Changed();
     return kept;
   }
   if (error) *error = "could not keep " + path + ": every name for a copy is taken";
@@ -263,6 +272,7 @@ int RemoveLeftoverTemps(const std::string& path) {
     const std::string name = it->path().filename().string();
     if (name.rfind(prefix, 0) == 0 && it->is_regular_file(ec) && fs::remove(it->path(), ec)) removed++;
   }
+  if (removed > 0) Changed();
   return removed;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // Whole-file access and crash-safe replacement of files, plus the writable data folder.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,6 +19,10 @@ std::optional<std::string> ReadAll(const std::string& path);
 // renamed over path, and the folder is synced. On failure the temp file is removed, the old
 // file is left as it was, and std::runtime_error says what went wrong.
 void WriteAtomic(const std::string& path, std::string_view data);
+
+// How many times WriteAtomic, KeepAside and RemoveLeftoverTemps have changed a file in this
+// process: a folder's mirror looks at the folder again only when it moved (or now and then).
+uint64_t ChangeCount();
 
 // Gives the file at path a second, unused name beside it, path + suffix, else path + suffix
 // + ".2", ".3", ...: never one that exists. The file stays at path too, so a later

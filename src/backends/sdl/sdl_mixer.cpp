@@ -43,8 +43,7 @@ std::unique_ptr<SdlMixer> SdlMixer::Open(const Clock& clock) {
     mixer->clocking_ = Clocking::EngineClock;
     return mixer;
   }
-  mixer->device_ = dev;
-  SDL_PauseAudioDevice(dev, 0);
+  mixer->device_ = dev;  // opened paused: the first voice starts it
   return mixer;
 }
 
@@ -137,6 +136,12 @@ void SdlMixer::CatchUp() {
   }
 }
 
+void SdlMixer::RunDevice(bool run) {
+  if (!device_ || run == device_running_) return;
+  SDL_PauseAudioDevice(device_, run ? 0 : 1);
+  device_running_ = run;
+}
+
 SdlMixer::Voice* SdlMixer::FindLocked(int id) {
   for (Voice& v : voices_)
     if (v.id == id) return &v;
@@ -159,10 +164,14 @@ int SdlMixer::Play(const std::shared_ptr<AudioClip>& clip, float volume, bool lo
   v.clip = clip;
   v.volume = std::max(0.0f, volume);
   v.loop = loop;
-  std::lock_guard<std::mutex> lock(m_);
-  v.id = next_++;
-  voices_.push_back(std::move(v));
-  return voices_.back().id;
+  int id = 0;
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    v.id = id = next_++;
+    voices_.push_back(std::move(v));
+  }
+  RunDevice(true);
+  return id;
 }
 
 int SdlMixer::PlayStream(Pull pull, float volume) {
@@ -171,10 +180,14 @@ int SdlMixer::PlayStream(Pull pull, float volume) {
   Voice v;
   v.pull = std::move(pull);
   v.volume = std::max(0.0f, volume);
-  std::lock_guard<std::mutex> lock(m_);
-  v.id = next_++;
-  voices_.push_back(std::move(v));
-  return voices_.back().id;
+  int id = 0;
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    v.id = id = next_++;
+    voices_.push_back(std::move(v));
+  }
+  RunDevice(true);
+  return id;
 }
 
 void SdlMixer::Stop(int voice) {
@@ -225,6 +238,7 @@ bool SdlMixer::Paused() const {
 void SdlMixer::Update() {
   CatchUp();
   std::vector<Voice> gone;
+  bool any = false;
   {
     std::lock_guard<std::mutex> lock(m_);
     for (auto it = voices_.begin(); it != voices_.end();) {
@@ -236,7 +250,9 @@ void SdlMixer::Update() {
         ++it;
       }
     }
+    any = !voices_.empty();
   }
+  RunDevice(any);
 }
 
 size_t SdlMixer::VoiceCount() const {

@@ -62,6 +62,9 @@ class SdlMixer : public AudioMixer {
   void Mix(float* out, size_t frames);
 
   Clocking clocking() const { return clocking_; }
+  // The opened device, 0 without one. It runs only while a voice is kept: a still screen
+  // costs no mixing nor resampling (in the browser, a script call every few milliseconds).
+  uint32_t device() const { return device_; }
   size_t VoiceCount() const;  // voices not yet removed, ended or not
 
  private:
@@ -80,12 +83,14 @@ class SdlMixer : public AudioMixer {
   void MixLocked(float* out, size_t frames);
   void CatchUp();  // EngineClock: mixes up to the engine's now
   int64_t EngineFrames() const;
+  void RunDevice(bool run);  // main thread, never under m_ (the callback takes it inside SDL's lock)
   Voice* FindLocked(int id);
   const Voice* FindLocked(int id) const;
 
   const Clock& clock_;
   Clocking clocking_;
   uint32_t device_ = 0;
+  bool device_running_ = false;  // main thread only
   mutable std::mutex m_;
   std::vector<Voice> voices_;
   std::vector<float> scratch_;

@@ -2,10 +2,12 @@
 // silent engine-clock mode used when no audio device opens.
 #include "backends/sdl/sdl_mixer.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <chrono>
 #include <thread>
 #include <string>
@@ -214,6 +216,47 @@ TEST_F(MixerTest, DeviceThreadMixesWhileTheGameStartsStopsAndReleases) {
     m.Update();
   }
   EXPECT_EQ(m.VoiceCount(), 25u);  // the looping voices never stopped nor released
+}
+
+TEST_F(MixerTest, TheDeviceRunsOnlyWhileAVoiceIsKept) {
+  // SDL's dummy output: a real device, whatever this machine has.
+  const char* had = std::getenv("SDL_AUDIODRIVER");
+  const std::string before = had ? had : "";
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  auto m = SdlMixer::Open(engine_.clock);
+  if (had) {
+    ::setenv("SDL_AUDIODRIVER", before.c_str(), 1);
+  } else {
+    ::unsetenv("SDL_AUDIODRIVER");
+  }
+  ASSERT_TRUE(m);
+  if (m->clocking() != SdlMixer::Clocking::Device) GTEST_SKIP() << "no audio device here";
+  auto status = [&] { return SDL_GetAudioDeviceStatus(m->device()); };
+  EXPECT_EQ(status(), SDL_AUDIO_PAUSED) << "nothing to play yet";
+  auto clip = Clip("0.1x700");
+  int v = m->Play(clip, 1, true);  // looping: it never ends by itself
+  EXPECT_EQ(status(), SDL_AUDIO_PLAYING);
+  m->Update();
+  EXPECT_EQ(status(), SDL_AUDIO_PLAYING) << "a playing voice keeps it running";
+  m->SetPaused(true);
+  m->Update();
+  EXPECT_EQ(status(), SDL_AUDIO_PLAYING) << "a paused mix still holds its voices";
+  m->SetPaused(false);
+  m->Stop(v);
+  m->Update();
+  EXPECT_EQ(status(), SDL_AUDIO_PAUSED) << "the last voice gone";
+  int s = m->PlayStream([](float* out, size_t frames) {
+    std::fill(out, out + frames * 2, 0.01f);
+    return frames;
+  });
+  EXPECT_EQ(status(), SDL_AUDIO_PLAYING) << "a video's sound starts it";
+  m->Stop(s);
+  m->Update();
+  EXPECT_EQ(status(), SDL_AUDIO_PAUSED);
+  m->Play(clip, 1, true);
+  clip->Release();
+  m->Update();
+  EXPECT_EQ(status(), SDL_AUDIO_PAUSED) << "a released clip's voice went with it";
 }
 
 TEST(SdlMixerDevice, OpensOrFallsBackToSilence) {
