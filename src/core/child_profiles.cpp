@@ -140,9 +140,9 @@ bool ChildProfiles::Restore(const Removed& removed) {
   if (n <= 1 || Find(n)) return false;
   std::string path = ProgressPath(n);
   if (!removed.aside.empty() && !files::Exists(path)) {
-    std::error_code ec;
-    std::filesystem::rename(removed.aside, path, ec);
-    if (ec) Log::Info("Profile ", n, ": progress not brought back: ", ec.message());
+    std::string error;
+    if (!files::Rename(removed.aside, path, &error))
+      Log::Info("Profile ", n, ": progress not brought back: ", error);
   }
   ChildProfilesData& data = Data();
   data.Profiles.push_back(removed.profile);

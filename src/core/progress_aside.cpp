@@ -1,6 +1,6 @@
 #include "core/progress_aside.h"
 
-#include <cstdio>
+#include <string>
 
 #include "engine/files.h"
 
@@ -11,7 +11,7 @@ std::string MoveProgressAside(const std::string& path) {
   for (int n = 1; n < 10000; n++) {
     std::string aside = path + ".old-" + std::to_string(n);
     if (files::Exists(aside)) continue;
-    return std::rename(path.c_str(), aside.c_str()) == 0 ? aside : std::string();
+    return files::Rename(path, aside) ? aside : std::string();
   }
   return {};
 }

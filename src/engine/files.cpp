@@ -102,6 +102,14 @@ void SyncFolder(const std::string& folder, const std::string& path) {
   }
 }
 
+// A new name in folder made durable where the file system can; nothing to report if not.
+void SyncFolderIfItCan(const std::string& folder) {
+  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
+  ::fsync(dir);
+  ::close(dir);
+}
+
 // Writes data to a new file at copy; EEXIST when something is there already.
 int CopyToNew(const std::string& copy, const std::string& data) {
   int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -199,6 +207,16 @@ void WriteAtomic(const std::string& path, std::string_view data) {
 
 uint64_t ChangeCount() { return g_changes.load(std::memory_order_relaxed); }
 
+bool Rename(const std::string& from, const std::string& to, std::string* error) {
+  if (::rename(from.c_str(), to.c_str()) != 0) {
+    if (error) *error = std::strerror(errno);
+    return false;
+  }
+  Changed();
+  SyncFolderIfItCan(FolderOf(to));
+  return true;
+}
+
 std::string DataFolder() {
   std::string folder;
   {
@@ -249,11 +267,7 @@ std::optional<std::string> KeepAside(const std::string& path, const std::string&
       if (error) *error = "could not keep " + path + " as " + kept + ": " + std::strerror(err);
       return std::nullopt;
     }
-    int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-      ::fsync(dir);
-      ::close(dir);
-    }
+    SyncFolderIfItCan(FolderOf(path));
     Changed();
     return kept;
   }

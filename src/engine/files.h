@@ -20,9 +20,14 @@ std::optional<std::string> ReadAll(const std::string& path);
 // file is left as it was, and std::runtime_error says what went wrong.
 void WriteAtomic(const std::string& path, std::string_view data);
 
-// How many times WriteAtomic, KeepAside and RemoveLeftoverTemps have changed a file in this
-// process: a folder's mirror looks at the folder again only when it moved (or now and then).
+// How many times WriteAtomic, KeepAside, Rename and RemoveLeftoverTemps have changed a file
+// in this process: a folder's mirror looks at the folder again only when it moved (or now
+// and then).
 uint64_t ChangeCount();
+
+// Gives the file at from the name to (replacing a file there) and syncs the folder; false
+// with the reason in error when it could not.
+bool Rename(const std::string& from, const std::string& to, std::string* error = nullptr);
 
 // Gives the file at path a second, unused name beside it, path + suffix, else path + suffix
 // + ".2", ".3", ...: never one that exists. The file stays at path too, so a later

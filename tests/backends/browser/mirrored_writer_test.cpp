@@ -61,6 +61,10 @@ TEST(WebSaves, FilesWrittenOutsideTheWriterReachTheStore) {
   files::WriteAtomic(s.dir / "profiles.xml", "list");
   EXPECT_EQ(s.FramesUntilStored("profiles.xml", 1), 1) << "a write through files:: goes with the next frame";
   s.writer.ReportFailures();
+  // A child's progress kept aside (her profile removed) is a rename: it goes at once too.
+  ASSERT_TRUE(files::Rename(s.dir / "profiles.xml", s.dir / "profiles.xml.old-1"));
+  EXPECT_EQ(s.FramesUntilStored("profiles.xml.old-1", 1), 1) << "a rename through files:: goes with the next frame";
+  s.writer.ReportFailures();
 
   WriteBehindTheEnginesBack(s.dir / "07.pack", "pack");
   s.writer.ReportFailures();
