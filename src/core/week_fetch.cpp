@@ -9,11 +9,19 @@
 namespace brivo {
 namespace {
 
-Routine AwaitFetch(std::shared_ptr<DownloadRequest> request, std::function<void(const DownloadRequest&)> done) {
-  do co_await NextFrame();
-  while (!request->IsDone());
-  done(*request);
-}
+// A member coroutine: clang 14 cannot build a free one with fuzzing and sanitizers together.
+// The frame keeps its own waiter alive through self.
+struct FetchWait {
+  std::shared_ptr<DownloadRequest> request;
+  std::function<void(const DownloadRequest&)> done;
+
+  Routine Run(std::shared_ptr<FetchWait> self) {
+    // Never in the frame that started it: the caller's own call has returned by then.
+    co_await NextFrame();
+    while (!request->IsDone()) co_await NextFrame();
+    done(*request);
+  }
+};
 
 }  // namespace
 
@@ -36,7 +44,8 @@ std::string InstallFetchedPack(const DownloadRequest& request) {
 
 void WhenFetched(RoutineScheduler& routines, const void* owner, std::shared_ptr<DownloadRequest> request,
                  std::function<void(const DownloadRequest&)> done) {
-  routines.Start(AwaitFetch(std::move(request), std::move(done)), owner, "WhenFetched");
+  auto wait = std::make_shared<FetchWait>(FetchWait{std::move(request), std::move(done)});
+  routines.Start(wait->Run(wait), owner, "WhenFetched");
 }
 
 }  // namespace brivo
