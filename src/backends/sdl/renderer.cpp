@@ -629,16 +629,46 @@ void Renderer::PutBackAllBut(const std::vector<DrawCommand>& list, size_t from, 
                              std::vector<char>& skip) {
   Core& core = *core_;
   const size_t n = list.size(), m = core.last.size(), lf = core.last_from;
-  auto put_back = [&](const DirtyRects& boxes) {
-    for (const PixelBox& b : boxes.Within(core.layers.w, core.layers.h)) {
-      const SDL_Rect r{b.x, b.y, b.w, b.h};
-      SDL_RenderCopy(core.r, cache, &r, &r);
-    }
-  };
   if (lf > m || core.last_drawn.size() != m - lf + 1) {
-    for (const DirtyRects& d : core.last_drawn) put_back(d);
+    for (const DirtyRects& d : core.last_drawn) PutBack(d, cache);
     return;
   }
+  size_t tail = UnchangedTail(list, from);
+  tail = MapComing(list, from, tail);
+  ChooseKept(n - from - tail, tail);
+  const size_t last_n = m - lf;  // the last frame's commands after the cache; its bars at last_n
+  // Most of the screen in boxes costs more than one copy of it: row by row from memory the
+  // copy streams through (a quiz's clip and its frame). Then all is drawn again.
+  long area = 0;
+  for (size_t a = 0; a <= last_n; a++)
+    if (!core.keep[a])
+      for (const PixelBox& b : core.last_drawn[a].Within(core.layers.w, core.layers.h)) area += long{b.w} * b.h;
+  if (area > long{core.layers.w} * core.layers.h / 2) {
+    SDL_RenderCopy(core.r, cache, nullptr, nullptr);
+    return;
+  }
+  for (size_t a = 0; a <= last_n; a++) {
+    if (!core.keep[a]) {
+      PutBack(core.last_drawn[a], cache);
+      continue;
+    }
+    const size_t k = last_n - 1 - a;  // place from the end
+    skip[n - from - 1 - k] = 1;
+    core.carry[n - from - 1 - k] = a;
+    stats_.commands_kept++;
+  }
+}
+
+void Renderer::PutBack(const DirtyRects& boxes, SDL_Texture* cache) {
+  for (const PixelBox& b : boxes.Within(core_->layers.w, core_->layers.h)) {
+    const SDL_Rect r{b.x, b.y, b.w, b.h};
+    SDL_RenderCopy(core_->r, cache, &r, &r);
+  }
+}
+
+size_t Renderer::UnchangedTail(const std::vector<DrawCommand>& list, size_t from) const {
+  const Core& core = *core_;
+  const size_t n = list.size(), m = core.last.size(), lf = core.last_from;
   // The commands both frames end with, unchanged; only a few are weighed.
   // A screen playing video is left to draw whole: every few frames a new picture makes it do
   // all its work anyway, and frames kept short in between leave that one slower (measured).
@@ -649,6 +679,12 @@ void Renderer::PutBackAllBut(const std::vector<DrawCommand>& list, size_t from, 
   while (!video && tail < kMaxKept && tail < n - from && tail < m - lf &&
          SameCommand(list[n - 1 - tail], core.last[m - 1 - tail], core.last_versions[m - 1 - tail]))
     tail++;
+  return tail;
+}
+
+size_t Renderer::MapComing(const std::vector<DrawCommand>& list, size_t from, size_t tail) {
+  Core& core = *core_;
+  const size_t n = list.size(), m = core.last.size(), lf = core.last_from;
   // Where the commands before them will draw: from their corners or points; a text's block
   // may outgrow its rectangle: where it drew last frame at the same place, or keep nothing.
   core.coming.resize(n - from - tail);
@@ -675,12 +711,17 @@ void Renderer::PutBackAllBut(const std::vector<DrawCommand>& list, size_t from, 
             std::max({px[0].x, px[1].x, px[2].x, px[3].x}), std::max({px[0].y, px[1].y, px[2].y, px[3].y}));
     }
   }
-  const size_t last_n = m - lf;  // the last frame's commands after the cache; its bars at last_n
+  return tail;
+}
+
+void Renderer::ChooseKept(size_t coming, size_t tail) {
+  Core& core = *core_;
+  const size_t last_n = core.last.size() - core.last_from;
   core.keep.assign(last_n + 1, 0);
   for (size_t k = 0; k < tail; k++) {
     const size_t a = last_n - 1 - k;
     bool clear = true;
-    for (size_t i = 0; i < n - from - tail && clear; i++) clear = !core.last_drawn[a].Meets(core.coming[i]);
+    for (size_t i = 0; i < coming && clear; i++) clear = !core.last_drawn[a].Meets(core.coming[i]);
     core.keep[a] = clear;
   }
   // Left as they were only if nothing put back or drawn again shares a pixel with them.
@@ -695,26 +736,6 @@ void Renderer::PutBackAllBut(const std::vector<DrawCommand>& list, size_t from, 
           break;
         }
     }
-  }
-  // Most of the screen in boxes costs more than one copy of it: row by row from memory the
-  // copy streams through (a quiz's clip and its frame). Then all is drawn again.
-  long area = 0;
-  for (size_t a = 0; a <= last_n; a++)
-    if (!core.keep[a])
-      for (const PixelBox& b : core.last_drawn[a].Within(core.layers.w, core.layers.h)) area += long{b.w} * b.h;
-  if (area > long{core.layers.w} * core.layers.h / 2) {
-    SDL_RenderCopy(core.r, cache, nullptr, nullptr);
-    return;
-  }
-  for (size_t a = 0; a <= last_n; a++) {
-    if (!core.keep[a]) {
-      put_back(core.last_drawn[a]);
-      continue;
-    }
-    const size_t k = last_n - 1 - a;  // place from the end
-    skip[n - from - 1 - k] = 1;
-    core.carry[n - from - 1 - k] = a;
-    stats_.commands_kept++;
   }
 }
 

@@ -17,6 +17,7 @@ struct SDL_Color;
 namespace brivo::sdl {
 
 struct SpriteTexture;
+class DirtyRects;
 
 struct RenderStats {
   uint64_t frames = 0;
@@ -83,6 +84,14 @@ class Renderer {
   // Marks in `skip` (one per command from `from`) the last frame's unchanged trailing
   // commands that stand apart, and puts back from the cache what the others drew.
   void PutBackAllBut(const std::vector<DrawCommand>& list, size_t from, SDL_Texture* cache, std::vector<char>& skip);
+  void PutBack(const DirtyRects& boxes, SDL_Texture* cache);
+  // How many commands this frame and the last end with unchanged (none while video plays).
+  size_t UnchangedTail(const std::vector<DrawCommand>& list, size_t from) const;
+  // Where the commands before that tail will draw (core.coming); the tail, or 0 when a
+  // changed text could outgrow its box.
+  size_t MapComing(const std::vector<DrawCommand>& list, size_t from, size_t tail);
+  // core.keep: the last frame's commands in that tail that nothing coming or put back meets.
+  void ChooseKept(size_t coming, size_t tail);
   // The software renderer keeps the frame's steady lead (the commands unchanged since the
   // last frame) drawn in layer textures, and draws only what comes after them.
   size_t UnchangedLead(const std::vector<DrawCommand>& list) const;
