@@ -1,6 +1,6 @@
 // The browser build on a tablet, in headless Chromium with a touch screen:
 //   - the intro waits on its first picture, silent, until the first touch starts it and
-//     the sound;
+//     the sound, whose clips the browser decodes;
 //   - pinch, double tap, swipes and a long press neither zoom nor scroll the page (a plain
 //     page beside it shows the gestures would, here);
 //   - the touch on the play button, and only that one, asks for full screen;
@@ -174,6 +174,13 @@ async function introStarts(t) {
   const intro = Date.now() - touched;
   await waitUntil('sound running after the first touch', () => Module.SDL2.audioContext.state === 'running', 3);
   console.log(`tablet: intro ${intro} ms and sound ${Date.now() - touched} ms after the touch (within the polling)`);
+  // The sounds the intro and the home screen play are decoded by the browser (the mixer
+  // has nothing to play otherwise): some clips with samples, none refused.
+  await waitUntil('sound clips decoded', () => !!Module.brivoAudio && Module.brivoAudio.decoded > 0, 10);
+  const clips = await inPage(t.cdp, () => Module.brivoAudio);
+  console.log(`tablet: ${clips.decoded} sound clips decoded (${clips.frames} frames; slowest ${clips.slowestMs.toFixed(1)} ms for ${clips.slowestFrames} frames), ${clips.failed} refused`);
+  expect(clips.frames > 0, 'the decoded sound clips hold no samples');
+  expect(clips.failed === 0, `${clips.failed} sound clips could not be decoded`);
   // The intro runs 9 s; then the play button can be touched.
   await waitUntil('the play button after the intro', () => brivoTablet.fullscreenArea() !== null, 15);
   const s = await spies();
