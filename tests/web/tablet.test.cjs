@@ -1,6 +1,6 @@
 // The browser build on a tablet, in headless Chromium with a touch screen:
 //   - the intro waits on its first picture, silent, until the first touch starts it and
-//     the sound;
+//     the sound, whose clips the browser decodes;
 //   - pinch, double tap, swipes and a long press neither zoom nor scroll the page (a plain
 //     page beside it shows the gestures would, here);
 //   - the touch on the play button, and only that one, asks for full screen;
@@ -57,6 +57,22 @@ function installSpies() {
       if (navigator.userActivation.isActive) return super.resume();
       __tablet.refusedResumes = (__tablet.refusedResumes || 0) + 1;
       return Promise.resolve();
+    }
+    // What SDL's mixer hands the page: the loudest sample of any block it filled.
+    createScriptProcessor(...a) {
+      const node = super.createScriptProcessor(...a);
+      const handler = Object.getOwnPropertyDescriptor(ScriptProcessorNode.prototype, 'onaudioprocess');
+      Object.defineProperty(node, 'onaudioprocess', {
+        get: () => handler.get.call(node),
+        set: (fn) => handler.set.call(node, fn && function (e) {
+          fn.call(this, e);
+          const b = e.outputBuffer;
+          for (let c = 0; c < b.numberOfChannels; c++) {
+            for (const v of b.getChannelData(c)) if (Math.abs(v) > (__tablet.loudest || 0)) __tablet.loudest = Math.abs(v);
+          }
+        }),
+      });
+      return node;
     }
   };
 }
@@ -174,6 +190,15 @@ async function introStarts(t) {
   const intro = Date.now() - touched;
   await waitUntil('sound running after the first touch', () => Module.SDL2.audioContext.state === 'running', 3);
   console.log(`tablet: intro ${intro} ms and sound ${Date.now() - touched} ms after the touch (within the polling)`);
+  // The sounds the intro and the home screen play are decoded by the browser (the mixer
+  // has nothing to play otherwise): some clips with samples, none refused, and the mixer
+  // hands the page sound, not silence.
+  await waitUntil('sound clips decoded', () => !!Module.brivoAudio && Module.brivoAudio.decoded > 0, 10);
+  const clips = await inPage(t.cdp, () => Module.brivoAudio);
+  console.log(`tablet: ${clips.decoded} sound clips decoded (${clips.frames} frames; slowest ${clips.slowestMs.toFixed(1)} ms for ${clips.slowestFrames} frames), ${clips.failed} refused`);
+  expect(clips.frames > 0, 'the decoded sound clips hold no samples');
+  expect(clips.failed === 0, `${clips.failed} sound clips could not be decoded`);
+  await waitUntil('the mixer playing a decoded clip', () => (__tablet.loudest || 0) > 0, 5);
   // The intro runs 9 s; then the play button can be touched.
   await waitUntil('the play button after the intro', () => brivoTablet.fullscreenArea() !== null, 15);
   const s = await spies();

@@ -15,6 +15,7 @@
 #include "backends/sdl/sdl_backend.h"
 #include "backends/sdl/sdl_mixer.h"
 #include "backends/browser/html_video.h"
+#include "backends/browser/web_audio_decoder.h"
 #include "screens/home_screen.h"
 
 namespace brivo {
@@ -71,7 +72,10 @@ class ChangedFramesOnly {
 
 }  // namespace
 
-void InstallMediaBackends(bool) { web::InstallBrowserVideo(); }
+void InstallMediaBackends(bool) {
+  web::InstallBrowserVideo();
+  web::InstallBrowserAudioDecoder();
+}
 
 std::unique_ptr<Backend> MakeBackend(const AppOptions& o, bool* headless) {
   EngineContext& engine = EngineContext::Current();  // the run's, made by the app
