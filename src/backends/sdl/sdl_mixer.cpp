@@ -164,14 +164,7 @@ int SdlMixer::Play(const std::shared_ptr<AudioClip>& clip, float volume, bool lo
   v.clip = clip;
   v.volume = std::max(0.0f, volume);
   v.loop = loop;
-  int id = 0;
-  {
-    std::lock_guard<std::mutex> lock(m_);
-    v.id = id = next_++;
-    voices_.push_back(std::move(v));
-  }
-  RunDevice(true);
-  return id;
+  return AddVoice(std::move(v));
 }
 
 int SdlMixer::PlayStream(Pull pull, float volume) {
@@ -180,6 +173,10 @@ int SdlMixer::PlayStream(Pull pull, float volume) {
   Voice v;
   v.pull = std::move(pull);
   v.volume = std::max(0.0f, volume);
+  return AddVoice(std::move(v));
+}
+
+int SdlMixer::AddVoice(Voice v) {
   int id = 0;
   {
     std::lock_guard<std::mutex> lock(m_);

@@ -86,6 +86,7 @@ class SdlMixer : public AudioMixer {
   void RunDevice(bool run);  // main thread, never under m_ (the callback takes it inside SDL's lock)
   Voice* FindLocked(int id);
   const Voice* FindLocked(int id) const;
+  int AddVoice(Voice v);  // under the lock, then the device runs; its id
 
   const Clock& clock_;
   Clocking clocking_;
