@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "games/maze/path_game.h"
 #include "games/pictures/shuffle_game.h"
 #include "games/quiz/memory_game.h"
+#include "engine/draw.h"
 #include "engine/frame_loop.h"
 #include "engine/registry.h"
 #include "engine/resources.h"
@@ -109,6 +111,53 @@ TEST_F(Scenes, GameSceneWithoutAFieldNamesIt) {
     ASSERT_NE(game, nullptr);
     c.lose(*game);
     EXPECT_EQ(game->MissingFields(), c.missing);
+  }
+}
+
+// The authors' panel lies beside what a game is played on: a tile it covered could not be
+// seen or touched in author mode.
+TEST_F(Scenes, SetupPanelCoversNoOption) {
+  RegisterGameComponents(engine_.registry);
+  RegisterBackendComponents(engine_.registry);
+  Resources::SetRoots(DefaultResourceRoots());
+  struct Box {
+    float x0, y0, x1, y1;
+  };
+  auto box = [](const SceneObject& o) {
+    Vec2 c[4];
+    ObjectCorners(o, c);
+    Box b{c[0].x, c[0].y, c[0].x, c[0].y};
+    for (const Vec2& p : c) b = {std::min(b.x0, p.x), std::min(b.y0, p.y), std::max(b.x1, p.x), std::max(b.y1, p.y)};
+    return b;
+  };
+  auto overlap = [](Box a, Box b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; };
+  struct Case {
+    const char* scene;
+    std::function<std::vector<const SceneObject*>(SpriteGame&)> options;
+  } cases[] = {
+      {"Shuffle",
+       [](SpriteGame& g) {
+         std::vector<const SceneObject*> out;
+         for (auto& o : dynamic_cast<ShuffleGame&>(g).OptionBackground) out.push_back(&o->object());
+         return out;
+       }},
+      {"Memory",
+       [](SpriteGame& g) {
+         std::vector<const SceneObject*> out;
+         for (auto& o : dynamic_cast<MemoryGame&>(g).OptionImage) out.push_back(&o->object());
+         return out;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    auto scene = engine_.scenes.BuildScene(c.scene);
+    SpriteGame* game = FindIn(*scene, HomeGameManager::ScreenObjectOf(c.scene))->GetComponent<SpriteGame>();
+    ASSERT_NE(game, nullptr);
+    const SceneObject* panel = FindIn(*scene, "Configuration");
+    ASSERT_NE(panel, nullptr);
+    auto options = c.options(*game);
+    ASSERT_FALSE(options.empty());
+    for (size_t i = 0; i < options.size(); i++) EXPECT_FALSE(overlap(box(*panel), box(*options[i]))) << "option " << i;
   }
 }
 
