@@ -8,6 +8,7 @@
 #include "backends/ffmpeg/audio_decode.h"
 #include "backends/ffmpeg/ffmpeg_video_source.h"
 #include "backends/ffmpeg/video_playback.h"
+#include "engine/audio.h"
 #include "engine/engine_service.h"
 #include "engine/log.h"
 
@@ -69,6 +70,7 @@ class FfmpegVideoBackend : public VideoBackend {
   bool AudioMuted(int track) const override { return playback_.AudioMuted(track); }
   Step Update(double now) override {
     if (!sound_checked_ && playback_.IsOpen()) OpenSound();
+    FollowVolume();
     auto r = playback_.Update(now);
     return {r.reached_end, r.frame_changed};
   }
@@ -92,8 +94,15 @@ class FfmpegVideoBackend : public VideoBackend {
     sound_checked_ = true;
     if (!playback_.Source()->Info().has_audio || !Sink().open) return;
     // The picture follows what the device has been given of the sound.
-    voice_ = Sink().open([this](float* out, size_t frames) { return playback_.ReadAudio(out, frames); });
+    // A clip's sound is a voice: the parent's voice volume holds for it as for narration.
+    volume_ = AudioGains::Get().voice;
+    voice_ = Sink().open([this](float* out, size_t frames) { return playback_.ReadAudio(out, frames); }, volume_);
     if (voice_) playback_.SetAudioClock([this] { return playback_.AudioTime(); });
+  }
+  void FollowVolume() {
+    if (!voice_ || AudioGains::Get().voice == volume_) return;
+    volume_ = AudioGains::Get().voice;
+    if (Sink().set_volume) Sink().set_volume(voice_, volume_);
   }
   void CloseSound() {
     if (voice_ && Sink().close) Sink().close(voice_);
@@ -105,6 +114,7 @@ class FfmpegVideoBackend : public VideoBackend {
   int max_width_ = 0, max_height_ = 0;
   int exact_width_ = 0, exact_height_ = 0;
   int voice_ = 0;
+  float volume_ = 1;  // the voice volume voice_ plays at
   bool sound_checked_ = false;
 };
 

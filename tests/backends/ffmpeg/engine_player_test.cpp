@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "media_clips.h"
+#include "engine/audio.h"
 #include "engine/clock.h"
 #include "backends/ffmpeg/ffmpeg_backend.h"
 #include "engine/frame_loop.h"
@@ -100,6 +101,33 @@ TEST_F(EnginePlayer, PicturesComeAtTheSizeARendererScalesThemTo) {
   EXPECT_EQ(px->height, 300);
   FrameView view{px->rgba.data(), px->width, px->height, px->width * 4, -1};
   EXPECT_NEAR(static_cast<double>(test::FrameNumberOf(view)), static_cast<double>(p->frame()), 0.5);
+}
+
+// A clip's sound is a voice of the mixer: it starts at the parent's voice volume and follows
+// a change while the clip plays, as narration does.
+TEST_F(EnginePlayer, AClipsSoundPlaysAtTheVoiceVolume) {
+  std::vector<float> opened, set;
+  int closed = 0;
+  SetVideoAudioSink({[&](std::function<size_t(float*, size_t)>, float volume) {
+                       opened.push_back(volume);
+                       return 7;
+                     },
+                     [&](int voice) { closed += voice == 7; },
+                     [&](int voice, float volume) {
+                       if (voice == 7) set.push_back(volume);
+                     }});
+  AudioGains::Get().voice = 0.5f;
+  p->SetClip(std::make_shared<VideoClip>("sound", test::ClipBytes("sound.mp4")));
+  p->Play();
+  for (int i = 0; i < 5; i++) FrameLoop::Get().Step();
+  EXPECT_EQ(opened, std::vector<float>{0.5f});
+  EXPECT_TRUE(set.empty()) << "nothing changed";
+  AudioGains::Get().voice = 0.25f;
+  for (int i = 0; i < 5; i++) FrameLoop::Get().Step();
+  EXPECT_EQ(set, std::vector<float>{0.25f});
+  p->SetClip(nullptr);
+  EXPECT_EQ(closed, 1);
+  SetVideoAudioSink({});
 }
 
 TEST_F(EnginePlayer, AClipThatCannotBeOpenedLeavesThePlayerWithoutOne) {
