@@ -8,6 +8,7 @@
 #include "backends/ffmpeg/ffmpeg_backend.h"
 #include "engine/frame_loop.h"
 #include "engine/scene_manager.h"
+#include "engine/screen.h"
 #include "engine/video_player.h"
 #include "engine/widgets.h"
 #include "support/engine_fixture.h"
@@ -101,6 +102,51 @@ TEST_F(EnginePlayer, PicturesComeAtTheSizeARendererScalesThemTo) {
   EXPECT_EQ(px->height, 300);
   FrameView view{px->rgba.data(), px->width, px->height, px->width * 4, -1};
   EXPECT_NEAR(static_cast<double>(test::FrameNumberOf(view)), static_cast<double>(p->frame()), 0.5);
+}
+
+// Records the bound the player sets; plays nothing.
+class BoundBackend : public VideoBackend {
+ public:
+  explicit BoundBackend(std::pair<int, int>* bound) : bound_(bound) {}
+  bool SetClip(const std::shared_ptr<VideoClip>&, std::string*) override { return true; }
+  void Prepare() override {}
+  void Play() override {}
+  void Pause() override {}
+  void Stop() override {}
+  bool IsPlaying() const override { return false; }
+  bool IsPrepared() const override { return false; }
+  int64_t FrameIndex() const override { return 0; }
+  void SetFrameIndex(int64_t) override {}
+  double Time() const override { return 0; }
+  double Length() const override { return 1; }
+  void SetAudioMute(int, bool) override {}
+  bool AudioMuted(int) const override { return false; }
+  Step Update(double) override { return {}; }
+  bool CurrentPicture(Pixels&) const override { return false; }
+  void LimitPictureSize(int w, int h) override { *bound_ = {w, h}; }
+
+ private:
+  std::pair<int, int>* bound_;
+};
+
+// Pictures bigger than the player is drawn on screen are not worth decoding into: in a window
+// smaller than the design space the bound is the drawn size in pixels, never above the design.
+TEST_F(EnginePlayer, PicturesAreBoundByTheSizeThePlayerIsDrawnAtOnScreen) {
+  std::pair<int, int> bound;
+  VideoPlayer::SetBackendFactory([&] { return std::make_unique<BoundBackend>(&bound); });
+  p->object().size = {1120, 630};
+  struct Case {
+    int screen_w, screen_h, w, h;
+  } cases[] = {{1920, 1080, 1120, 630}, {1280, 720, 747, 420}, {960, 540, 560, 315}, {3840, 2160, 1120, 630},
+               {1024, 768, 598, 336}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.screen_w << "x" << c.screen_h);
+    Screen::SetSize(c.screen_w, c.screen_h);
+    bound = {};
+    p->SetClip(std::make_shared<VideoClip>("plain", test::ClipBytes("plain.mp4")));
+    EXPECT_EQ(bound, std::make_pair(c.w, c.h));
+  }
+  Screen::SetSize(1920, 1080);
 }
 
 // A clip's sound is a voice of the mixer: it starts at the parent's voice volume and follows
