@@ -130,11 +130,13 @@ std::unique_ptr<VideoBackend> MakeFfmpegVideoBackend(bool real_time) {
 // them from one heap per thread once the first were freed (its mmap threshold follows the
 // largest chunk freed), and keep those heaps resident after the player lets go: a fixed
 // threshold returns every big buffer to the system when it is freed, and two heaps are
-// plenty for a frame thread and a few decoders.
+// plenty for a frame thread and a few decoders. 256 KB also takes in a 1080p picture's
+// colour planes (half a megabyte each), which a closed decoder would otherwise leave in the
+// heap, in pieces too small for the next decoder's pictures.
 void KeepPictureMemoryReturnable() {
 #if defined(__GLIBC__)
   static const bool once = [] {
-    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    mallopt(M_MMAP_THRESHOLD, 256 << 10);
     mallopt(M_ARENA_MAX, 2);
     return true;
   }();
