@@ -155,16 +155,14 @@ CodecPtr OpenDecoder(const AVStream* stream, int threads, std::string* error) {
 }
 
 int VideoDecoderThreads(int width, int height) {
-  // About one thread per half of a 1080p picture: a 1080p clip gets 2, as the 640 x 360
-  // sample clips do, and bigger ones at most 4. Encoders cut a picture into one slice, so
-  // frames are what runs in parallel; each frame thread keeps a decoder state and pictures of
-  // its own (about 7 MB more a thread at 1080p, two players decoding during a swap), while the
-  // frames' dependencies leave more threads mostly waiting: two decode a 1080p clip several
-  // times faster than it plays.
-  constexpr int64_t kPixelsPerThread = 1920 * 1080 / 2;
+  // About one thread per quarter of a 1080p picture: a 1080p clip gets 4, the 640 x 360
+  // sample clips 2. Encoders cut a picture into one slice, so frames are what runs in
+  // parallel; each frame thread keeps a decoder state and a picture of its own, and past 4
+  // the conversion, not the decoding, sets the pace.
+  constexpr int64_t kPixelsPerThread = 1920 * 1080 / 4;
   const int64_t area = static_cast<int64_t>(std::max(width, 0)) * std::max(height, 0);
   const int machine = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  const auto wanted = static_cast<int>(std::clamp<int64_t>(area / kPixelsPerThread, 2, 4));
+  const auto wanted = static_cast<int>(std::clamp<int64_t>(area / kPixelsPerThread, 2, 16));
   return std::min(wanted, machine);
 }
 
