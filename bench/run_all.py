@@ -503,17 +503,19 @@ def scene_change_goal_row(t, screens):
 
 
 def decode_goal_rows(t, media):
-    def decode(arg, mode):
-        b = media.find(rf"^BM_SpeedAgainstCommandLine/{arg}/{mode}/") if media else None
-        if not b or b.get("error_occurred"):
-            return None, None
-        return counter(b, "ours_ms"), counter(b, "cli_ms")
     for what, arg, mode, goal in (("Decode 1080p H.264, speed of ffmpeg (default threads) / ours", 1, 0, 0.8),
                                   ("Decode 1080p H.264, speed of ffmpeg (our decoding threads) / ours", 1, 3, 1.0),
                                   ("Decode 640×360, speed of ffmpeg -threads 1 / ours", 2, 1, 0.9)):
-        ours, cli = decode(arg, mode)
-        t.row(what, ms(ours), "", f"ffmpeg {ms(cli)}", ratio(cli, ours),
-              f"goal ≥ {goal:g}× (above 1: we decode faster); whole 8 s clip, the command line's rtime")
+        b = media.find(rf"^BM_SpeedAgainstCommandLine/{arg}/{mode}/") if media else None
+        if b and b.get("error_occurred"):
+            b = None
+        # Paired runs: the median of their ratios, and the slowest and fastest pair.
+        per, slow, fast = (counter(b, k) for k in ("ours_per_cli", "ours_per_cli_max", "ours_per_cli_min"))
+        spread = f"; {b.get('iterations', '?')} paired runs, from {1 / slow:.2f}× to {1 / fast:.2f}×" if slow and fast else ""
+        t.row(what, ms(counter(b, "ours_ms")), "", f"ffmpeg {ms(counter(b, 'cli_ms'))}",
+              ratio(1.0, per) if per else "—",
+              f"goal ≥ {goal:g}× (above 1: we decode faster); whole 8 s clip, the command line's rtime; "
+              f"median of the pairs' ratios{spread}")
 
 
 def memory_goal_rows(t, app):

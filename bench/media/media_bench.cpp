@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "backends/ffmpeg/av_input.h"
 #include "backends/ffmpeg/ffmpeg_backend.h"
@@ -93,6 +95,12 @@ void BM_DecodeAndConvert(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeAndConvert)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 // The command line's own decoding time (its "rtime", without process start-up).
 double CliSeconds(const std::string& path, const std::string& input_options,
                   const std::string& output_options) {
@@ -120,7 +128,9 @@ void BM_SpeedAgainstCommandLine(benchmark::State& state) {
   const std::string input_options[] = {"", "-threads 1", "-threads 1", "-threads " + std::to_string(ours_threads)};
   const char* output_options[] = {"", "", "-pix_fmt rgba", ""};
   auto bytes = TheClips().Bytes(name);
-  double ours = 0, cli = 0;
+  // Paired runs, each ours then the command line's: on a shared machine the load moves
+  // between pairs far more than within one, so the median of the pairs' ratios is steady.
+  std::vector<double> ours, cli, ratios;
   for (auto _ : state) {
     double a = DecodeWholeClip(bytes);
     double b = CliSeconds(TheClips().Path(name), input_options[state.range(1)],
@@ -129,14 +139,16 @@ void BM_SpeedAgainstCommandLine(benchmark::State& state) {
       state.SkipWithError("no timing from the ffmpeg command line");
       return;
     }
-    ours += a;
-    cli += b;
+    ours.push_back(a);
+    cli.push_back(b);
+    ratios.push_back(a / b);
     state.SetIterationTime(a);
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["ours_ms"] = ours / n * 1e3;
-  state.counters["cli_ms"] = cli / n * 1e3;
-  state.counters["ours_per_cli"] = ours / cli;
+  state.counters["ours_ms"] = Median(ours) * 1e3;
+  state.counters["cli_ms"] = Median(cli) * 1e3;
+  state.counters["ours_per_cli"] = Median(ratios);
+  state.counters["ours_per_cli_min"] = *std::min_element(ratios.begin(), ratios.end());
+  state.counters["ours_per_cli_max"] = *std::max_element(ratios.begin(), ratios.end());
   const std::string modes[] = {"cli default threads", "cli 1 thread", "cli 1 thread + rgba",
                                "cli " + std::to_string(ours_threads) + " threads, as ours"};
   state.SetLabel(std::string(SizeName(state.range(0))) + ", " + modes[state.range(1)]);
@@ -145,7 +157,7 @@ BENCHMARK(BM_SpeedAgainstCommandLine)
     ->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(7);
 
 // From Play on a prepared player to its first picture; range(1) = 0 measures a cold player
 // (clip given, not prepared) for comparison.

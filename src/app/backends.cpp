@@ -39,8 +39,11 @@ std::unique_ptr<Backend> MakeBackend(const AppOptions& o, bool* headless) {
   if (!o.headless) {
     auto mixer = sdl::SdlMixer::Open(engine.clock);
     sdl::SdlMixer* raw = mixer.get();
-    SetVideoAudioSink({[raw](std::function<size_t(float*, size_t)> pull) { return raw->PlayStream(std::move(pull)); },
-                       [raw](int voice) { raw->Stop(voice); }});
+    SetVideoAudioSink({[raw](std::function<size_t(float*, size_t)> pull, float volume) {
+                         return raw->PlayStream(std::move(pull), volume);
+                       },
+                       [raw](int voice) { raw->Stop(voice); },
+                       [raw](int voice, float volume) { raw->SetVolume(voice, volume); }});
     SetMixer(std::move(mixer));
     ProgramMenuScript::open_url() = [](const std::string& url) { return sdl::OpenUrl(url); };
   }

@@ -9,6 +9,7 @@
 #include "engine/engine_context.h"
 #include "engine/log.h"
 #include "engine/object.h"
+#include "engine/screen.h"
 #include "engine/widgets.h"
 
 namespace brivo {
@@ -137,8 +138,10 @@ void VideoPlayer::SetClip(std::shared_ptr<VideoClip> c) {
     return;
   }
   backend_ = std::move(b);
-  // No bigger than where it is drawn: its object's rectangle, or its render target if larger.
-  int w = static_cast<int>(std::ceil(object().size.x)), h = static_cast<int>(std::ceil(object().size.y));
+  // No bigger than where it is drawn: its object's rectangle in screen pixels (a window
+  // smaller than the design space draws it smaller), or its render target if larger.
+  const float zoom = std::max(Screen::Fit().zoom, 1.0f);
+  int w = static_cast<int>(std::ceil(object().size.x / zoom)), h = static_cast<int>(std::ceil(object().size.y / zoom));
   if (targetTexture && targetTexture->width() * targetTexture->height() > w * h) {
     w = targetTexture->width();
     h = targetTexture->height();

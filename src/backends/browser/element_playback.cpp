@@ -23,8 +23,10 @@ namespace {
 
 class ElementVideo : public VideoBackend {
  public:
-  ElementVideo(MediaElementFactory factory, std::function<bool()> muted_everywhere)
-      : factory_(std::move(factory)), muted_everywhere_(std::move(muted_everywhere)) {}
+  ElementVideo(MediaElementFactory factory, std::function<bool()> muted_everywhere, std::function<float()> voice_volume)
+      : factory_(std::move(factory)),
+        muted_everywhere_(std::move(muted_everywhere)),
+        voice_volume_(std::move(voice_volume)) {}
 
   bool SetClip(const std::shared_ptr<VideoClip>& clip, std::string* error) override {
     if (!clip || !clip->bytes()) {
@@ -50,6 +52,7 @@ class ElementVideo : public VideoBackend {
     failed_ = false;
     copied_ = 0;
     sound_off_.reset();
+    volume_.reset();
     return true;
   }
 
@@ -108,6 +111,7 @@ class ElementVideo : public VideoBackend {
       sound_off_ = sound_off;
       element_->SetMuted(sound_off);
     }
+    FollowVolume();
     MediaElement::State e = element_->Poll();
     if (e.error && !failed_) {
       failed_ = true;
@@ -185,6 +189,13 @@ class ElementVideo : public VideoBackend {
     element_->Seek(t);
     standing_at_ = t;
   }
+  void FollowVolume() {
+    if (!voice_volume_) return;
+    const float v = std::clamp(voice_volume_(), 0.0f, 1.0f);
+    if (v == volume_) return;
+    volume_ = v;
+    element_->SetVolume(v);
+  }
   int64_t IndexAt(double t) const {
     if (info_.frame_count <= 0) return 0;
     auto n = static_cast<int64_t>(std::floor(t * info_.frame_rate + 1e-6));
@@ -193,6 +204,7 @@ class ElementVideo : public VideoBackend {
 
   MediaElementFactory factory_;
   std::function<bool()> muted_everywhere_;
+  std::function<float()> voice_volume_;
   std::unique_ptr<MediaElement> element_;
   std::string key_;
   Mp4Info info_;
@@ -200,6 +212,7 @@ class ElementVideo : public VideoBackend {
   double time_ = 0;
   bool muted_ = false;
   std::optional<bool> sound_off_;
+  std::optional<float> volume_;  // what the element was last given
   std::optional<double> standing_at_;  // where a player that does not play was sent last
   bool failed_ = false;
   std::optional<double> last_engine_;
@@ -213,8 +226,9 @@ class ElementVideo : public VideoBackend {
 }  // namespace
 
 std::unique_ptr<VideoBackend> MakeElementVideoBackend(MediaElementFactory factory,
-                                                      std::function<bool()> muted_everywhere) {
-  return std::make_unique<ElementVideo>(std::move(factory), std::move(muted_everywhere));
+                                                      std::function<bool()> muted_everywhere,
+                                                      std::function<float()> voice_volume) {
+  return std::make_unique<ElementVideo>(std::move(factory), std::move(muted_everywhere), std::move(voice_volume));
 }
 
 }  // namespace brivo::web

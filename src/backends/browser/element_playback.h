@@ -29,6 +29,8 @@ class MediaElement {
   virtual void Pause() = 0;
   virtual void Seek(double seconds) = 0;
   virtual void SetMuted(bool muted) = 0;
+  // 0 to 1: how loud its sound plays when not muted.
+  virtual void SetVolume(float /*volume*/) {}
   virtual State Poll() = 0;
   // The picture on show, scaled to width x height, 4 bytes a pixel in the order it sets;
   // false when there is none yet.
@@ -38,9 +40,11 @@ class MediaElement {
 // Makes the element for a clip's bytes; null when it cannot.
 using MediaElementFactory = std::function<std::unique_ptr<MediaElement>(const Bytes& clip, const Mp4Info& info)>;
 
-// muted_everywhere: whether all sound is off (the app's sound button), asked every update.
+// muted_everywhere: whether all sound is off (the app's sound button), asked every update;
+// voice_volume: the parent's voice volume, which a clip's sound follows, asked likewise.
 std::unique_ptr<VideoBackend> MakeElementVideoBackend(MediaElementFactory factory,
-                                                      std::function<bool()> muted_everywhere);
+                                                      std::function<bool()> muted_everywhere,
+                                                      std::function<float()> voice_volume = {});
 
 // Text for MediaElement::State::error.
 const char* MediaErrorName(int error);

@@ -142,6 +142,11 @@ EM_JS(void, brivo_video_mute, (int id, int muted), {
   item.v.muted = !!muted;
 });
 
+EM_JS(void, brivo_video_volume, (int id, double volume), {
+  var item = Module.brivoVideo.items[id];
+  if (item) item.v.volume = volume;
+});
+
 // out: time, ended, error, pictures presented.
 EM_JS(void, brivo_video_poll, (int id, double* out), {
   var item = Module.brivoVideo.items[id];
@@ -198,6 +203,7 @@ class HtmlVideo : public MediaElement {
   void Pause() override { brivo_video_pause(id_); }
   void Seek(double seconds) override { brivo_video_seek(id_, seconds); }
   void SetMuted(bool muted) override { brivo_video_mute(id_, muted ? 1 : 0); }
+  void SetVolume(float volume) override { brivo_video_volume(id_, volume); }
   State Poll() override {
     double v[4];
     brivo_video_poll(id_, v);
@@ -218,7 +224,7 @@ class HtmlVideo : public MediaElement {
 void InstallBrowserVideo() {
   VideoPlayer::SetBackendFactory([] {
     return MakeElementVideoBackend([](const Bytes& clip, const Mp4Info& info) { return std::make_unique<HtmlVideo>(clip, info); },
-                                   [] { return AudioListener::Paused(); });
+                                   [] { return AudioListener::Paused(); }, [] { return AudioGains::Get().voice; });
   });
 }
 

@@ -8,6 +8,7 @@
 #include "backends/ffmpeg/audio_decode.h"
 #include "backends/ffmpeg/ffmpeg_video_source.h"
 #include "backends/ffmpeg/video_playback.h"
+#include "engine/audio.h"
 #include "engine/engine_service.h"
 #include "engine/log.h"
 
@@ -69,6 +70,7 @@ class FfmpegVideoBackend : public VideoBackend {
   bool AudioMuted(int track) const override { return playback_.AudioMuted(track); }
   Step Update(double now) override {
     if (!sound_checked_ && playback_.IsOpen()) OpenSound();
+    FollowVolume();
     auto r = playback_.Update(now);
     return {r.reached_end, r.frame_changed};
   }
@@ -92,8 +94,15 @@ class FfmpegVideoBackend : public VideoBackend {
     sound_checked_ = true;
     if (!playback_.Source()->Info().has_audio || !Sink().open) return;
     // The picture follows what the device has been given of the sound.
-    voice_ = Sink().open([this](float* out, size_t frames) { return playback_.ReadAudio(out, frames); });
+    // A clip's sound is a voice: the parent's voice volume holds for it as for narration.
+    volume_ = AudioGains::Get().voice;
+    voice_ = Sink().open([this](float* out, size_t frames) { return playback_.ReadAudio(out, frames); }, volume_);
     if (voice_) playback_.SetAudioClock([this] { return playback_.AudioTime(); });
+  }
+  void FollowVolume() {
+    if (!voice_ || AudioGains::Get().voice == volume_) return;
+    volume_ = AudioGains::Get().voice;
+    if (Sink().set_volume) Sink().set_volume(voice_, volume_);
   }
   void CloseSound() {
     if (voice_ && Sink().close) Sink().close(voice_);
@@ -105,6 +114,7 @@ class FfmpegVideoBackend : public VideoBackend {
   int max_width_ = 0, max_height_ = 0;
   int exact_width_ = 0, exact_height_ = 0;
   int voice_ = 0;
+  float volume_ = 1;  // the voice volume voice_ plays at
   bool sound_checked_ = false;
 };
 
@@ -120,11 +130,13 @@ std::unique_ptr<VideoBackend> MakeFfmpegVideoBackend(bool real_time) {
 // them from one heap per thread once the first were freed (its mmap threshold follows the
 // largest chunk freed), and keep those heaps resident after the player lets go: a fixed
 // threshold returns every big buffer to the system when it is freed, and two heaps are
-// plenty for a frame thread and a few decoders.
+// plenty for a frame thread and a few decoders. 256 KB also takes in a 1080p picture's
+// colour planes (half a megabyte each), which a closed decoder would otherwise leave in the
+// heap, in pieces too small for the next decoder's pictures.
 void KeepPictureMemoryReturnable() {
 #if defined(__GLIBC__)
   static const bool once = [] {
-    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    mallopt(M_MMAP_THRESHOLD, 256 << 10);
     mallopt(M_ARENA_MAX, 2);
     return true;
   }();

@@ -19,12 +19,14 @@ std::unique_ptr<VideoBackend> MakeFfmpegVideoBackend(bool real_time);
 void KeepPictureMemoryReturnable();
 
 // Where a playing clip's sound goes in a window run: a streaming voice of the mixer. open
-// gets a pull function (called on the audio thread) and returns a voice; close ends it and
-// guarantees the pull is not called again. Unset (headless), clips play silently and their
-// pictures follow the engine clock. One per engine context.
+// gets a pull function (called on the audio thread) and the voice volume, and returns a
+// voice; set_volume follows a change of that volume; close ends it and guarantees the pull
+// is not called again. Unset (headless), clips play silently and their pictures follow the
+// engine clock. One per engine context.
 struct VideoAudioSink {
-  std::function<int(std::function<size_t(float* out, size_t frames)> pull)> open;
+  std::function<int(std::function<size_t(float* out, size_t frames)> pull, float volume)> open;
   std::function<void(int voice)> close;
+  std::function<void(int voice, float volume)> set_volume;
 };
 void SetVideoAudioSink(VideoAudioSink sink);
 

@@ -21,6 +21,7 @@ struct Script {
   web::MediaElement::State state;
   bool playing = false;
   bool muted = false;
+  float volume = -1;  // never set
   std::vector<double> seeks;
   int copies = 0;
 };
@@ -36,6 +37,7 @@ class ScriptedElement : public web::MediaElement {
     s_->state.ended = false;
   }
   void SetMuted(bool m) override { s_->muted = m; }
+  void SetVolume(float v) override { s_->volume = v; }
   State Poll() override { return s_->state; }
   bool CopyPicture(int w, int h, Pixels::Order* order, unsigned char* rgba) override {
     s_->copies++;
@@ -54,7 +56,7 @@ class ElementPlayer : public ::testing::Test {
     if (!test::ClipsAvailable()) GTEST_SKIP() << "no ffmpeg command line";
     backend = web::MakeElementVideoBackend(
         [this](const Bytes&, const web::Mp4Info&) { return std::make_unique<ScriptedElement>(s); },
-        [this] { return all_muted; });
+        [this] { return all_muted; }, [this] { return voice_volume; });
     std::string error;
     ASSERT_TRUE(backend->SetClip(std::make_shared<VideoClip>("plain", test::ClipBytes("plain.mp4")), &error)) << error;
   }
@@ -66,6 +68,7 @@ class ElementPlayer : public ::testing::Test {
   }
   std::shared_ptr<Script> s = std::make_shared<Script>();
   bool all_muted = false;
+  float voice_volume = 1;
   std::unique_ptr<VideoBackend> backend;
 };
 
@@ -168,6 +171,20 @@ TEST_F(ElementPlayer, TheSoundFollowsThePlayersMuteAndTheGlobalPause) {
   backend->SetAudioMute(0, false);
   backend->Update(0.3);
   EXPECT_FALSE(s->muted);
+}
+
+// A clip's sound is a voice: the parent's voice volume reaches the element, also mid-clip.
+TEST_F(ElementPlayer, TheSoundPlaysAtTheVoiceVolume) {
+  voice_volume = 0.5f;
+  backend->Play();
+  At(0.1, 0);
+  EXPECT_FLOAT_EQ(s->volume, 0.5f);
+  voice_volume = 0.25f;
+  At(0.2, 0.1);
+  EXPECT_FLOAT_EQ(s->volume, 0.25f) << "a change while the clip plays";
+  voice_volume = 7;
+  At(0.3, 0.2);
+  EXPECT_FLOAT_EQ(s->volume, 1) << "the element takes 0 to 1 only";
 }
 
 // Failures: an element error, and an element that stands still while it should play.
