@@ -104,8 +104,6 @@ struct PackSignatureCheck::State {
   std::array<unsigned char, crypto_sign_BYTES> sig{};
   PackPublicKey key{};
   crypto_hash_sha512_state hash;
-  crypto_hash_sha256_state file_hash;  // of the bytes alone, for the admit check
-  std::string file_sha256;
 };
 
 PackSignatureCheck::PackSignatureCheck(std::string_view signature, const PackPublicKey& key)
@@ -119,9 +117,7 @@ PackSignatureCheck::PackSignatureCheck(std::string_view signature, const PackPub
 PackSignatureCheck::~PackSignatureCheck() = default;
 
 void PackSignatureCheck::Restart() {
-  state_->file_sha256.clear();
   if (!state_->usable) return;
-  crypto_hash_sha256_init(&state_->file_hash);
   crypto_hash_sha512_init(&state_->hash);
   crypto_hash_sha512_update(&state_->hash, state_->sig.data(), 32);  // R
   crypto_hash_sha512_update(&state_->hash, state_->key.data(), state_->key.size());
@@ -130,7 +126,6 @@ void PackSignatureCheck::Restart() {
 void PackSignatureCheck::Add(const void* data, size_t size) {
   if (!state_->usable) return;
   crypto_hash_sha512_update(&state_->hash, static_cast<const unsigned char*>(data), size);
-  crypto_hash_sha256_update(&state_->file_hash, static_cast<const unsigned char*>(data), size);
 }
 
 bool PackSignatureCheck::Checks(std::string_view signature) const {
@@ -159,13 +154,37 @@ std::string PackSignatureCheck::Finish() {
       crypto_scalarmult_ed25519_noclamp(ha, h, state_->key.data()) != 0 ||
       crypto_core_ed25519_sub(check, sb, ha) != 0 || sodium_memcmp(check, r, 32) != 0)
     return kMismatch;
-  unsigned char file_digest[crypto_hash_sha256_BYTES];
-  crypto_hash_sha256_final(&state_->file_hash, file_digest);
-  state_->file_sha256 = ToHex(file_digest, sizeof file_digest);
   return {};
 }
 
-const std::string& PackSignatureCheck::FileSha256() const { return state_->file_sha256; }
+struct Sha256Stream::State {
+  bool usable = false;
+  crypto_hash_sha256_state hash;
+};
+
+Sha256Stream::Sha256Stream() : state_(std::make_unique<State>()) {
+  state_->usable = Ready();
+  Restart();
+}
+
+Sha256Stream::~Sha256Stream() = default;
+
+void Sha256Stream::Restart() {
+  if (state_->usable) crypto_hash_sha256_init(&state_->hash);
+}
+
+void Sha256Stream::Add(const void* data, size_t size) {
+  if (state_->usable)
+    crypto_hash_sha256_update(&state_->hash, static_cast<const unsigned char*>(data), size);
+}
+
+std::string Sha256Stream::Hex() const {
+  if (!state_->usable) return {};
+  crypto_hash_sha256_state copy = state_->hash;  // the stream may go on
+  unsigned char digest[crypto_hash_sha256_BYTES];
+  crypto_hash_sha256_final(&copy, digest);
+  return ToHex(digest, sizeof digest);
+}
 
 std::string VerifySignedBytes(std::string_view bytes, std::string_view signature,
                               const PackPublicKey& key) {

@@ -205,24 +205,6 @@ class CheckWatcher : public TransferWatcher {
   Check& check_;
 };
 
-// The same bytes to two watchers.
-class BothWatchers : public TransferWatcher {
- public:
-  BothWatchers(TransferWatcher& a, TransferWatcher& b) : a_(a), b_(b) {}
-  void Restart() override {
-    a_.Restart();
-    b_.Restart();
-  }
-  void Add(const char* data, size_t size) override {
-    a_.Add(data, size);
-    b_.Add(data, size);
-  }
-
- private:
-  TransferWatcher& a_;
-  TransferWatcher& b_;
-};
-
 }  // namespace
 
 namespace {
@@ -268,13 +250,14 @@ void CurlDownloadService::Impl::FetchPack(CurlRequest& request, const std::strin
     return;
   }
   if (partial.offset > 0) Log::Info("Resuming the week pack at byte ", partial.offset, ": ", url);
-  // Each check on a thread of its own: the hash is the slower, the archive need not wait.
+  // Each check on a thread of its own: the two hashes are slower than the link.
   auto check = cache.SignatureCheck(signature);
   ZipStreamCheck archive;
+  Sha256Stream file_hash;
   CheckWatcher<PackSignatureCheck> hash(*check);
   CheckWatcher<ZipStreamCheck> entries(archive);
-  WatcherThread hash_thread(hash), entries_thread(entries);
-  BothWatchers watcher(hash_thread, entries_thread);
+  CheckWatcher<Sha256Stream> sha(file_hash);
+  WatcherThread watcher({&hash, &sha, &entries});
   TransferResult result =
       TransferToFile(url, partial.fd, partial.offset, partial.have, settings, request.cancelled(),
                      [&request](float p) { request.SetProgress(p); }, &watcher);
@@ -282,18 +265,19 @@ void CurlDownloadService::Impl::FetchPack(CurlRequest& request, const std::strin
     TransferFailed(request, &partial, result);
     return;
   }
-  // After a failure what still waits is dropped with the threads.
-  hash_thread.Drain();
-  entries_thread.Drain();
+  // The disk finishes while the hashes catch up; after a failure what still waits is
+  // dropped with the threads.
+  std::thread early_sync = SyncAside(partial.fd);
+  watcher.Drain();
   if (stopped() || unsigned_because) {
+    early_sync.join();
     cache.DropPartial(&partial);
     if (!stopped()) Log::Info("Download failed: ", url, ".sig: ", unsigned_because->detail);
     request.Finish(nullptr, stopped() ? std::string(kCancelled) : SignatureError(*unsigned_because));
     return;
   }
-  std::thread early_sync = SyncAside(partial.fd);
   auto pack = cache.Commit(&partial, url, request.version(), PackNameFromAddress(url), signature,
-                           &error, {check.get(), &archive});
+                           &error, {check.get(), &archive, &file_hash});
   early_sync.join();
   if (pack) error.clear();
   else Log::Info("Week pack refused: ", url, ": ", error);
