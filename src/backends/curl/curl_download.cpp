@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "backends/curl/sync_behind.h"
 #include "backends/curl/watcher_thread.h"
 #include "engine/log.h"
 #include "packs/pack_names.h"
@@ -261,9 +262,10 @@ class CheckWatcher : public TransferWatcher {
 namespace {
 
 // The disk finishes the file while the archive is checked: the sync in Commit then finds
-// nothing left to wait for. The thread has a descriptor of its own (Commit closes the file).
+// nothing left to wait for. The thread has a descriptor of its own (Commit closes the file),
+// not a dup: an error it met would not be reported to Commit's sync.
 std::thread SyncAside(int fd) {
-  return std::thread([copy = ::dup(fd)] {
+  return std::thread([copy = OwnDescription(fd)] {
     if (copy < 0) return;
     ::fsync(copy);
     ::close(copy);
@@ -300,7 +302,7 @@ void CurlDownloadService::Impl::FetchPack(CurlRequest& request) {
     return;
   }
   if (partial.offset > 0) Log::Info("Resuming the week pack at byte ", partial.offset, ": ", url);
-  // Each check on a thread of its own: the two hashes are slower than the link.
+  // Each check on a thread of its own, so that none holds up the transfer or another.
   SignatureFetch signature(url, settings, request.cancelled());
   SignatureWatcher hash(signature, cache);
   ZipStreamCheck archive;
