@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "backends/curl/sync_behind.h"
+#include "backends/curl/own_description.h"
 #include "backends/curl/watcher_thread.h"
 #include "engine/log.h"
 #include "packs/pack_names.h"

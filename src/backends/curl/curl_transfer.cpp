@@ -15,7 +15,6 @@
 #include <optional>
 #include <vector>
 
-#include "backends/curl/sync_behind.h"
 #include "engine/log.h"
 
 namespace brivo {
@@ -92,7 +91,6 @@ struct Sink {
   TransferWatcher* watcher = nullptr;
   CURL* curl = nullptr;
   uint64_t behind = 0;  // the file's bytes up to here are on their way to the disk
-  SyncBehind* sync_behind = nullptr;  // made durable a step at a time as they come
 
   Answer answer;
   bool decided = false;
@@ -173,7 +171,6 @@ bool WriteAll(Sink& sink, const char* data, size_t total) {
   if (step > 0 && end - sink.behind >= step) {
     ::sync_file_range(sink.fd, static_cast<off_t>(sink.behind),
                       static_cast<off_t>(end - sink.behind), SYNC_FILE_RANGE_WRITE);
-    if (sink.sync_behind) sink.sync_behind->Ask();
     sink.behind = end;
   }
   return true;
@@ -715,8 +712,6 @@ TransferResult TransferToFile(const std::string& url, int fd, uint64_t offset,
   sink.settings = &settings;
   sink.progress = &progress;
   sink.watcher = watcher;
-  std::optional<SyncBehind> sync_behind;
-  if (settings.write_behind_bytes > 0) sink.sync_behind = &sync_behind.emplace(fd);
   if (watcher) watcher->Restart();
   if (!ShowKept(sink)) sink.offset = 0;  // unreadable: fetch it all again
   if (offset > 0 && sink.offset == 0 && !Rewind(sink))
