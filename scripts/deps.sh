@@ -9,7 +9,7 @@ PACKAGES=(
   # engine backends
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
-  libpugixml-dev libzip-dev libcurl4-openssl-dev libsodium-dev nlohmann-json3-dev libcli11-dev
+  libpugixml-dev libzip-dev libcurl4-openssl-dev libsodium-dev libssl-dev nlohmann-json3-dev libcli11-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth openssl
   # trying the TCP client tool by hand against a listening nc

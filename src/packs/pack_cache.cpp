@@ -281,7 +281,7 @@ std::shared_ptr<WeekPack> PackCache::Commit(Partial* partial, const std::string&
   if (pack && trust_.admit) {
     // Refused here, the pack already cached under this name stays as it is.
     // The file's hash as it arrived, when its bytes were seen; else read from the file.
-    const std::string sha = seen.signature ? seen.signature->FileSha256() : std::string();
+    const std::string sha = seen.file_hash ? seen.file_hash->Hex() : std::string();
     *error = trust_.admit(partial->path, name, sha.empty() ? FileSha256(partial->path) : sha);
     if (!error->empty()) {
       pack->Unload();

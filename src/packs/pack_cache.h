@@ -41,6 +41,7 @@ struct PackTrust {
 struct PackSeen {
   PackSignatureCheck* signature = nullptr;
   const ZipStreamCheck* archive = nullptr;
+  const Sha256Stream* file_hash = nullptr;  // for the admit check
 };
 
 class PackCache {

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "packs/sha_stream.h"
+
 namespace brivo {
 namespace {
 
@@ -103,9 +105,7 @@ struct PackSignatureCheck::State {
   bool usable = false;
   std::array<unsigned char, crypto_sign_BYTES> sig{};
   PackPublicKey key{};
-  crypto_hash_sha512_state hash;
-  crypto_hash_sha256_state file_hash;  // of the bytes alone, for the admit check
-  std::string file_sha256;
+  ShaStream hash{ShaStream::Kind::Sha512};
 };
 
 PackSignatureCheck::PackSignatureCheck(std::string_view signature, const PackPublicKey& key)
@@ -119,18 +119,15 @@ PackSignatureCheck::PackSignatureCheck(std::string_view signature, const PackPub
 PackSignatureCheck::~PackSignatureCheck() = default;
 
 void PackSignatureCheck::Restart() {
-  state_->file_sha256.clear();
   if (!state_->usable) return;
-  crypto_hash_sha256_init(&state_->file_hash);
-  crypto_hash_sha512_init(&state_->hash);
-  crypto_hash_sha512_update(&state_->hash, state_->sig.data(), 32);  // R
-  crypto_hash_sha512_update(&state_->hash, state_->key.data(), state_->key.size());
+  state_->hash.Restart();
+  state_->hash.Add(state_->sig.data(), 32);  // R
+  state_->hash.Add(state_->key.data(), state_->key.size());
 }
 
 void PackSignatureCheck::Add(const void* data, size_t size) {
   if (!state_->usable) return;
-  crypto_hash_sha512_update(&state_->hash, static_cast<const unsigned char*>(data), size);
-  crypto_hash_sha256_update(&state_->file_hash, static_cast<const unsigned char*>(data), size);
+  state_->hash.Add(data, size);
 }
 
 bool PackSignatureCheck::Checks(std::string_view signature) const {
@@ -151,21 +148,33 @@ std::string PackSignatureCheck::Finish() {
   if (!crypto_core_ed25519_is_valid_point(r) ||
       !crypto_core_ed25519_is_valid_point(state_->key.data()))
     return kMismatch;
-  unsigned char digest[crypto_hash_sha512_BYTES];
-  crypto_hash_sha512_final(&state_->hash, digest);
-  crypto_core_ed25519_scalar_reduce(h, digest);
+  std::vector<unsigned char> digest = state_->hash.Digest();
+  if (digest.size() != crypto_hash_sha512_BYTES) return kCannotCheck;
+  crypto_core_ed25519_scalar_reduce(h, digest.data());
   // R == [S]B - [h]A, compared as encoded points.
   if (crypto_scalarmult_ed25519_base_noclamp(sb, s) != 0 ||
       crypto_scalarmult_ed25519_noclamp(ha, h, state_->key.data()) != 0 ||
       crypto_core_ed25519_sub(check, sb, ha) != 0 || sodium_memcmp(check, r, 32) != 0)
     return kMismatch;
-  unsigned char file_digest[crypto_hash_sha256_BYTES];
-  crypto_hash_sha256_final(&state_->file_hash, file_digest);
-  state_->file_sha256 = ToHex(file_digest, sizeof file_digest);
   return {};
 }
 
-const std::string& PackSignatureCheck::FileSha256() const { return state_->file_sha256; }
+struct Sha256Stream::State {
+  ShaStream hash{ShaStream::Kind::Sha256};
+};
+
+Sha256Stream::Sha256Stream() : state_(std::make_unique<State>()) {}
+
+Sha256Stream::~Sha256Stream() = default;
+
+void Sha256Stream::Restart() { state_->hash.Restart(); }
+
+void Sha256Stream::Add(const void* data, size_t size) { state_->hash.Add(data, size); }
+
+std::string Sha256Stream::Hex() const {
+  std::vector<unsigned char> digest = state_->hash.Digest();
+  return digest.empty() ? std::string() : ToHex(digest.data(), digest.size());
+}
 
 std::string VerifySignedBytes(std::string_view bytes, std::string_view signature,
                               const PackPublicKey& key) {

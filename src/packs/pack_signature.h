@@ -40,8 +40,26 @@ class PackSignatureCheck {
   std::string Finish();
   // Whether this checks exactly that signature.
   bool Checks(std::string_view signature) const;
-  // After a Finish that passed: FileSha256 of the same bytes; otherwise empty.
-  const std::string& FileSha256() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// FileSha256 over bytes as they arrive: apart from the signature's hash, so that each can
+// run on a thread of its own.
+class Sha256Stream {
+ public:
+  Sha256Stream();
+  ~Sha256Stream();
+  Sha256Stream(const Sha256Stream&) = delete;
+  Sha256Stream& operator=(const Sha256Stream&) = delete;
+
+  void Restart();
+  void Add(const void* data, size_t size);
+  // As FileSha256 gives it, of the bytes added since the last Restart; empty when libsodium
+  // did not start.
+  std::string Hex() const;
 
  private:
   struct State;

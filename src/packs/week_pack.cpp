@@ -69,6 +69,10 @@ struct Probe {
     if (tail.size() > 2 * PackBudgets::kTailBytes)
       tail.erase(0, tail.size() - PackBudgets::kTailBytes);
   }
+  // Exactly the last bytes, however the reads fell: the same as a check on arrival sees.
+  void Trim() {
+    if (tail.size() > PackBudgets::kTailBytes) tail.erase(0, tail.size() - PackBudgets::kTailBytes);
+  }
 };
 
 // Reads an entry to its end; libzip compares the checksum when the end is reached.
@@ -162,6 +166,30 @@ bool CheckedOnArrival(const Entry& e, const ZipStreamCheck* streamed) {
   return c && c->crc == *e.stored_crc && c->size == e.size;
 }
 
+// One entry read whole (or seen whole on arrival) and within its budget.
+std::string CheckEntry(zip_t* zip, const Entry& e, const PackBudgets& budgets,
+                       const ZipStreamCheck* streamed) {
+  auto kind = e.path.back() == '/' ? std::nullopt : KindFromFileName(e.path);
+  if (!kind) kind = AssetKind::Text;  // not an asset: read for its checksum alone
+  const bool probed = kind == AssetKind::Picture || kind == AssetKind::Audio;
+  const std::string name = AssetNameOf(e.path);
+  if (kind == AssetKind::Video) {
+    if (std::string err = CheckAssetBudget(*kind, name, e.size, {}, {}, budgets); !err.empty())
+      return err;
+  }
+  if (CheckedOnArrival(e, streamed)) {
+    const ZipStreamCheck::Checked* seen = streamed->Find(e.path);
+    if (!probed) return {};
+    if (seen->probed) return CheckAssetBudget(*kind, name, e.size, seen->head, seen->tail, budgets);
+  }
+  Probe probe;
+  if (std::string err = ReadEntry(zip, e, nullptr, probed ? &probe : nullptr); !err.empty())
+    return err;
+  if (!probed) return {};
+  probe.Trim();
+  return CheckAssetBudget(*kind, name, e.size, probe.head, probe.tail, budgets);
+}
+
 std::string DefaultName(const std::string& file) {
   return std::filesystem::path(file).stem().string();
 }
@@ -197,27 +225,9 @@ std::shared_ptr<WeekPack> WeekPack::Open(const std::string& file, std::string* e
 
   std::vector<Entry> all;
   if (std::string err = IndexEntries(*impl, archive_size, &all); !err.empty()) return fail(err);
-  for (const Entry& e : all) {
-    auto kind = e.path.back() == '/' ? std::nullopt : KindFromFileName(e.path);
-    bool probed = kind == AssetKind::Picture || kind == AssetKind::Audio;
-    if (kind == AssetKind::Video) {
-      if (std::string err = CheckAssetBudget(*kind, AssetNameOf(e.path), e.size, {}, {}, budgets);
-          !err.empty())
-        return fail(err);
-    }
-    // Pictures and sounds are read for their budgets anyway.
-    if (!probed && CheckedOnArrival(e, streamed)) continue;
-    Probe probe;
-    if (std::string err = ReadEntry(impl->zip.get(), e, nullptr, probed ? &probe : nullptr);
-        !err.empty())
+  for (const Entry& e : all)
+    if (std::string err = CheckEntry(impl->zip.get(), e, budgets, streamed); !err.empty())
       return fail(err);
-    if (probed) {
-      if (std::string err =
-              CheckAssetBudget(*kind, AssetNameOf(e.path), e.size, probe.head, probe.tail, budgets);
-          !err.empty())
-        return fail(err);
-    }
-  }
   if (error) error->clear();
   return std::shared_ptr<WeekPack>(new WeekPack(std::move(impl)));
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "packs/crc32.h"
+#include "packs/pack_budgets.h"
+#include "packs/pack_names.h"
 
 namespace brivo {
 namespace {
@@ -32,6 +34,7 @@ void ZipStreamCheck::Add(const char* data, size_t size) {
     if (state_ == State::Data) {
       size_t n = static_cast<size_t>(std::min<uint64_t>(left_, size));
       crc_ = Crc32(crc_, data, n);
+      if (probe_.probed) Probe(data, n);
       left_ -= n;
       data += n;
       size -= n;
@@ -75,12 +78,31 @@ void ZipStreamCheck::TakeName() {
   ++seen_[name_];
   buffer_.clear();
   crc_ = 0;
+  auto kind = KindFromFileName(name_);
+  probe_ = {};
+  probe_.probed = kind == AssetKind::Picture || kind == AssetKind::Audio;
   state_ = State::Data;
   if (left_ == 0) EndEntry();
 }
 
+void ZipStreamCheck::Probe(const char* data, size_t n) {
+  const uint64_t at = size_ - left_;
+  if (at < PackBudgets::kHeadBytes)
+    probe_.head.append(data, static_cast<size_t>(std::min<uint64_t>(n, PackBudgets::kHeadBytes - at)));
+  const uint64_t tail_from = size_ > PackBudgets::kTailBytes ? size_ - PackBudgets::kTailBytes : 0;
+  if (at + n > tail_from) {
+    const size_t skip = static_cast<size_t>(at < tail_from ? tail_from - at : 0);
+    probe_.tail.append(data + skip, n - skip);
+  }
+}
+
 void ZipStreamCheck::EndEntry() {
-  if (crc_ == declared_crc_) checked_[name_] = Checked{crc_, size_};
+  if (crc_ == declared_crc_) {
+    probe_.crc = crc_;
+    probe_.size = size_;
+    checked_[name_] = std::move(probe_);
+  }
+  probe_ = {};
   state_ = State::Header;
   want_ = kHeaderBytes;
 }

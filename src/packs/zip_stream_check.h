@@ -3,6 +3,8 @@
 // need not read every entry back: each stored entry's data against the checksum its local
 // header gives. What this does not follow (compressed or encrypted entries, sizes given
 // after the data, zip64, a name twice) is left to the full check when the pack opens.
+// The start and end of each picture and sound are kept, so that their budgets need not
+// read them back either.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -15,6 +17,10 @@ class ZipStreamCheck {
   struct Checked {
     uint32_t crc = 0;
     uint64_t size = 0;
+    // For a picture or a sound: its first and last bytes as the budget checks read them
+    // (PackBudgets::kHeadBytes and kTailBytes, fewer in a small entry).
+    bool probed = false;
+    std::string head, tail;
   };
 
   void Restart();
@@ -29,6 +35,7 @@ class ZipStreamCheck {
   void TakeHeader();
   void TakeName();
   void EndEntry();
+  void Probe(const char* data, size_t n);  // n bytes of data at size_ - left_
 
   State state_ = State::Header;
   std::string buffer_;  // the header (or name and extra field) so far
@@ -38,6 +45,7 @@ class ZipStreamCheck {
   uint32_t crc_ = 0;
   uint64_t size_ = 0, left_ = 0;
   size_t extra_ = 0;
+  Checked probe_;  // the entry's head and tail so far
   std::map<std::string, Checked> checked_;
   std::map<std::string, int> seen_;  // every local name, to tell names given twice
 };

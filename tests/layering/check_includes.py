@@ -42,6 +42,7 @@ THIRD_PARTY = [
     ("curl", re.compile(r"^curl/"), ("backends/curl",)),
     ("libzip", re.compile(r"^zip(conf)?\.h$"), ("packs",)),
     ("libsodium", re.compile(r"^sodium(\.h$|/)"), ("packs",)),
+    ("OpenSSL", re.compile(r"^openssl/"), ("packs",)),
     ("pugixml", re.compile(r"^pugi(xml|config)\.hpp$"), ("engine/xml",)),
     ("emscripten", re.compile(r"^emscripten(\.h$|/)"), ("backends/browser", "app")),
     ("nlohmann", re.compile(r"^nlohmann/"), ("engine",)),

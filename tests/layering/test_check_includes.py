@@ -42,6 +42,8 @@ CASES = [
     ("games/maze/a.cpp", "#include <CLI/CLI.hpp>", "CLI11"),
     ("packs/a.cpp", "#include <sodium.h>", None),
     ("core/a.cpp", "#include <sodium.h>", "libsodium headers belong in src/packs only"),
+    ("packs/a.cpp", "#include <openssl/evp.h>", None),
+    ("core/a.cpp", "#include <openssl/evp.h>", "OpenSSL headers belong in src/packs only"),
     ("backends/browser/a.cpp", "#include <emscripten/fetch.h>", None),
     ("app/web/a.cpp", "#include <emscripten.h>", None),
     ("engine/a.cpp", "#include <emscripten.h>",

@@ -520,6 +520,44 @@ TEST_F(Download, OnlySignedPacksThatPassTheChecksAreCached) {
   EXPECT_TRUE(ListFiles(cache_.path()).empty());
 }
 
+// The signature is fetched beside the pack: when it comes after the pack's bytes, they
+// wait for its check, which gives the same verdict.
+TEST_F(Download, SignatureArrivingAfterThePackIsCheckedAllTheSame) {
+  PackTrust stranger = Trust();
+  stranger.public_key[0] ^= 1;
+  struct Case {
+    const char* label;
+    std::string path;
+    PackTrust trust;
+    std::string error;
+  } cases[] = {
+      {"signed", "latesig/Android/07", Trust(), ""},
+      {"another key", "latesig/Android/07", stranger,
+       "The week pack's signature does not match (the pack was changed or does not come from "
+       "the programme) and it was refused."},
+      {"no signature", "latesig/Android/09", Trust(),
+       "The week pack is not signed (its signature was not found) and was refused."},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir cache;
+    EventRecorder events;
+    {
+      CurlDownloadService service(cache.path(), Quick(), c.trust);
+      auto request = Get(service, server_->Url(c.path));
+      EXPECT_EQ(request->Error(), c.error);
+      EXPECT_EQ(request->Pack() != nullptr, c.error.empty());
+      EXPECT_EQ(events.Of<PackInstalledEvent>().size(), c.error.empty() ? 1u : 0u);
+      EXPECT_EQ(ListFiles(cache.path()).empty(), !c.error.empty());
+    }
+    if (!c.error.empty()) continue;
+    CurlDownloadService again(cache.path(), Quick(), c.trust);  // what was cached passes again
+    auto cached = Get(again, server_->Url(c.path));
+    EXPECT_TRUE(cached->Pack()) << cached->Error();
+    EXPECT_TRUE(cached->FromCache());
+  }
+}
+
 TEST_F(Download, CancelStopsAtOnceDropsThePartialFileAndFreesTheWorker) {
   TransferSettings patient = Quick();
   patient.floor_window_seconds = 600;

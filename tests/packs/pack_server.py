@@ -11,6 +11,7 @@ Serves files under --root at /<path> with ETag, Last-Modified and byte ranges
   /trickle/<path>       sends the body a byte every 0.1 s
   /slow/<path>          sends the body at about 40 KiB/s
   /short/<path>         announces half the length, sends it all
+  /latesig/<path>       the file plainly, but its "<path>.sig" only after 0.5 s
   /garbage              200 with an HTML page instead of a pack
   /redirect/<path>      302 to /<path>
   /redirect-file        302 to a file:// address
@@ -34,7 +35,7 @@ import time
 hits = collections.Counter()
 ranges = {}
 lock = threading.Lock()
-VARIANTS = ("cut", "cutonce", "stall", "silent", "trickle", "slow", "short")
+VARIANTS = ("cut", "cutonce", "stall", "silent", "trickle", "slow", "short", "latesig")
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -121,6 +122,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self._answer(302, b"", extra=[("Location", "/" + rest)])
         variant = head if head in VARIANTS else None
         rel = rest if variant else self.path.lstrip("/")
+        if variant == "latesig":
+            if rel.endswith(".sig"):
+                time.sleep(0.5)
+            variant = None
         if variant and rel.endswith(".sig"):
             variant = None
         if variant == "silent":

@@ -109,5 +109,26 @@ TEST(PackSignatureCheck, KnowsWhichSignatureItChecks) {
   EXPECT_FALSE(PackSignatureCheck(sig.substr(0, 63), PackPublicKey{}).Checks(sig.substr(0, 63)));
 }
 
+// The admit check's hash taken as the bytes come is the one taken from the file after.
+TEST(Sha256Stream, MatchesTheFileHashInAnyPieces) {
+  testing::TempDir dir;
+  for (size_t size : {size_t{0}, size_t{1}, size_t{55}, size_t{64}, size_t{65}, size_t{300'000}}) {
+    const std::string bytes = Noise(size, size + 9);
+    testing::WriteBytes(dir / "pack", bytes);
+    const std::string whole = FileSha256(dir / "pack");
+    ASSERT_EQ(whole.size(), 64u);
+    for (size_t piece : {size_t{1}, size_t{63}, size_t{4096}, size_t{1} << 20}) {
+      SCOPED_TRACE(::testing::Message() << size << " bytes in pieces of " << piece);
+      Sha256Stream stream;
+      stream.Add("bytes of an earlier try", 23);
+      stream.Restart();
+      for (size_t at = 0; at < bytes.size(); at += piece)
+        stream.Add(bytes.data() + at, std::min(piece, bytes.size() - at));
+      EXPECT_EQ(stream.Hex(), whole);
+      EXPECT_EQ(stream.Hex(), whole);  // asking twice changes nothing
+    }
+  }
+}
+
 }  // namespace
 }  // namespace brivo

@@ -42,5 +42,35 @@ TEST(WatcherThread, PassesBytesAndRestartsOnInOrder) {
   }
 }
 
+// Several watchers on threads of their own share the bytes: each sees all of them, restarts
+// in their place, whatever the room.
+TEST(WatcherThread, EveryWatcherSeesTheSameBytes) {
+  std::string expected;
+  for (int i = 0; i < 2000; ++i) expected += std::to_string(i) + (i % 300 == 299 ? "|" : ",");
+  expected += std::string(3 << 20, 'y');
+  for (size_t room : {size_t{1}, size_t{100}, size_t{64} << 20}) {
+    SCOPED_TRACE(room);
+    Recorder a, b, c;
+    {
+      WatcherThread watcher({&a, &b, &c}, room);
+      for (size_t at = 0; at < expected.size();) {
+        if (expected[at] == '|') {
+          watcher.Restart();
+          ++at;
+          continue;
+        }
+        size_t end = std::min(expected.find('|', at), expected.size());
+        size_t n = std::min<size_t>(end - at, at % 5 == 0 ? 3 : 2 << 20);
+        watcher.Add(expected.data() + at, n);
+        at += n;
+      }
+      watcher.Drain();
+    }
+    EXPECT_EQ(a.seen, expected);
+    EXPECT_EQ(b.seen, expected);
+    EXPECT_EQ(c.seen, expected);
+  }
+}
+
 }  // namespace
 }  // namespace brivo

@@ -232,32 +232,9 @@ TEST(WeekPack, RefusesHostileAndDamagedArchives) {
   }
 }
 
-std::string Be32(uint32_t v) {
-  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
-          static_cast<char>(v)};
-}
-std::string Le32(uint32_t v) {
-  return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
-          static_cast<char>(v >> 24)};
-}
-std::string Png(uint32_t w, uint32_t h) {
-  return std::string("\x89PNG\r\n\x1a\n", 8) + Be32(13) + "IHDR" + Be32(w) + Be32(h) +
-         std::string(5, '\0') + "crc!";
-}
-std::string Wav(uint32_t byte_rate, size_t data) {
-  std::string fmt = std::string("\x01\0\x01\0", 4) + Le32(byte_rate) + Le32(byte_rate) +
-                    std::string("\x01\0\x08\0", 4);
-  return "RIFF" + Le32(static_cast<uint32_t>(36 + data)) + "WAVEfmt " + Le32(16) + fmt + "data" +
-         Le32(static_cast<uint32_t>(data)) + std::string(data, '\x80');
-}
-// A first page with the Vorbis identification header and a last page at granule.
-std::string Ogg(uint32_t rate, uint64_t granule) {
-  std::string page = "OggS" + std::string(23, '\0') + "\x01\x1e" + "\x01vorbis" +
-                     std::string(4, '\0') + "\x01" + Le32(rate) + std::string(13, '\0');
-  std::string last = "OggS" + std::string("\0\x04", 2) + Le32(static_cast<uint32_t>(granule)) +
-                     Le32(static_cast<uint32_t>(granule >> 32)) + std::string(13, '\0');
-  return page + std::string(3000, 'o') + last + std::string(40, 'o');
-}
+using testing::Ogg;
+using testing::Png;
+using testing::Wav;
 
 // What an asset costs once used is checked when the pack opens, and the message names it.
 TEST(WeekPack, BudgetsPerAssetKindAtOpen) {

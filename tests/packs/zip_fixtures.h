@@ -20,6 +20,12 @@ void WriteZip(const std::string& path, const std::vector<FixtureEntry>& entries)
 // file that is no asset.
 std::vector<FixtureEntry> WeekEntries();
 
+// Asset bytes whose headers the budget checks read: a PNG's size, a WAV at byte_rate with
+// data bytes, an Ogg (Vorbis at rate) whose last page ends at granule after middle bytes.
+std::string Png(uint32_t w, uint32_t h);
+std::string Wav(uint32_t byte_rate, size_t data);
+std::string Ogg(uint32_t rate, uint64_t granule, size_t middle = 3000);
+
 std::string ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::string& bytes);
 

@@ -11,7 +11,10 @@ namespace brivo {
 namespace {
 
 using testing::FixtureEntry;
+using testing::Ogg;
+using testing::Png;
 using testing::TempDir;
+using testing::Wav;
 
 TEST(Crc32, KnownValuesAndPieces) {
   EXPECT_EQ(Crc32(0, "", 0), 0u);
@@ -119,6 +122,53 @@ TEST(ZipStreamCheck, OpensWithTheFullChecksVerdict) {
       auto asset = streamed->Find("pergunta", AssetKind::Video);
       ASSERT_TRUE(asset);
       EXPECT_EQ(asset->size(), 3000u);
+    }
+  }
+}
+
+// Pictures and sounds keep the start and end their budgets read, so opening with what was
+// seen on arrival gives the verdict of reading them back, in any pieces.
+TEST(ZipStreamCheck, BudgetsFromArrivalGiveTheFullReadsVerdict) {
+  const uint64_t hour = uint64_t{8000} * 3600;
+  struct Case {
+    const char* label;
+    FixtureEntry entry;
+    std::string error;  // a part of it; empty: opens
+  } cases[] = {
+      {"picture that decodes to gigabytes", {"Path/huge.png", Png(40000, 40000) + std::string(9000, 'p')},
+       "its picture \"huge\" would take"},
+      {"full-screen picture", {"Path/wide.png", Png(1920, 1080) + std::string(9000, 'p')}, ""},
+      {"hour-long wav", {"Shuffle/long.wav", Wav(1, 4000)}, "its sound \"long\" lasts"},
+      {"short wav", {"Shuffle/short.wav", Wav(16000, 90'000)}, ""},
+      {"small hour-long ogg", {"Path/talk.ogg", Ogg(8000, hour)}, "its sound \"talk\" lasts"},
+      {"hour-long ogg, last page far from the first", {"Path/talk.ogg", Ogg(8000, hour, 100'000)},
+       "its sound \"talk\" lasts"},
+      {"long hour-long ogg", {"Path/talk.ogg", Ogg(8000, hour, 400'000)}, "its sound \"talk\" lasts"},
+      {"long short ogg", {"Path/talk.ogg", Ogg(8000, 8000 * 5, 400'000)}, ""},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::string file = dir / "07";
+    auto entries = StoredWeek();
+    entries.push_back(c.entry);
+    testing::WriteZip(file, entries);
+    const std::string bytes = testing::ReadBytes(file);
+    std::string full_error;
+    auto full = WeekPack::Open(file, &full_error, {}, PackBudgets{});
+    EXPECT_NE(full_error.find(c.error), std::string::npos) << c.label << ": " << full_error;
+    EXPECT_EQ(!full, !c.error.empty()) << c.label;
+    const std::string& data = c.entry.data;
+    for (size_t piece : {size_t{1}, size_t{4095}, size_t{65536 + 3}, bytes.size()}) {
+      SCOPED_TRACE(::testing::Message() << c.label << ", pieces of " << piece);
+      ZipStreamCheck check = Streamed(bytes, piece);
+      const ZipStreamCheck::Checked* seen = check.Find(c.entry.name);
+      ASSERT_TRUE(seen && seen->probed);
+      EXPECT_EQ(seen->head, data.substr(0, std::min(data.size(), PackBudgets::kHeadBytes)));
+      EXPECT_EQ(seen->tail, data.substr(data.size() - std::min(data.size(), PackBudgets::kTailBytes)));
+      std::string streamed_error;
+      auto streamed = WeekPack::Open(file, &streamed_error, {}, PackBudgets{}, &check);
+      EXPECT_EQ(streamed_error, full_error);
+      EXPECT_EQ(!streamed, !full);
     }
   }
 }

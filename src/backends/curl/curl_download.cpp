@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "backends/curl/own_description.h"
 #include "backends/curl/watcher_thread.h"
 #include "engine/log.h"
 #include "packs/pack_names.h"
@@ -110,9 +111,8 @@ struct CurlDownloadService::Impl {
 
   void Run(CurlRequest& request);
   bool TakeCached(CurlRequest& request);
-  // unsigned_because: the signature's failed fetch; the pack is then never installed.
-  void FetchPack(CurlRequest& request, const std::string& signature,
-                 const TransferResult* unsigned_because);
+  // The pack and its signature; a pack whose signature did not come is never installed.
+  void FetchPack(CurlRequest& request);
   void TransferFailed(CurlRequest& request, PackCache::Partial* partial,
                       const TransferResult& result);
   void Loop();
@@ -150,8 +150,8 @@ void CurlDownloadService::Impl::Loop() {
   queue.clear();
 }
 
-// The pack is shown to its signature's check as it arrives, so the signature comes first.
-// A pack that changed between the two fails the check and is not cached.
+// The pack is shown to its signature's check as it arrives; the signature is fetched
+// beside it. A pack that changed between the two fails the check and is not cached.
 void CurlDownloadService::Impl::Run(CurlRequest& request) {
   const std::string& url = request.url();
   if (request.cancelled().load()) {
@@ -164,16 +164,7 @@ void CurlDownloadService::Impl::Run(CurlRequest& request) {
     return;
   }
   if (TakeCached(request)) return;
-  std::string signature;
-  TransferResult sig = TransferToMemory(url + ".sig", &signature, kMaxSignatureFile, settings,
-                                        request.cancelled());
-  if (request.cancelled().load()) {
-    request.Finish(nullptr, kCancelled);
-    return;
-  }
-  // Without a signature the pack is still fetched, so that a missing or unreachable pack
-  // tells its own reason; only a pack that came whole is refused for the signature.
-  FetchPack(request, signature, sig.error.empty() ? nullptr : &sig);
+  FetchPack(request);
 }
 
 // A pack in the cache that still passes every check ends the request without a transfer.
@@ -193,6 +184,67 @@ bool CurlDownloadService::Impl::TakeCached(CurlRequest& request) {
 
 namespace {
 
+// The pack's signature, fetched on a thread of its own while the pack starts.
+class SignatureFetch {
+ public:
+  SignatureFetch(const std::string& url, const TransferSettings& settings,
+                 const std::atomic<bool>& cancel)
+      : thread_([this, url, &settings, &cancel] {
+          TransferResult r =
+              TransferToMemory(url + ".sig", &signature_, kMaxSignatureFile, settings, cancel);
+          std::lock_guard lock(mu_);
+          result_ = std::move(r);
+          done_ = true;
+          answered_.notify_all();
+        }) {}
+  ~SignatureFetch() { thread_.join(); }
+  SignatureFetch(const SignatureFetch&) = delete;
+  SignatureFetch& operator=(const SignatureFetch&) = delete;
+
+  // Both wait for the answer.
+  const std::string& Signature() {
+    Wait();
+    return signature_;
+  }
+  const TransferResult& Result() {
+    Wait();
+    return result_;
+  }
+
+ private:
+  void Wait() {
+    std::unique_lock lock(mu_);
+    answered_.wait(lock, [&] { return done_; });
+  }
+
+  std::string signature_;
+  TransferResult result_;
+  std::mutex mu_;
+  std::condition_variable answered_;
+  bool done_ = false;
+  std::thread thread_;  // last: it starts once the rest is made
+};
+
+// The signature's check over the pack's bytes. It starts once the signature has come (the
+// hash begins with it); the bytes wait for it in the watcher's queue meanwhile.
+class SignatureWatcher : public TransferWatcher {
+ public:
+  SignatureWatcher(SignatureFetch& fetch, const PackCache& cache) : fetch_(fetch), cache_(cache) {}
+  void Restart() override { Check().Restart(); }
+  void Add(const char* data, size_t size) override { Check().Add(data, size); }
+  // After the watcher's thread has drained; null when it saw nothing.
+  PackSignatureCheck* check() const { return check_.get(); }
+
+ private:
+  PackSignatureCheck& Check() {
+    if (!check_) check_ = cache_.SignatureCheck(fetch_.Signature());
+    return *check_;
+  }
+  SignatureFetch& fetch_;
+  const PackCache& cache_;
+  std::unique_ptr<PackSignatureCheck> check_;
+};
+
 // Hands the bytes of the pack to a check that follows them as they come.
 template <class Check>
 class CheckWatcher : public TransferWatcher {
@@ -205,32 +257,15 @@ class CheckWatcher : public TransferWatcher {
   Check& check_;
 };
 
-// The same bytes to two watchers.
-class BothWatchers : public TransferWatcher {
- public:
-  BothWatchers(TransferWatcher& a, TransferWatcher& b) : a_(a), b_(b) {}
-  void Restart() override {
-    a_.Restart();
-    b_.Restart();
-  }
-  void Add(const char* data, size_t size) override {
-    a_.Add(data, size);
-    b_.Add(data, size);
-  }
-
- private:
-  TransferWatcher& a_;
-  TransferWatcher& b_;
-};
-
 }  // namespace
 
 namespace {
 
 // The disk finishes the file while the archive is checked: the sync in Commit then finds
-// nothing left to wait for. The thread has a descriptor of its own (Commit closes the file).
+// nothing left to wait for. The thread has a descriptor of its own (Commit closes the file),
+// not a dup: an error it met would not be reported to Commit's sync.
 std::thread SyncAside(int fd) {
-  return std::thread([copy = ::dup(fd)] {
+  return std::thread([copy = OwnDescription(fd)] {
     if (copy < 0) return;
     ::fsync(copy);
     ::close(copy);
@@ -256,8 +291,7 @@ void CurlDownloadService::Impl::TransferFailed(CurlRequest& request, PackCache::
   request.Finish(nullptr, stopped ? std::string(kCancelled) : result.error);
 }
 
-void CurlDownloadService::Impl::FetchPack(CurlRequest& request, const std::string& signature,
-                                          const TransferResult* unsigned_because) {
+void CurlDownloadService::Impl::FetchPack(CurlRequest& request) {
   const std::string& url = request.url();
   // The destructor cancels the running request too, so one flag stops the transfer.
   auto stopped = [&] { return request.cancelled().load(); };
@@ -268,13 +302,14 @@ void CurlDownloadService::Impl::FetchPack(CurlRequest& request, const std::strin
     return;
   }
   if (partial.offset > 0) Log::Info("Resuming the week pack at byte ", partial.offset, ": ", url);
-  // Each check on a thread of its own: the hash is the slower, the archive need not wait.
-  auto check = cache.SignatureCheck(signature);
+  // Each check on a thread of its own, so that none holds up the transfer or another.
+  SignatureFetch signature(url, settings, request.cancelled());
+  SignatureWatcher hash(signature, cache);
   ZipStreamCheck archive;
-  CheckWatcher<PackSignatureCheck> hash(*check);
+  Sha256Stream file_hash;
   CheckWatcher<ZipStreamCheck> entries(archive);
-  WatcherThread hash_thread(hash), entries_thread(entries);
-  BothWatchers watcher(hash_thread, entries_thread);
+  CheckWatcher<Sha256Stream> sha(file_hash);
+  WatcherThread watcher({&hash, &sha, &entries});
   TransferResult result =
       TransferToFile(url, partial.fd, partial.offset, partial.have, settings, request.cancelled(),
                      [&request](float p) { request.SetProgress(p); }, &watcher);
@@ -282,18 +317,22 @@ void CurlDownloadService::Impl::FetchPack(CurlRequest& request, const std::strin
     TransferFailed(request, &partial, result);
     return;
   }
-  // After a failure what still waits is dropped with the threads.
-  hash_thread.Drain();
-  entries_thread.Drain();
-  if (stopped() || unsigned_because) {
+  // The disk finishes while the hashes catch up; after a failure what still waits is
+  // dropped with the threads.
+  std::thread early_sync = SyncAside(partial.fd);
+  watcher.Drain();
+  // Without a signature the pack was still fetched, so that a missing or unreachable pack
+  // tells its own reason; only a pack that came whole is refused for the signature.
+  const TransferResult& unsigned_because = signature.Result();
+  if (stopped() || !unsigned_because.error.empty()) {
+    early_sync.join();
     cache.DropPartial(&partial);
-    if (!stopped()) Log::Info("Download failed: ", url, ".sig: ", unsigned_because->detail);
-    request.Finish(nullptr, stopped() ? std::string(kCancelled) : SignatureError(*unsigned_because));
+    if (!stopped()) Log::Info("Download failed: ", url, ".sig: ", unsigned_because.detail);
+    request.Finish(nullptr, stopped() ? std::string(kCancelled) : SignatureError(unsigned_because));
     return;
   }
-  std::thread early_sync = SyncAside(partial.fd);
-  auto pack = cache.Commit(&partial, url, request.version(), PackNameFromAddress(url), signature,
-                           &error, {check.get(), &archive});
+  auto pack = cache.Commit(&partial, url, request.version(), PackNameFromAddress(url),
+                           signature.Signature(), &error, {hash.check(), &archive, &file_hash});
   early_sync.join();
   if (pack) error.clear();
   else Log::Info("Week pack refused: ", url, ": ", error);
