@@ -91,6 +91,8 @@ std::shared_ptr<T> LoadCached(const std::string& key, AssetKind kind, Make make)
   if (it != cache.end()) return std::static_pointer_cast<T>(it->second);
   auto path = Resources::FindFile(key, kind);
   if (!path) return nullptr;
+  // Which files a run reads: the browser build downloads those of the first screens first.
+  Log::Debug("Resource read: ", *path);
   auto data = ReadFile(*path);
   if (!data) {
     Log::Warn("Resource could not be read: ", *path);

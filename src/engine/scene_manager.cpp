@@ -16,7 +16,7 @@ void SceneManager::LoadScene(const std::string& name) { pending_ = name; }
 
 void SceneManager::EndOfFrame() {
   FlushDestroys();
-  if (!pending_.empty()) {
+  if (!pending_.empty() && (!may_load || may_load(pending_))) {
     std::string name = std::move(pending_);
     pending_.clear();
     DoLoad(name);
