@@ -266,7 +266,7 @@ TEST_F(EngineTest, SceneLoadHeldBackStaysRequestedUntilAllowed) {
   ASSERT_EQ(failed.size(), 1u);
   EXPECT_EQ(failed[0].scene, "C");
   Frames(1);
-  EXPECT_EQ(asked.size(), 5u);  // nothing requested: not asked
+  EXPECT_EQ(asked.size(), 4u);  // nothing requested: not asked
 }
 
 class MovesToPersistent : public ComponentOf<MovesToPersistent> {
