@@ -47,7 +47,8 @@ set(BRIVO_DEFAULT_FONT_DIR "/fonts")
 # otherwise).
 set(preload "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets")
 if(BRIVO_WEB_RESOURCES)
-  list(APPEND preload "SHELL:--preload-file ${BRIVO_WEB_RESOURCES}@/resources")
+  # What the first screens read; the rest comes after (src/backends/browser/CMakeLists.txt).
+  list(APPEND preload "SHELL:--preload-file ${BRIVO_WEB_RESOURCES}/first@/resources")
   # The weeks' own files serve a run on local resources; the browser plays the week packs.
   list(APPEND preload "SHELL:--exclude-file */resources/WeekPacks")
   # The packaged files are no dependency of the link: scripts/web_resources.sh's stamp is.

@@ -31,7 +31,8 @@ if [ -n "$SITE" ]; then
       cp -p "$SITE/$f" "$DIR/$f"
     done
   map=""
-  for f in brivo.js brivo.wasm brivo.data; do
+  for f in brivo.js brivo.wasm brivo.data resources.js resources.data; do
+    [ -f "$SITE/$f" ] || [ "${f%%.*}" = brivo ] || continue  # a build with no later resources
     hash=$(sha256sum "$SITE/$f" | cut -c1-16)
     named=${f%.*}.$hash.${f##*.}
     mv -f "$DIR/$f" "$DIR/$named"

@@ -89,8 +89,12 @@ KEY=$(tr -d '[:space:]' <"$DESKTOP/pack-keys/dev.public")
 
 # --- The app
 APP=$BUILD_DIR/app
-# The built-in resources as the browser downloads them (the desktop's stay as they are).
-bash scripts/web_resources.sh "$DESKTOP/content/resources" "$BUILD_DIR/resources"
+# The built-in resources as the browser downloads them (the desktop's stay as they are): what
+# the desktop app reads on its way to the home screen and a while on it comes with the page,
+# the rest after the first frame (scripts/first_screens.sh).
+mkdir -p "$BUILD_DIR"
+bash scripts/first_screens.sh "$DESKTOP" >"$BUILD_DIR/first-screens.txt"
+bash scripts/web_resources.sh "$DESKTOP/content/resources" "$BUILD_DIR/resources" "$BUILD_DIR/first-screens.txt"
 echo "web: building the app for the browser in $APP (log: $APP.build.log)"
 emcmake cmake -S . -B "$APP" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRIVO_WEB=ON \
   -DBRIVO_WEB_DEPS="$DEPS" -DBRIVO_WEB_RESOURCES="$BUILD_DIR/resources" \

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The browser's copy of the built-in resources (what the page downloads before it can start):
 # the desktop's, less what the browser never reads, with pictures re-encoded smaller.
-#   bash scripts/web_resources.sh SRC DST
-#   SRC  the desktop build's resources (BUILD/content/resources), left as they are
-#   DST  the copy the browser build preloads; only files older than their source are made again
+#   bash scripts/web_resources.sh SRC DST [FIRST]
+#   SRC    the desktop build's resources (BUILD/content/resources), left as they are
+#   DST    the copy: DST/first is preloaded, DST/rest is fetched once the app runs; only
+#          files older than their source are made again
+#   FIRST  the files (relative to SRC) the first screens read; without it all go in first
 # Left out: the weeks' own files (the browser plays the week packs) and the content
 # generator's list of what it made (manifest.txt, read by the content tests only).
 # Pictures: a palette of up to 256 colours with alpha, kept only at a quality where the
@@ -11,7 +13,8 @@
 # Sounds: Opus (in Ogg), smaller than the desktop's Vorbis and WAV.
 set -euo pipefail
 SRC=${1:?usage: bash scripts/web_resources.sh SRC DST}
-DST=${2:?usage: bash scripts/web_resources.sh SRC DST}
+DST=${2:?usage: bash scripts/web_resources.sh SRC DST [FIRST]}
+FIRST=${3:-}
 [ -d "$SRC" ] || { echo "web resources: no $SRC" >&2; exit 1; }
 command -v pngquant >/dev/null || { echo "web resources: pngquant is missing (scripts/web.sh installs it)" >&2; exit 1; }
 SRC=$(cd "$SRC" && pwd)
@@ -32,11 +35,13 @@ outs=""
 while IFS= read -r f; do
   [ -n "$f" ] || continue
   name=$f
+  part=first
+  [ -z "$FIRST" ] || grep -qxF -- "$f" "$FIRST" || part=rest
   # A sound becomes KEY.ogg whatever it was (the loader takes .ogg first), unless the
   # desktop has both.
   case "$f" in *.wav) [ -e "$SRC/${f%.wav}.ogg" ] || name=${f%.wav}.ogg ;; esac
-  outs+="$name"$'\n'
-  out=$DST/$name
+  outs+="$part/$name"$'\n'
+  out=$DST/$part/$name
   [ "$out" -nt "$SRC/$f" ] && continue
   mkdir -p "$(dirname "$out")"
   rm -f "$out.tmp"

@@ -380,12 +380,14 @@ function reportLines(byRate, { app, empty, code, wasm, data }) {
 
 async function main() {
   fs.mkdirSync(out, { recursive: true });
-  const appFiles = ['index.html', 'boot.js', 'tablet.js', 'site.css', 'brivo.js', 'brivo.wasm', 'brivo.data'];
+  // The resources the first screens do not read come after them (resources.*), when built so.
+  const appFiles = ['index.html', 'boot.js', 'tablet.js', 'site.css', 'brivo.js', 'brivo.wasm', 'brivo.data',
+    'resources.js', 'resources.data'].filter((f) => fs.existsSync(path.join(siteDir, f)));
   const app = sizes(siteDir, appFiles);
   const empty = sizes(emptyDir, ['index.html', 'empty_sdl.js', 'empty_sdl.wasm']);
-  const code = sizes(siteDir, appFiles.filter((f) => f !== 'brivo.data'));
+  const code = sizes(siteDir, appFiles.filter((f) => !f.endsWith('.data')));
   const wasm = sizes(siteDir, ['brivo.wasm']);
-  const data = sizes(siteDir, ['brivo.data']);
+  const data = sizes(siteDir, appFiles.filter((f) => f.endsWith('.data')));
   const byRate = await measure();
   const lines = reportLines(byRate, { app, empty, code, wasm, data });
   const table = lines.join('\n') + '\n';

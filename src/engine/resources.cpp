@@ -1,11 +1,11 @@
 #include "engine/resources.h"
 
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 
 #include "engine/engine_context.h"
+#include "engine/files.h"
 #include "engine/log.h"
 #include "engine/value.h"
 
@@ -22,13 +22,9 @@ ResourceState& State() {
   return EngineContext::Current().Service<ResourceState>();
 }
 
-std::optional<std::string> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+// In large reads: through a stream buffer, reading the home screen's files took a browser
+// a fifth of a second.
+std::optional<std::string> ReadFile(const std::string& path) { return files::ReadAll(path); }
 }  // namespace
 
 void Resources::SetRoots(std::vector<std::string> roots) {
@@ -91,6 +87,8 @@ std::shared_ptr<T> LoadCached(const std::string& key, AssetKind kind, Make make)
   if (it != cache.end()) return std::static_pointer_cast<T>(it->second);
   auto path = Resources::FindFile(key, kind);
   if (!path) return nullptr;
+  // Which files a run reads: the browser build downloads those of the first screens first.
+  Log::Debug("Resource read: ", *path);
   auto data = ReadFile(*path);
   if (!data) {
     Log::Warn("Resource could not be read: ", *path);

@@ -1,11 +1,10 @@
 #include "engine/scene_manager.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "engine/engine_context.h"
 #include "engine/engine_events.h"
+#include "engine/files.h"
 #include "engine/log.h"
 #include "engine/registry.h"
 #include "engine/resources.h"
@@ -16,7 +15,7 @@ void SceneManager::LoadScene(const std::string& name) { pending_ = name; }
 
 void SceneManager::EndOfFrame() {
   FlushDestroys();
-  if (!pending_.empty()) {
+  if (!pending_.empty() && (!may_load || may_load(pending_))) {
     std::string name = std::move(pending_);
     pending_.clear();
     DoLoad(name);
@@ -36,10 +35,9 @@ std::string SceneManager::SceneFile(const std::string& name) const {
 std::unique_ptr<Scene> SceneManager::BuildScene(const std::string& name) const {
   std::string file = SceneFile(name);
   if (file.empty()) throw SceneLoadError("no scene file for scene '" + name + "'");
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return LoadSceneFromJson(name, ss.str(), file);
+  std::optional<std::string> text = files::ReadAll(file);
+  if (!text) throw SceneLoadError("scene file '" + file + "' could not be read");
+  return LoadSceneFromJson(name, *text, file);
 }
 
 void SceneManager::DoLoad(const std::string& name) {

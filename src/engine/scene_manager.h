@@ -19,6 +19,9 @@ class SceneManager {
   const std::string& PendingLoad() const { return pending_; }
   // Frame end: destroys what was marked, then performs a requested load.
   void EndOfFrame();
+  // Whether a requested scene may load yet (files it needs still arriving, in the browser):
+  // a refused load stays requested and is asked again at the next frame end. Unset: always.
+  std::function<bool(const std::string& name)> may_load;
 
   // Raised after a scene has loaded and its objects are awake.
   Event<Scene&> sceneLoaded;

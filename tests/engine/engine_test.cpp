@@ -240,6 +240,35 @@ TEST_F(EngineTest, SceneLoadIsDeferredAndHandlerFinishesFirst) {
   (void)seen;
 }
 
+TEST_F(EngineTest, SceneLoadHeldBackStaysRequestedUntilAllowed) {
+  NewScene("A");
+  auto& sm = engine_.scenes;
+  bool allowed = false;
+  std::vector<std::string> asked;
+  sm.may_load = [&](const std::string& name) {
+    asked.push_back(name);
+    return allowed;
+  };
+  EventRecorder events;
+  sm.LoadScene("B");
+  Frames(3);
+  // Held: nothing was tried, the current scene stays, and the request is still there.
+  EXPECT_EQ(asked, (std::vector<std::string>{"B", "B", "B"}));
+  EXPECT_TRUE(events.Of<SceneLoadFailedEvent>().empty());
+  EXPECT_EQ(sm.ActiveScene()->name(), "A");
+  EXPECT_EQ(sm.PendingLoad(), "B");
+  // A later request while held replaces it, as any request of a frame does.
+  sm.LoadScene("C");
+  allowed = true;
+  Frames(1);
+  EXPECT_FALSE(sm.HasPendingLoad());
+  auto failed = events.Of<SceneLoadFailedEvent>();  // no file for C: the load was tried
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_EQ(failed[0].scene, "C");
+  Frames(1);
+  EXPECT_EQ(asked.size(), 4u);  // nothing requested: not asked
+}
+
 class MovesToPersistent : public ComponentOf<MovesToPersistent> {
  public:
   static constexpr const char* kTypeName = "MovesToPersistent";

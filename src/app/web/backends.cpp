@@ -4,6 +4,7 @@
 #include <emscripten.h>
 
 #include "app/backends.h"
+#include "app/web/after_first_frame.h"
 #include "app/web/fullscreen_area.h"
 #include "components/screen_fitters.h"
 #include "engine/audio.h"
@@ -99,7 +100,10 @@ std::unique_ptr<Backend> MakeBackend(const AppOptions& o, bool* headless) {
   hooks.before_present = [] { web::ReportFullscreenArea(); };
   auto frames = std::make_shared<ChangedFramesOnly>();
   hooks.present = [&engine, frames] { frames->Present(engine); };
-  hooks.after_present = [] { brivo_wait_next_frame(); };
+  hooks.after_present = [] {
+    brivo_wait_next_frame();
+    web::FrameShown();
+  };
   return std::make_unique<Backend>(engine, std::move(hooks));
 }
 

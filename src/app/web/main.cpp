@@ -1,18 +1,22 @@
-// brivo in a web browser. The built-in resources and the font are preloaded into the
-// in-memory file system (/assets, /resources, /fonts); week packs come from beside the page.
-// The data folder and the pack cache live in IndexedDB and are written back into the
-// in-memory file system before the app reads anything from them.
+// brivo in a web browser. The built-in resources the first screens read and the font are
+// preloaded into the in-memory file system (/assets, /resources, /fonts), the others arrive
+// after the first frame; week packs come from beside the page. The data folder and the pack
+// cache live in IndexedDB and are written back into the in-memory file system: the data
+// before the app reads anything, the packs once the first frame is shown (before any touch
+// can reach a week).
 #include <emscripten.h>
 
 #include <string>
 #include <string_view>
 
 #include "app/app.h"
+#include "app/web/after_first_frame.h"
 #include "app/web/progress_files.h"
 #include "engine/engine_context.h"
 #include "engine/folder_mirror.h"
 #include "engine/log.h"
 #include "backends/browser/idb_file_store.h"
+#include "backends/browser/later_resources.h"
 #include "backends/browser/mirrored_writer.h"
 #include "screens/home_screen.h"
 
@@ -67,14 +71,25 @@ int main() {
   brivo::FolderMirror data(o.data_dir, data_store, KeepData, true);
   brivo::FolderMirror packs(o.cache_dir, pack_store, KeepPack, false);
   Restore(data, "files of progress");
-  Restore(packs, "cached week files");
+  brivo::web::FetchLaterResources();
 
   // The run's engine, so that what the browser adds lives in it: saves through the mirrored
   // folders, the corner's progress file, the intro waiting for a touch (sound may start
   // only after one).
   brivo::EngineContext engine;
   LogToConsole();  // the run's own log
-  brivo::SetFileWriter(std::make_shared<brivo::web::MirroredFileWriter>(std::vector<brivo::FolderMirror*>{&data, &packs}));
+  auto writer = std::make_shared<brivo::web::MirroredFileWriter>(std::vector<brivo::FolderMirror*>{&data});
+  brivo::SetFileWriter(writer);
+  brivo::web::AfterFirstFrame([&packs, writer] {
+    Restore(packs, "cached week files");
+    writer->Add(&packs);
+    return true;
+  });
+  // Only the home screen's files are there from the start: any other screen waits for the
+  // rest, its touch answered meanwhile.
+  static bool later_in = false;
+  brivo::web::AfterFirstFrame([] { return later_in = brivo::web::LaterResourcesIn(); });
+  engine.scenes.may_load = [](const std::string& name) { return later_in || name == "HomeScreen"; };
   brivo::web::InstallProgressFileAccess();
   brivo::HomeScreen::wait_for_first_touch() = true;
   return brivo::RunApp(o, engine);

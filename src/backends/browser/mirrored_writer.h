@@ -20,6 +20,11 @@ class MirroredFileWriter : public FileWriter {
   void Save(std::string path, std::string data, Failed on_failure) override;
   void ReportFailures() override;
   void Flush() override;
+  // A folder restored after the start (the pack cache, once the first frame is shown).
+  void Add(FolderMirror* mirror) {
+    mirrors_.push_back(mirror);
+    wait_frames_.push_back(0);
+  }
 
  private:
   // Empty when every folder is in its store, else the first reason one is not.

@@ -1,10 +1,9 @@
 #include "backends/sdl/text_cache.h"
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 
+#include "engine/files.h"
 #include "engine/log.h"
 #include "backends/sdl/renderer.h"
 
@@ -50,11 +49,9 @@ bool TextCache::LoadFaces() {
   for (int i = 0; i < 2; i++) {
     for (const char* ext : {".otf", ".ttf"}) {
       fs::path p = fs::path(dir) / (std::string(names[i]) + ext);
-      std::ifstream in(p, std::ios::binary);
-      if (!in) continue;
-      std::ostringstream ss;
-      ss << in.rdbuf();
-      face_bytes_[i] = ss.str();
+      std::optional<std::string> bytes = files::ReadAll(p.string());
+      if (!bytes) continue;
+      face_bytes_[i] = std::move(*bytes);
       break;
     }
   }
