@@ -65,6 +65,9 @@ struct Renderer::Core {
   std::vector<size_t> carry;       // for a command left: its boxes in `last_drawn`
   std::vector<DirtyRects> coming;  // where this frame's other commands will draw, foreseen
   DirtyRects* touching = nullptr;  // where draws into the frame are noted; null: not noted
+  std::vector<PixelBox> covers;    // opaque video pictures this frame draws: nothing put back under them
+  std::vector<char> painted;       // per cover: drawn as foreseen
+  std::vector<PixelBox> bare, parts;
   std::vector<DrawCommand> last;  // the previous frame's commands
   std::vector<uint64_t> last_versions;  // their sprites' pixel versions
 
@@ -446,7 +449,10 @@ void Renderer::DrawCommands(const std::vector<DrawCommand>& list, size_t from, s
   for (size_t i = from; i < to; i++) {
     const DrawCommand& c = list[i];
     if (noting) {
-      if (core.skip[i - from]) continue;
+      if (core.skip[i - from]) {
+        KeepDrawnSize(c);
+        continue;
+      }
       core.touching = &core.drawn[i - from];
     }
     switch (c.kind) {
@@ -593,6 +599,7 @@ void Renderer::DrawOverCache(const std::vector<DrawCommand>& list, size_t from) 
   start();
   core.skip.assign(n, 0);
   core.carry.assign(n, 0);
+  core.covers.clear();
   bool kept = false;
   if (core.over_same_cache) {
     PutBackAllBut(list, from, core.restore.from, core.skip);
@@ -606,11 +613,14 @@ void Renderer::DrawOverCache(const std::vector<DrawCommand>& list, size_t from) 
     DrawBars();
     core.touching = nullptr;
   };
+  core.painted.assign(core.covers.size(), 0);
   draw();
-  if (!kept) return;
+  // A video picture foreseen to paint what was not put back, that did not: all again.
+  const bool bare = std::find(core.painted.begin(), core.painted.end(), 0) != core.painted.end();
+  if (!kept && !bare) return;
   // A command left as it was keeps its boxes; if anything drawn now met them after all, the
   // frame is drawn again whole over the cache.
-  bool apart = true;
+  bool apart = !bare;
   for (size_t k = 0; k < n; k++)
     if (core.skip[k]) core.drawn[k] = core.last_drawn[core.carry[k]];
   for (size_t k = 0; k < n && apart; k++) {
@@ -622,6 +632,7 @@ void Renderer::DrawOverCache(const std::vector<DrawCommand>& list, size_t from) 
   SDL_RenderCopy(core.r, core.restore.from, nullptr, nullptr);
   start();
   core.skip.assign(n, 0);
+  core.covers.clear();
   draw();
 }
 
@@ -629,6 +640,7 @@ void Renderer::PutBackAllBut(const std::vector<DrawCommand>& list, size_t from, 
                              std::vector<char>& skip) {
   Core& core = *core_;
   const size_t n = list.size(), m = core.last.size(), lf = core.last_from;
+  core.covers.clear();
   if (lf > m || core.last_drawn.size() != m - lf + 1) {
     for (const DirtyRects& d : core.last_drawn) PutBack(d, cache);
     return;
@@ -637,12 +649,13 @@ void Renderer::PutBackAllBut(const std::vector<DrawCommand>& list, size_t from, 
   tail = MapComing(list, from, tail);
   ChooseKept(n - from - tail, tail);
   const size_t last_n = m - lf;  // the last frame's commands after the cache; its bars at last_n
+  FindCovers(list, from, tail);
   // Most of the screen in boxes costs more than one copy of it: row by row from memory the
   // copy streams through (a quiz's clip and its frame). Then all is drawn again.
   long area = 0;
   for (size_t a = 0; a <= last_n; a++)
     if (!core.keep[a])
-      for (const PixelBox& b : core.last_drawn[a].Within(core.layers.w, core.layers.h)) area += long{b.w} * b.h;
+      for (const PixelBox& b : Bare(core.last_drawn[a])) area += long{b.w} * b.h;
   if (area > long{core.layers.w} * core.layers.h / 2) {
     SDL_RenderCopy(core.r, cache, nullptr, nullptr);
     return;
@@ -660,23 +673,66 @@ void Renderer::PutBackAllBut(const std::vector<DrawCommand>& list, size_t from, 
 }
 
 void Renderer::PutBack(const DirtyRects& boxes, SDL_Texture* cache) {
-  for (const PixelBox& b : boxes.Within(core_->layers.w, core_->layers.h)) {
+  for (const PixelBox& b : Bare(boxes)) {
     const SDL_Rect r{b.x, b.y, b.w, b.h};
     SDL_RenderCopy(core_->r, cache, &r, &r);
   }
+}
+
+const std::vector<PixelBox>& Renderer::Bare(const DirtyRects& boxes) {
+  Core& core = *core_;
+  core.bare = boxes.Within(core.layers.w, core.layers.h);
+  for (const PixelBox& hole : core.covers) {
+    core.parts.clear();
+    for (const PixelBox& b : core.bare) AppendOutside(b, hole, core.parts);
+    std::swap(core.bare, core.parts);
+  }
+  return core.bare;
+}
+
+void Renderer::FindCovers(const std::vector<DrawCommand>& list, size_t from, size_t tail) {
+  // A new video picture paints every pixel of its box: what the cache holds there need not
+  // be put back first. Only pictures drawn this frame, not those left as they were.
+  Core& core = *core_;
+  const size_t n = list.size(), last_n = core.last.size() - core.last_from;
+  for (size_t i = from; i < n; i++) {
+    const size_t from_end = n - 1 - i;
+    if (from_end < tail && core.keep[last_n - 1 - from_end]) continue;
+    PixelBox box;
+    if (OpaqueVideoBox(list[i], &box)) core.covers.push_back(box);
+  }
+}
+
+bool Renderer::OpaqueVideoBox(const DrawCommand& c, PixelBox* box) const {
+  if (c.kind != DrawCommand::Kind::Image || !c.sprite || !c.sprite->streaming() || !HasArea(c)) return false;
+  const Pixels* p = c.sprite->pixels();
+  if (!Drawable(p) || !p->opaque || ToSdl(c.color).a != 255) return false;
+  Vec2 px[4];
+  for (int i = 0; i < 4; i++) px[i] = core_->map.ToPixels(c.corners[i]);
+  if (c.preserve_aspect && c.sprite->height() > 0)
+    FitAspect(px, static_cast<float>(c.sprite->width()) / static_cast<float>(c.sprite->height()));
+  AxisBox b;
+  if (!AxisAligned(px, &b) || b.flip_h || b.flip_v) return false;
+  // As DrawImage rounds it.
+  const int x0 = static_cast<int>(std::lround(b.x)), y0 = static_cast<int>(std::lround(b.y));
+  *box = {x0, y0, static_cast<int>(std::lround(b.x + b.w)) - x0, static_cast<int>(std::lround(b.y + b.h)) - y0};
+  return box->w > 0 && box->h > 0;
+}
+
+void Renderer::KeepDrawnSize(const DrawCommand& c) {
+  // A video picture left as drawn is still shown at that size: its size stays steady.
+  if (!c.sprite || !c.sprite->streaming()) return;
+  auto* st = static_cast<SpriteTexture*>(c.sprite->backend_cache.get());
+  if (st && st->owner.lock() == core_ && st->scaled_frame + 1 == core_->frame) st->scaled_frame = core_->frame;
 }
 
 size_t Renderer::UnchangedTail(const std::vector<DrawCommand>& list, size_t from) const {
   const Core& core = *core_;
   const size_t n = list.size(), m = core.last.size(), lf = core.last_from;
   // The commands both frames end with, unchanged; only a few are weighed.
-  // A screen playing video is left to draw whole: every few frames a new picture makes it do
-  // all its work anyway, and frames kept short in between leave that one slower (measured).
   constexpr size_t kMaxKept = 32;
-  bool video = false;
-  for (size_t i = from; i < n && !video; i++) video = list[i].sprite && list[i].sprite->streaming();
   size_t tail = 0;
-  while (!video && tail < kMaxKept && tail < n - from && tail < m - lf &&
+  while (tail < kMaxKept && tail < n - from && tail < m - lf &&
          SameCommand(list[n - 1 - tail], core.last[m - 1 - tail], core.last_versions[m - 1 - tail]))
     tail++;
   return tail;
@@ -784,6 +840,11 @@ void Renderer::DrawImage(const DrawCommand& c) {
     SDL_SetTextureAlphaMod(use, baked ? 255 : col.a);
     if (core_->touching) core_->touching->Add(d.x, d.y, d.x + d.w, d.y + d.h);
     SDL_RenderCopy(core_->r, use, nullptr, &d);
+    if (c.sprite->streaming() && col.a == 255 && tex->opaque)
+      for (size_t k = 0; k < core_->covers.size(); k++) {
+        const PixelBox& cov = core_->covers[k];
+        if (cov.x == d.x && cov.y == d.y && cov.w == d.w && cov.h == d.h) core_->painted[k] = 1;
+      }
     return;
   }
   DrawQuad(*core_, tex->tex, px, c.color, tex->opaque);

@@ -18,6 +18,7 @@ namespace brivo::sdl {
 
 struct SpriteTexture;
 class DirtyRects;
+struct PixelBox;
 
 struct RenderStats {
   uint64_t frames = 0;
@@ -85,6 +86,10 @@ class Renderer {
   // commands that stand apart, and puts back from the cache what the others drew.
   void PutBackAllBut(const std::vector<DrawCommand>& list, size_t from, SDL_Texture* cache, std::vector<char>& skip);
   void PutBack(const DirtyRects& boxes, SDL_Texture* cache);
+  const std::vector<PixelBox>& Bare(const DirtyRects& boxes);  // the boxes, less the covers
+  void FindCovers(const std::vector<DrawCommand>& list, size_t from, size_t tail);
+  bool OpaqueVideoBox(const DrawCommand& c, PixelBox* box) const;
+  void KeepDrawnSize(const DrawCommand& c);
   // How many commands this frame and the last end with unchanged (none while video plays).
   size_t UnchangedTail(const std::vector<DrawCommand>& list, size_t from) const;
   // Where the commands before that tail will draw (core.coming); the tail, or 0 when a

@@ -366,6 +366,31 @@ TEST_F(RendererTest, VideoScaledAsDrawnAsksForItsDrawnSizeOnceSteady) {
   }
 }
 
+// Between new pictures the video is left as drawn over the cached background; it is still
+// shown at that size, so the size counts as steady and is asked for.
+TEST_F(RendererTest, VideoLeftAsDrawnBetweenPicturesStillAsksForItsDrawnSize) {
+  AddImage(Add("Background", {960, 540}, {1920, 1080}), Solid(960, 540, {40, 80, 120, 255}));
+  AddImage(Add("Panel", {960, 540}, {1500, 800}), Solid(750, 400, {255, 255, 255, 80}));
+  SceneObject* o = Add("Video", {960, 540}, {800, 450});
+  auto target = std::make_shared<RenderTexture>("video", 8, 8);
+  o->AddComponent<Image>()->sprite = target;
+  auto r = Renderer::Offscreen(960, 540);
+  for (int f = 0; f < 18; f++) {
+    o->SetActive(f >= 5);  // comes once the background is cached
+    if (f % 3 == 2) {
+      ASSERT_TRUE(target->Refill([f](Pixels& p) {
+        p = Solid(8, 8, {f * 10, 0, 0, 255});
+        p.opaque = true;
+        return true;
+      }));
+    }
+    r->Draw(BuildDrawList(engine_.scenes));
+  }
+  EXPECT_GE(r->stats().commands_kept, 1u) << "left as drawn between pictures";
+  EXPECT_EQ(target->cpu_scaled_width, 400);
+  EXPECT_EQ(target->cpu_scaled_height, 225);
+}
+
 // A fill that an opaque video picture covers whole is left out, the frame the same; one the
 // picture leaves partly bare, or shows through, is drawn.
 TEST_F(RendererTest, FillUnderAnOpaqueVideoIsLeftOutOnlyWhenItCannotShow) {
@@ -540,6 +565,60 @@ TEST_F(RendererTest, FramesOverTheSameCachePutBackOnlyWhatWasDrawnAndLookTheSame
   EXPECT_EQ(r->stats().layer_caches, 1u);
   EXPECT_GE(r->stats().partial_restores, 15u) << "frames after the cache was built put back only their boxes";
   EXPECT_GE(r->stats().commands_kept, 10u) << "the badge left as drawn while nothing came near";
+}
+
+// The same with a video playing under and beside other pictures and a text: a new video
+// picture comes every few frames, the frame over it is redrawn around it, and what nothing
+// touches stays as drawn. Every frame looks as a fresh renderer draws it.
+TEST_F(RendererTest, FramesWithAPlayingVideoPutBackOnlyAroundItAndLookTheSame) {
+  Pixels background = Blank(480, 270);
+  for (int y = 0; y < 270; y++)
+    for (int x = 0; x < 480; x++) Put(background, x, y, {(x * 5) % 256, y, (x + 2 * y) % 256, 255});
+  AddImage(Add("Background", {960, 540}, {1920, 1080}), background);
+  Add("Frame", {700, 560}, {1120, 640})->AddComponent<Image>()->color = {0.2f, 0.3f, 0.9f, 1};
+  SceneObject* screen = Add("Video", {700, 560}, {1120, 640});
+  auto target = std::make_shared<RenderTexture>("video", 280, 160);  // its drawn size
+  Image* video = screen->AddComponent<Image>();
+  video->sprite = target;
+  auto show = [&](int f) {
+    ASSERT_TRUE(target->Refill([f](Pixels& p) {
+      p = Blank(280, 160);
+      for (int y = 0; y < 160; y++)
+        for (int x = 0; x < 280; x++) Put(p, x, y, {(x + 9 * f) % 256, (y * 3 + f) % 256, (x ^ y) % 256, 255});
+      p.opaque = true;
+      return true;
+    }));
+  };
+  show(0);
+  Image* veil = AddImage(Add("Veil", {700, 560}, {1120, 640}), Solid(280, 160, {255, 255, 255, 90}));
+  Image* button = AddImage(Add("Button", {700, 560}, {280, 280}), Solid(70, 70, {0, 200, 0, 255}));
+  Image* option = AddImage(Add("Option", {1600, 700}, {300, 200}), Solid(75, 50, {250, 120, 0, 220}));
+  SceneObject* caption = Add("Caption", {700, 300}, {1100, 120});
+  auto* text = caption->AddComponent<Text>();
+  text->text = "Um pato";
+  text->fontSize = 70;
+  AddImage(Add("Speaker", {1840, 1000}, {120, 120}), Solid(30, 30, {90, 90, 255, 120}));
+  auto r = Renderer::Offscreen(480, 270);
+  for (int f = 0; f < 30; f++) {
+    SCOPED_TRACE(f);
+    if (f % 3 == 0 || f == 20) show(f);  // a clip at 20 pictures a second, and one frame late
+    veil->object().SetActive(f < 6 || f == 25);  // over the video: gone once the clip plays
+    button->object().SetActive(f < 8);
+    // An option slides in over the video's edge, then out again.
+    option->object().localPosition = {f >= 12 && f < 18 ? 1300.0f - 20.0f * static_cast<float>(f - 12) : 1600.0f, 700, 0};
+    option->object().SetActive(f != 9);
+    text->text = f < 15 ? "Um pato" : "Dois patos";
+    caption->SetActive(f != 22);
+    screen->SetActive(f != 27);  // the clip hidden for a frame
+    video->color = {1, 1, 1, f == 24 ? 0.5f : 1.0f};  // and faded for one
+    r->Draw(BuildDrawList(engine_.scenes));
+    auto fresh = Renderer::Offscreen(480, 270);
+    fresh->Draw(BuildDrawList(engine_.scenes));
+    ASSERT_TRUE(r->ReadPixels().rgba == fresh->ReadPixels().rgba);
+  }
+  EXPECT_EQ(r->stats().layer_caches, 1u);
+  EXPECT_GE(r->stats().partial_restores, 20u);
+  EXPECT_GE(r->stats().commands_kept, 20u) << "the speaker and the option left as drawn beside the clip";
 }
 
 TEST_F(RendererTest, SpriteOutlivesItsRendererAndMovesToAnother) {
