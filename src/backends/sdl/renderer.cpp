@@ -371,8 +371,10 @@ bool SameCommand(const DrawCommand& a, const DrawCommand& b, uint64_t b_version)
 }
 
 // Fewer leading commands than this are drawn as they come: a cached picture costs one
-// full-screen copy, as much as one background.
+// full-screen copy, as much as one background. Offscreen the frame keeps its pixels, so
+// after the first copy only what was drawn over it is put back: one layer is worth it.
 constexpr size_t kMinCachedLayers = 2;
+constexpr size_t kMinCachedLayersOffscreen = 1;
 // A cache is redrawn to take in more layers at most this often.
 constexpr uint64_t kLayerGrowFrames = 30;
 // Frames the layers must stand still before they are cached: a new screen's first frames
@@ -515,7 +517,8 @@ bool Renderer::PlanLayers(size_t same, int w, int h) {
   Core::Layers& layers = core.layers;
   if (layers.w != w || layers.h != h || same < layers.count) layers.count = 0;
   if (layers.count == 0 || same < layers.more_count) layers.more_count = 0;
-  layers.steady = same >= kMinCachedLayers ? layers.steady + 1 : 0;
+  const size_t least = core.surface ? kMinCachedLayersOffscreen : kMinCachedLayers;
+  layers.steady = same >= least ? layers.steady + 1 : 0;
   // More layers are taken in only once they too stood still for a while: a path traced
   // with the finger changes nearly every frame.
   const size_t cached = std::max(layers.count, layers.more_count);
@@ -576,6 +579,7 @@ size_t Renderer::StartFromLayers() {
   Core::Restore& last = core.restore;
   if (!cache) {
     last.from = nullptr;
+    core.over_same_cache = false;  // cleared: nothing of the last frame is left to keep
     SDL_SetRenderDrawColor(core.r, 0, 0, 0, 255);
     SDL_RenderClear(core.r);
     return 0;

@@ -621,6 +621,25 @@ TEST_F(RendererTest, FramesWithAPlayingVideoPutBackOnlyAroundItAndLookTheSame) {
   EXPECT_GE(r->stats().commands_kept, 20u) << "the speaker and the option left as drawn beside the clip";
 }
 
+// When the cached layers themselves start to change, the frame is drawn from a cleared
+// surface: nothing the last frame left may be taken as still there.
+TEST_F(RendererTest, LayersThatStartChangingDrawTheWholeFrameAgain) {
+  // No background: the layers are small pictures apart from each other.
+  Image* first = AddImage(Add("First", {300, 540}, {200, 200}), Solid(50, 50, {30, 60, 90, 255}));
+  AddImage(Add("Badge", {1700, 900}, {150, 150}), Solid(30, 30, {255, 255, 0, 160}));
+  AddImage(Add("Corner", {1000, 200}, {100, 100}), Solid(25, 25, {0, 255, 255, 255}));
+  auto r = Renderer::Offscreen(480, 270);
+  for (int f = 0; f < 14; f++) {
+    SCOPED_TRACE(f);
+    if (f >= 6) first->color = {1, 1.0f - 0.05f * static_cast<float>(f - 5), 1, 1};  // a fade
+    r->Draw(BuildDrawList(engine_.scenes));
+    auto fresh = Renderer::Offscreen(480, 270);
+    fresh->Draw(BuildDrawList(engine_.scenes));
+    ASSERT_TRUE(r->ReadPixels().rgba == fresh->ReadPixels().rgba);
+  }
+  EXPECT_EQ(r->stats().layer_caches, 1u) << "cached while all stood still";
+}
+
 TEST_F(RendererTest, SpriteOutlivesItsRendererAndMovesToAnother) {
   SceneObject* o = Add("Pic", {960, 540}, {800, 450});
   AddImage(o, Solid(4, 4, {0, 255, 0, 255}));
