@@ -67,6 +67,7 @@ struct Renderer::Core {
   DirtyRects* touching = nullptr;  // where draws into the frame are noted; null: not noted
   std::vector<PixelBox> covers;    // opaque video pictures this frame draws: nothing put back under them
   std::vector<char> painted;       // per cover: drawn as foreseen
+  bool kept_changed = false;       // a command left as drawn would now be drawn otherwise
   std::vector<PixelBox> bare, parts;
   std::vector<DrawCommand> last;  // the previous frame's commands
   std::vector<uint64_t> last_versions;  // their sprites' pixel versions
@@ -452,7 +453,7 @@ void Renderer::DrawCommands(const std::vector<DrawCommand>& list, size_t from, s
     const DrawCommand& c = list[i];
     if (noting) {
       if (core.skip[i - from]) {
-        KeepDrawnSize(c);
+        KeepAsDrawn(c);
         continue;
       }
       core.touching = &core.drawn[i - from];
@@ -618,9 +619,12 @@ void Renderer::DrawOverCache(const std::vector<DrawCommand>& list, size_t from) 
     core.touching = nullptr;
   };
   core.painted.assign(core.covers.size(), 0);
+  core.kept_changed = false;
   draw();
-  // A video picture foreseen to paint what was not put back, that did not: all again.
-  const bool bare = std::find(core.painted.begin(), core.painted.end(), 0) != core.painted.end();
+  // A video picture foreseen to paint what was not put back, that did not, or a command left
+  // as drawn that now looks otherwise: all again.
+  const bool bare =
+      std::find(core.painted.begin(), core.painted.end(), 0) != core.painted.end() || core.kept_changed;
   if (!kept && !bare) return;
   // A command left as it was keeps its boxes; if anything drawn now met them after all, the
   // frame is drawn again whole over the cache.
@@ -713,21 +717,10 @@ bool Renderer::OpaqueVideoBox(const DrawCommand& c, PixelBox* box) const {
   if (!Drawable(p) || !p->opaque || ToSdl(c.color).a != 255) return false;
   Vec2 px[4];
   for (int i = 0; i < 4; i++) px[i] = core_->map.ToPixels(c.corners[i]);
-  if (c.preserve_aspect && c.sprite->height() > 0)
-    FitAspect(px, static_cast<float>(c.sprite->width()) / static_cast<float>(c.sprite->height()));
-  AxisBox b;
-  if (!AxisAligned(px, &b) || b.flip_h || b.flip_v) return false;
-  // As DrawImage rounds it.
-  const int x0 = static_cast<int>(std::lround(b.x)), y0 = static_cast<int>(std::lround(b.y));
-  *box = {x0, y0, static_cast<int>(std::lround(b.x + b.w)) - x0, static_cast<int>(std::lround(b.y + b.h)) - y0};
+  SDL_Rect d;
+  if (!BlitBox(c, px, &d)) return false;
+  *box = {d.x, d.y, d.w, d.h};
   return box->w > 0 && box->h > 0;
-}
-
-void Renderer::KeepDrawnSize(const DrawCommand& c) {
-  // A video picture left as drawn is still shown at that size: its size stays steady.
-  if (!c.sprite || !c.sprite->streaming()) return;
-  auto* st = static_cast<SpriteTexture*>(c.sprite->backend_cache.get());
-  if (st && st->owner.lock() == core_ && st->scaled_frame + 1 == core_->frame) st->scaled_frame = core_->frame;
 }
 
 size_t Renderer::UnchangedTail(const std::vector<DrawCommand>& list, size_t from) const {
@@ -821,13 +814,8 @@ void Renderer::DrawImage(const DrawCommand& c) {
   for (int i = 0; i < 4; i++) px[i] = core_->map.ToPixels(c.corners[i]);
   SpriteTexture* tex = TextureFor(core_, *c.sprite, stats_);
   if (!tex) return;
-  if (c.preserve_aspect && c.sprite->height() > 0)
-    FitAspect(px, static_cast<float>(c.sprite->width()) / static_cast<float>(c.sprite->height()));
-  AxisBox b;
-  if (software_ && AxisAligned(px, &b) && !b.flip_h && !b.flip_v) {
-    // Whole pixels, edges rounded, so the scaled copy and the direct blit cover the same.
-    int x0 = static_cast<int>(std::lround(b.x)), y0 = static_cast<int>(std::lround(b.y));
-    SDL_Rect d{x0, y0, static_cast<int>(std::lround(b.x + b.w)) - x0, static_cast<int>(std::lround(b.y + b.h)) - y0};
+  SDL_Rect d;
+  if (BlitBox(c, px, &d)) {
     SDL_Color col = ToSdl(c.color);
     if (col.a == 0 || d.w <= 0 || d.h <= 0) return;
     // A picture that changes every few frames (video) is scaled as it is drawn: a copy
@@ -852,6 +840,38 @@ void Renderer::DrawImage(const DrawCommand& c) {
     return;
   }
   DrawQuad(*core_, tex->tex, px, c.color, tex->opaque);
+}
+
+bool Renderer::BlitBox(const DrawCommand& c, Vec2 px[4], SDL_Rect* d) const {
+  if (c.preserve_aspect && c.sprite->height() > 0)
+    FitAspect(px, static_cast<float>(c.sprite->width()) / static_cast<float>(c.sprite->height()));
+  AxisBox b;
+  if (!software_ || !AxisAligned(px, &b) || b.flip_h || b.flip_v) return false;
+  // Whole pixels, edges rounded, so the scaled copy and the direct blit cover the same.
+  int x0 = static_cast<int>(std::lround(b.x)), y0 = static_cast<int>(std::lround(b.y));
+  *d = {x0, y0, static_cast<int>(std::lround(b.x + b.w)) - x0, static_cast<int>(std::lround(b.y + b.h)) - y0};
+  return true;
+}
+
+void Renderer::KeepAsDrawn(const DrawCommand& c) {
+  // A picture left as drawn is still shown: the sizes it is drawn at are noted as if drawn,
+  // so the copies made for them, and so the frames after, are as a full redraw makes them.
+  if (c.kind != DrawCommand::Kind::Image || !c.sprite || !HasArea(c)) return;
+  auto* st = static_cast<SpriteTexture*>(c.sprite->backend_cache.get());
+  if (!st || st->owner.lock() != core_ || st->version != c.sprite->version() || !st->tex) return;
+  Vec2 px[4];
+  for (int i = 0; i < 4; i++) px[i] = core_->map.ToPixels(c.corners[i]);
+  SDL_Rect d;
+  const SDL_Color col = ToSdl(c.color);
+  if (!BlitBox(c, px, &d) || col.a == 0 || d.w <= 0 || d.h <= 0) return;
+  bool baked = false;
+  const uint64_t copies = stats_.scaled_copies;
+  if (c.sprite->streaming())
+    AskForDrawnSize(*c.sprite, *st, d.w, d.h);
+  else
+    ScaledVariant(*st, d.w, d.h, col, &baked);
+  // A copy made just now is drawn from this frame on (a level or two off the direct blit).
+  if (stats_.scaled_copies != copies) core_->kept_changed = true;
 }
 
 void Renderer::AskForDrawnSize(const Sprite& s, SpriteTexture& st, int w, int h) {

@@ -13,6 +13,7 @@
 struct SDL_Window;
 struct SDL_Texture;
 struct SDL_Color;
+struct SDL_Rect;
 
 namespace brivo::sdl {
 
@@ -89,7 +90,8 @@ class Renderer {
   const std::vector<PixelBox>& Bare(const DirtyRects& boxes);  // the boxes, less the covers
   void FindCovers(const std::vector<DrawCommand>& list, size_t from, size_t tail);
   bool OpaqueVideoBox(const DrawCommand& c, PixelBox* box) const;
-  void KeepDrawnSize(const DrawCommand& c);
+  void KeepAsDrawn(const DrawCommand& c);
+  bool BlitBox(const DrawCommand& c, Vec2 px[4], SDL_Rect* d) const;  // software: the blit's whole pixels
   // How many commands this frame and the last end with unchanged (none while video plays).
   size_t UnchangedTail(const std::vector<DrawCommand>& list, size_t from) const;
   // Where the commands before that tail will draw (core.coming); the tail, or 0 when a
