@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "engine/draw.h"
@@ -638,6 +639,81 @@ TEST_F(RendererTest, LayersThatStartChangingDrawTheWholeFrameAgain) {
     ASSERT_TRUE(r->ReadPixels().rgba == fresh->ReadPixels().rgba);
   }
   EXPECT_EQ(r->stats().layer_caches, 1u) << "cached while all stood still";
+}
+
+// The frames as a renderer draws them that redraws everything every frame: its own copy of
+// each picture (so its sprites' state is its own) and a first command that never stays the
+// same, so nothing is cached or left as drawn. An invisible fill changes nothing drawn.
+class FullRedraw {
+ public:
+  FullRedraw(int w, int h) : r_(Renderer::Offscreen(w, h)) {}
+  Pixels Draw(const std::vector<DrawCommand>& list) {
+    std::vector<DrawCommand> own;
+    DrawCommand churn;
+    churn.kind = DrawCommand::Kind::Rect;
+    churn.color = {static_cast<float>(frame_++ % 2), 0, 0, 0};
+    own.push_back(churn);
+    for (DrawCommand c : list) {
+      if (c.sprite) c.sprite = Own(c.sprite);
+      own.push_back(std::move(c));
+    }
+    r_->Draw(own);
+    return r_->ReadPixels();
+  }
+
+ private:
+  std::shared_ptr<Sprite> Own(const std::shared_ptr<Sprite>& s) {
+    auto& [version, copy] = copies_[s.get()];
+    if (copy && version == s->version()) return copy;
+    if (s->streaming()) {
+      auto t = copy ? std::static_pointer_cast<RenderTexture>(copy) : std::make_shared<RenderTexture>(s->key(), 1, 1);
+      t->Upload(*s->pixels());
+      copy = t;
+    } else {
+      copy = std::make_shared<Sprite>(s->key(), *s->pixels());
+    }
+    version = s->version();
+    return copy;
+  }
+  std::unique_ptr<Renderer> r_;
+  std::map<const Sprite*, std::pair<uint64_t, std::shared_ptr<Sprite>>> copies_;
+  int frame_ = 0;
+};
+
+// Pictures drawn scaled and tinted beside a playing video: copies are made of them as they
+// stand still, and the frames left as drawn must look as the full redraw's do, frame by frame.
+TEST_F(RendererTest, FramesLeftAsDrawnLookAsAFullRedrawWithScaledAndTintedPictures) {
+  AddImage(Add("Background", {960, 540}, {1920, 1080}), Solid(240, 135, {40, 90, 160, 255}));
+  SceneObject* screen = Add("Video", {600, 560}, {960, 540});
+  auto target = std::make_shared<RenderTexture>("video", 240, 135);
+  screen->AddComponent<Image>()->sprite = target;
+  Pixels card = Quadrants();
+  for (int i = 0; i < 16 * 16; i++) card.rgba[i * 4 + 3] = static_cast<unsigned char>(128 + i / 2);
+  Image* option = AddImage(Add("Option", {1500, 700}, {600, 160}), card);
+  Image* veil = AddImage(Add("Veil", {1500, 700}, {600, 160}), card);
+  veil->color = {1, 1, 1, 0.69f};
+  Image* other = AddImage(Add("Other", {1500, 400}, {500, 140}), card);
+  other->color = {0.6f, 0.9f, 1, 1};
+  auto r = Renderer::Offscreen(480, 270);
+  FullRedraw full(480, 270);
+  for (int f = 0; f < 24; f++) {
+    SCOPED_TRACE(f);
+    if (f % 3 == 0) {
+      ASSERT_TRUE(target->Refill([f](Pixels& p) {
+        p = Solid(240, 135, {(f * 11) % 256, 128, 255 - f, 255});
+        p.opaque = true;
+        return true;
+      }));
+    }
+    option->object().SetActive(f >= 5);  // comes while the clip plays
+    veil->object().SetActive(f >= 5 && f < 16);
+    other->object().SetActive(f >= 9);
+    const std::vector<DrawCommand> list = BuildDrawList(engine_.scenes);
+    r->Draw(list);
+    ASSERT_TRUE(r->ReadPixels().rgba == full.Draw(list).rgba);
+  }
+  EXPECT_GE(r->stats().commands_kept, 10u);
+  EXPECT_GE(r->stats().scaled_copies, 3u);
 }
 
 TEST_F(RendererTest, SpriteOutlivesItsRendererAndMovesToAnother) {
