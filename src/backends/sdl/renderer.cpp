@@ -812,6 +812,7 @@ void Renderer::DrawImage(const DrawCommand& c) {
   if (!HasArea(c)) return;
   Vec2 px[4];
   for (int i = 0; i < 4; i++) px[i] = core_->map.ToPixels(c.corners[i]);
+  if (BlitVideoAsItIs(c)) return;
   SpriteTexture* tex = TextureFor(core_, *c.sprite, stats_);
   if (!tex) return;
   SDL_Rect d;
@@ -850,6 +851,39 @@ bool Renderer::BlitBox(const DrawCommand& c, Vec2 px[4], SDL_Rect* d) const {
   // Whole pixels, edges rounded, so the scaled copy and the direct blit cover the same.
   int x0 = static_cast<int>(std::lround(b.x)), y0 = static_cast<int>(std::lround(b.y));
   *d = {x0, y0, static_cast<int>(std::lround(b.x + b.w)) - x0, static_cast<int>(std::lround(b.y + b.h)) - y0};
+  return true;
+}
+
+bool Renderer::BlitVideoAsItIs(const DrawCommand& c) {
+  // A new video picture at its drawn size, opaque and untinted, goes straight from its pixels
+  // into the frame: through a texture it would be copied twice. The blit is SDL's own, as
+  // the texture's would be.
+  Core& core = *core_;
+  if (!core.surface || !c.sprite->streaming() || SDL_GetRenderTarget(core.r) != nullptr) return false;
+  const Pixels* p = c.sprite->pixels();
+  const SDL_Color col = ToSdl(c.color);
+  if (!Drawable(p) || !p->opaque || PixelFormat(*p) != SDL_PIXELFORMAT_ARGB8888 || col.r != 255 || col.g != 255 ||
+      col.b != 255 || col.a != 255)
+    return false;
+  Vec2 px[4];
+  for (int i = 0; i < 4; i++) px[i] = core.map.ToPixels(c.corners[i]);
+  SDL_Rect d;
+  if (!BlitBox(c, px, &d) || d.w != p->width || d.h != p->height) return false;
+  SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(p->rgba.data()), p->width,
+                                                         p->height, 32, p->width * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (!from) return false;
+  SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE);
+  SDL_RenderFlush(core.r);  // what was asked before is in the frame first
+  SDL_Rect at = d;
+  const bool ok = SDL_BlitSurface(from, nullptr, core.surface, &at) == 0;
+  SDL_FreeSurface(from);
+  if (!ok) return false;
+  if (core.touching) core.touching->Add(d.x, d.y, d.x + d.w, d.y + d.h);
+  for (size_t k = 0; k < core.covers.size(); k++) {
+    const PixelBox& cov = core.covers[k];
+    if (cov.x == d.x && cov.y == d.y && cov.w == d.w && cov.h == d.h) core.painted[k] = 1;
+  }
+  stats_.direct_blits++;
   return true;
 }
 

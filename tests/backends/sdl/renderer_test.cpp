@@ -392,6 +392,57 @@ TEST_F(RendererTest, VideoLeftAsDrawnBetweenPicturesStillAsksForItsDrawnSize) {
   EXPECT_EQ(target->cpu_scaled_height, 225);
 }
 
+// A video picture at its drawn size goes into the frame straight from its pixels; the frame
+// must be exactly what the same picture drawn through a texture gives, wherever it lies.
+TEST_F(RendererTest, VideoAtItsDrawnSizeBlitsAsATexturedPictureWould) {
+  struct Case {
+    const char* what;
+    Vec2 centre, size;
+    Color tint;
+    bool direct;
+  };
+  const Case cases[] = {
+      {"inside", {700, 560}, {1120, 640}, {1, 1, 1, 1}, true},
+      {"over the left and top edges", {100, 1000}, {1120, 640}, {1, 1, 1, 1}, true},
+      {"past the right edge", {1900, 300}, {1120, 640}, {1, 1, 1, 1}, true},
+      {"tinted", {700, 560}, {1120, 640}, {0.8f, 1, 1, 1}, false},
+      {"scaled", {700, 560}, {1000, 600}, {1, 1, 1, 1}, false},
+  };
+  Pixels picture = Blank(280, 160);
+  for (int y = 0; y < 160; y++)
+    for (int x = 0; x < 280; x++) Put(picture, x, y, {(x * 7) % 256, (y * 5) % 256, (x + y) % 256, 255});
+  picture.opaque = true;
+  picture.order = Pixels::Order::BGRA;  // as the decoder hands it over
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto frame = [&](bool as_video, uint64_t* direct) {
+      SetUp();
+      AddImage(Add("Background", {960, 540}, {1920, 1080}), Solid(480, 270, {30, 60, 90, 255}));
+      SceneObject* o = Add("Video", c.centre, c.size);
+      Image* img = o->AddComponent<Image>();
+      img->color = c.tint;
+      if (as_video) {
+        auto target = std::make_shared<RenderTexture>("video", 1, 1);
+        target->Upload(picture);
+        img->sprite = target;
+      } else {
+        img->sprite = std::make_shared<Sprite>("picture", picture);
+      }
+      AddImage(Add("Over", c.centre, {300, 300}), Solid(75, 75, {255, 255, 255, 120}));
+      auto r = Renderer::Offscreen(480, 270);
+      r->Draw(BuildDrawList(engine_.scenes));
+      *direct = r->stats().direct_blits;
+      return r->ReadPixels();
+    };
+    uint64_t direct = 0, none = 0;
+    const Pixels video = frame(true, &direct);
+    const Pixels still = frame(false, &none);
+    EXPECT_EQ(direct, c.direct ? 1u : 0u);
+    EXPECT_EQ(none, 0u);
+    EXPECT_TRUE(video.rgba == still.rgba);
+  }
+}
+
 // A fill that an opaque video picture covers whole is left out, the frame the same; one the
 // picture leaves partly bare, or shows through, is drawn.
 TEST_F(RendererTest, FillUnderAnOpaqueVideoIsLeftOutOnlyWhenItCannotShow) {
