@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <deque>
 #include <cstdio>
@@ -45,6 +46,7 @@
 #include "backends/sdl/sdl_backend.h"
 #include "screen_rig.h"
 #include "engine/video_player.h"
+#include "engine/widgets.h"
 
 namespace {
 
@@ -173,6 +175,16 @@ void StartTracing(Rig& rig) {
 // real-time rows (a frame after a sleep finds colder caches).
 enum class Floor { kNone, kEmpty, kBackground, kBackgroundPaced };
 
+// The floor draws its picture in every frame: left unchanged, the offscreen renderer would
+// leave it as drawn and draw nothing. Its alpha moves by a step no pixel shows.
+void OpenRedrawnBackground(Rig& rig) {
+  rig.OpenBackground();
+  SceneObject* o = rig.engine().scenes.Find("Background");
+  Image* img = o ? o->GetComponent<Image>() : nullptr;
+  if (!img) return;
+  rig.per_frame = [img] { img->color.a = img->color.a == 1.0f ? std::nextafter(1.0f, 0.0f) : 1.0f; };
+}
+
 // One second after the load goes untimed (first uploads, text rasterising, the intro's
 // first sounds); then every frame is timed. The Google Benchmark time is the mean.
 void BM_Screen(benchmark::State& state, const ScreenCase* screen, Drawing drawing, Floor floor) {
@@ -188,7 +200,7 @@ void BM_Screen(benchmark::State& state, const ScreenCase* screen, Drawing drawin
   if (screen)
     rig.Open(screen->Scene(), screen->state, screen->game);
   else if (floor == Floor::kBackground || floor == Floor::kBackgroundPaced)
-    rig.OpenBackground();
+    OpenRedrawnBackground(rig);
   else
     rig.OpenEmpty();
   rig.Script(screen ? screen->script : "");

@@ -24,8 +24,12 @@ std::string LocalKey(const std::string& path, const std::string& name) {
 }  // namespace
 
 std::shared_ptr<Sprite> BundleAssets::Picture(const std::string& path, const std::string& name) const {
-  if (HomeGameManager::USE_LOCAL_RESOURCES()) return Resources::LoadSprite(LocalKey(path, name));
-  return WeekAssets::Of(engine_).Picture(LoadedPack(), name);
+  std::shared_ptr<Sprite> sprite = HomeGameManager::USE_LOCAL_RESOURCES()
+                                       ? Resources::LoadSprite(LocalKey(path, name))
+                                       : WeekAssets::Of(engine_).Picture(LoadedPack(), name);
+  // A game asks for its week's pictures as its screen is built: decoded meanwhile.
+  if (sprite) sprite->Prefetch();
+  return sprite;
 }
 
 std::shared_ptr<VideoClip> BundleAssets::Video(const std::string& path, const std::string& name) const {

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <utility>
 
 #include "engine/engine_context.h"
 #include "engine/log.h"
@@ -62,11 +63,42 @@ void LogFailure(const std::string& key, const Decoded& d) {
 }
 }  // namespace
 
+struct Sprite::Pending {
+  std::mutex mutex;
+  std::condition_variable done_cv;
+  bool done = false;
+  Decoded decoded;
+
+  Decoded Take() {
+    std::unique_lock<std::mutex> lock(mutex);
+    done_cv.wait(lock, [&] { return done; });
+    return std::move(decoded);
+  }
+};
+
+void Sprite::Prefetch() const {
+  if (released() || decode_tried_ || pending_ || !bytes_ || !Decoders().picture) return;
+  if (SharedWorkers().threads() == 0) return;  // it would only move the decoding earlier
+  auto pending = std::make_shared<Pending>();
+  pending_ = pending;
+  SharedWorkers().Post([pending, bytes = bytes_, decode = Decoders().picture] {
+    Decoded d = Decode(decode, *bytes);
+    std::lock_guard<std::mutex> lock(pending->mutex);
+    pending->decoded = std::move(d);
+    pending->done = true;
+    pending->done_cv.notify_all();
+  });
+}
+
 const Pixels* Sprite::pixels() const {
   if (released()) return nullptr;
   if (!decode_tried_) {
     decode_tried_ = true;
-    if (bytes_ && Decoders().picture) {
+    if (pending_) {
+      Decoded d = std::exchange(pending_, nullptr)->Take();
+      LogFailure(key(), d);
+      pixels_ = std::move(d.pixels);
+    } else if (bytes_ && Decoders().picture) {
       Decoded d = Decode(Decoders().picture, *bytes_);
       LogFailure(key(), d);
       pixels_ = std::move(d.pixels);
@@ -84,6 +116,7 @@ void Sprite::DecodeAll(const std::vector<const Sprite*>& sprites,
     Bytes bytes;                       // to decode, or null
     std::shared_ptr<Pixels> existing;  // decoded before
     Decoded decoded;
+    bool taken = false;  // decoded by Prefetch
   };
   const auto decoder = Decoders().picture;
   std::vector<Piece> pieces;
@@ -93,21 +126,28 @@ void Sprite::DecodeAll(const std::vector<const Sprite*>& sprites,
     if (!s || s->released()) continue;
     Piece p{s, i, nullptr, nullptr, {}};
     if (!s->decode_tried_) {
-      if (s->bytes_ && decoder) p.bytes = s->bytes_;
-      else s->decode_tried_ = true;  // nothing to decode, as on first use
+      // Waited for here, not in a piece: the workers must be free to finish it.
+      if (s->pending_) {
+        p.decoded = std::exchange(s->pending_, nullptr)->Take();
+        p.taken = true;
+      } else if (s->bytes_ && decoder) {
+        p.bytes = s->bytes_;
+      } else {
+        s->decode_tried_ = true;  // nothing to decode, as on first use
+      }
     } else {
       p.existing = s->pixels_;
     }
-    if (p.bytes || (p.existing && then)) pieces.push_back(std::move(p));
+    if (p.bytes || p.taken || (p.existing && then)) pieces.push_back(std::move(p));
   }
   SharedWorkers().Run(pieces.size(), [&](size_t i) {
     Piece& p = pieces[i];
     if (p.bytes) p.decoded = Decode(decoder, *p.bytes);
-    const Pixels* px = p.bytes ? p.decoded.pixels.get() : p.existing.get();
+    const Pixels* px = p.bytes || p.taken ? p.decoded.pixels.get() : p.existing.get();
     if (px && then) then(p.index, *px);
   });
   for (Piece& p : pieces) {
-    if (!p.bytes) continue;
+    if (!p.bytes && !p.taken) continue;
     p.sprite->decode_tried_ = true;
     LogFailure(p.sprite->key(), p.decoded);
     p.sprite->pixels_ = std::move(p.decoded.pixels);
@@ -127,6 +167,7 @@ void Sprite::Release() {
   Asset::Release();
   bytes_.reset();
   pixels_.reset();
+  pending_.reset();  // a decoding under way ends on its own and is dropped
   backend_cache.reset();
   version_++;
 }
@@ -134,6 +175,7 @@ void Sprite::Release() {
 void Sprite::SetPixels(Pixels p) {
   pixels_ = std::make_shared<Pixels>(std::move(p));
   decode_tried_ = true;
+  pending_.reset();
   version_++;
 }
 

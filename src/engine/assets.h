@@ -62,6 +62,9 @@ class Sprite : public Asset {
   // its index; it must touch nothing but what it is handed and its own slot.
   static void DecodeAll(const std::vector<const Sprite*>& sprites,
                         const std::function<void(size_t, const Pixels&)>& then = {});
+  // Starts decoding on a worker, so a new screen's first frame finds its pictures ready;
+  // first use waits for it and logs as it would have. Nothing without worker threads.
+  void Prefetch() const;
 
  protected:
   void SetPixels(Pixels p);
@@ -70,9 +73,12 @@ class Sprite : public Asset {
   bool RefillPixels(const std::function<bool(Pixels&)>& fill);
 
  private:
+  struct Pending;
+
   Bytes bytes_;
   mutable std::shared_ptr<Pixels> pixels_;
   mutable bool decode_tried_ = false;
+  mutable std::shared_ptr<Pending> pending_;  // a decoding on a worker
   uint64_t version_ = 1;
 };
 

@@ -101,8 +101,12 @@ std::shared_ptr<T> LoadCached(const std::string& key, AssetKind kind, Make make)
 }  // namespace
 
 std::shared_ptr<Sprite> Resources::LoadSprite(const std::string& key) {
-  return LoadCached<Sprite>(key, AssetKind::Picture,
-                            [&](Bytes b) { return std::make_shared<Sprite>(key, std::move(b)); });
+  // A picture asked for is about to be shown (a scene being read names it): its decoding
+  // starts now, beside the rest of the screen's building.
+  auto sprite = LoadCached<Sprite>(key, AssetKind::Picture,
+                                   [&](Bytes b) { return std::make_shared<Sprite>(key, std::move(b)); });
+  if (sprite) sprite->Prefetch();
+  return sprite;
 }
 std::shared_ptr<AudioClip> Resources::LoadAudio(const std::string& key) {
   return LoadCached<AudioClip>(

@@ -147,5 +147,50 @@ TEST_F(SpriteDecode, DecodingTogetherGivesWhatFirstUseGives) {
   EXPECT_EQ(failures[2].substr(failures[2].find("decoded: ")), "decoded: broken") << failures[2];
 }
 
+// Pictures decoded ahead on the workers: what first use or decoding together would have
+// given, the same log lines in the list's order (prefetched or not), each decoded once; a
+// picture released meanwhile keeps nothing of it.
+TEST_F(SpriteDecode, PrefetchedPicturesGiveWhatFirstUseGives) {
+  // Shared: the released picture's decoding may still run after the test.
+  auto calls = std::make_shared<std::atomic<int>>(0);
+  Decoders().picture = [calls](const std::string& bytes) -> std::shared_ptr<Pixels> {
+    (*calls)++;
+    if (bytes == PngHeader(3, 3) || bytes == PngHeader(4, 4)) return nullptr;  // does not decode
+    auto p = std::make_shared<Pixels>();
+    p->width = static_cast<int>(bytes.size());
+    p->height = 1;
+    p->rgba.assign(static_cast<size_t>(p->width) * 4, 255);
+    return p;
+  };
+  auto png = [](uint32_t w, uint32_t h) { return std::make_shared<const std::string>(PngHeader(w, h)); };
+  Sprite alone("alone", png(64, 64)), together("together", png(32, 32)), broken("broken", png(3, 3)),
+      huge("huge", png(16000, 16000)), released("released", png(9, 9)), plain("plain", png(5, 5)),
+      plain_broken("plain_broken", png(4, 4));
+  for (const Sprite* s : {&alone, &together, &broken, &huge, &released, &alone}) s->Prefetch();
+  released.Release();
+  LogCapture log;
+  const int size = static_cast<int>(PngHeader(1, 1).size());
+  ASSERT_NE(alone.pixels(), nullptr);
+  EXPECT_EQ(alone.width(), size);
+  std::vector<int> widths(5, -1);
+  Sprite::DecodeAll({&plain_broken, &huge, &together, &plain, &broken},
+                    [&](size_t i, const Pixels& p) { widths[i] = p.width; });
+  EXPECT_EQ(widths, (std::vector<int>{-1, -1, size, size, -1}));
+  EXPECT_EQ(together.width(), size);
+  EXPECT_EQ(broken.pixels(), nullptr);
+  EXPECT_EQ(huge.pixels(), nullptr);
+  EXPECT_EQ(released.pixels(), nullptr);
+  EXPECT_EQ(plain_broken.pixels(), nullptr);
+  EXPECT_LE(calls->load(), 6) << "each picture decoded at most once; the refused one never";
+  EXPECT_GE(calls->load(), 5);
+  std::vector<std::string> failures;
+  for (const std::string& line : log.Lines())
+    if (line.find("Picture could not be decoded: ") != std::string::npos) failures.push_back(line);
+  ASSERT_EQ(failures.size(), 3u);
+  EXPECT_EQ(failures[0].substr(failures[0].find("decoded: ")), "decoded: plain_broken") << failures[0];
+  EXPECT_NE(failures[1].find("decoded: huge (16000 x 16000 is over"), std::string::npos) << failures[1];
+  EXPECT_EQ(failures[2].substr(failures[2].find("decoded: ")), "decoded: broken") << failures[2];
+}
+
 }  // namespace
 }  // namespace brivo

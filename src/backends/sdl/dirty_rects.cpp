@@ -5,6 +5,21 @@
 
 namespace brivo::sdl {
 
+void AppendOutside(const PixelBox& box, const PixelBox& hole, std::vector<PixelBox>& out) {
+  const int x0 = std::max(box.x, hole.x), y0 = std::max(box.y, hole.y);
+  const int x1 = std::min(box.x + box.w, hole.x + hole.w), y1 = std::min(box.y + box.h, hole.y + hole.h);
+  if (box.w <= 0 || box.h <= 0) return;
+  if (x1 <= x0 || y1 <= y0) {
+    out.push_back(box);
+    return;
+  }
+  // Full-width bands above and below, then the sides between them.
+  if (y0 > box.y) out.push_back({box.x, box.y, box.w, y0 - box.y});
+  if (box.y + box.h > y1) out.push_back({box.x, y1, box.w, box.y + box.h - y1});
+  if (x0 > box.x) out.push_back({box.x, y0, x0 - box.x, y1 - y0});
+  if (box.x + box.w > x1) out.push_back({x1, y0, box.x + box.w - x1, y1 - y0});
+}
+
 void DirtyRects::Add(float x0, float y0, float x1, float y1) {
   if (!(std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1))) {
     // Nothing sensible to bound: the whole output.

@@ -10,6 +10,10 @@ struct PixelBox {
   int x = 0, y = 0, w = 0, h = 0;
 };
 
+// The parts of `box` outside `hole`, appended to `out`: up to four boxes, none when the hole
+// holds it all.
+void AppendOutside(const PixelBox& box, const PixelBox& hole, std::vector<PixelBox>& out);
+
 class DirtyRects {
  public:
   void Clear() { boxes_.clear(); }

@@ -65,6 +65,10 @@ struct Renderer::Core {
   std::vector<size_t> carry;       // for a command left: its boxes in `last_drawn`
   std::vector<DirtyRects> coming;  // where this frame's other commands will draw, foreseen
   DirtyRects* touching = nullptr;  // where draws into the frame are noted; null: not noted
+  std::vector<PixelBox> covers;    // opaque video pictures this frame draws: nothing put back under them
+  std::vector<char> painted;       // per cover: drawn as foreseen
+  bool kept_changed = false;       // a command left as drawn would now be drawn otherwise
+  std::vector<PixelBox> bare, parts;
   std::vector<DrawCommand> last;  // the previous frame's commands
   std::vector<uint64_t> last_versions;  // their sprites' pixel versions
 
@@ -368,8 +372,10 @@ bool SameCommand(const DrawCommand& a, const DrawCommand& b, uint64_t b_version)
 }
 
 // Fewer leading commands than this are drawn as they come: a cached picture costs one
-// full-screen copy, as much as one background.
+// full-screen copy, as much as one background. Offscreen the frame keeps its pixels, so
+// after the first copy only what was drawn over it is put back: one layer is worth it.
 constexpr size_t kMinCachedLayers = 2;
+constexpr size_t kMinCachedLayersOffscreen = 1;
 // A cache is redrawn to take in more layers at most this often.
 constexpr uint64_t kLayerGrowFrames = 30;
 // Frames the layers must stand still before they are cached: a new screen's first frames
@@ -446,7 +452,10 @@ void Renderer::DrawCommands(const std::vector<DrawCommand>& list, size_t from, s
   for (size_t i = from; i < to; i++) {
     const DrawCommand& c = list[i];
     if (noting) {
-      if (core.skip[i - from]) continue;
+      if (core.skip[i - from]) {
+        KeepAsDrawn(c);
+        continue;
+      }
       core.touching = &core.drawn[i - from];
     }
     switch (c.kind) {
@@ -509,7 +518,8 @@ bool Renderer::PlanLayers(size_t same, int w, int h) {
   Core::Layers& layers = core.layers;
   if (layers.w != w || layers.h != h || same < layers.count) layers.count = 0;
   if (layers.count == 0 || same < layers.more_count) layers.more_count = 0;
-  layers.steady = same >= kMinCachedLayers ? layers.steady + 1 : 0;
+  const size_t least = core.surface ? kMinCachedLayersOffscreen : kMinCachedLayers;
+  layers.steady = same >= least ? layers.steady + 1 : 0;
   // More layers are taken in only once they too stood still for a while: a path traced
   // with the finger changes nearly every frame.
   const size_t cached = std::max(layers.count, layers.more_count);
@@ -570,6 +580,7 @@ size_t Renderer::StartFromLayers() {
   Core::Restore& last = core.restore;
   if (!cache) {
     last.from = nullptr;
+    core.over_same_cache = false;  // cleared: nothing of the last frame is left to keep
     SDL_SetRenderDrawColor(core.r, 0, 0, 0, 255);
     SDL_RenderClear(core.r);
     return 0;
@@ -593,6 +604,7 @@ void Renderer::DrawOverCache(const std::vector<DrawCommand>& list, size_t from) 
   start();
   core.skip.assign(n, 0);
   core.carry.assign(n, 0);
+  core.covers.clear();
   bool kept = false;
   if (core.over_same_cache) {
     PutBackAllBut(list, from, core.restore.from, core.skip);
@@ -606,11 +618,17 @@ void Renderer::DrawOverCache(const std::vector<DrawCommand>& list, size_t from) 
     DrawBars();
     core.touching = nullptr;
   };
+  core.painted.assign(core.covers.size(), 0);
+  core.kept_changed = false;
   draw();
-  if (!kept) return;
+  // A video picture foreseen to paint what was not put back, that did not, or a command left
+  // as drawn that now looks otherwise: all again.
+  const bool bare =
+      std::find(core.painted.begin(), core.painted.end(), 0) != core.painted.end() || core.kept_changed;
+  if (!kept && !bare) return;
   // A command left as it was keeps its boxes; if anything drawn now met them after all, the
   // frame is drawn again whole over the cache.
-  bool apart = true;
+  bool apart = !bare;
   for (size_t k = 0; k < n; k++)
     if (core.skip[k]) core.drawn[k] = core.last_drawn[core.carry[k]];
   for (size_t k = 0; k < n && apart; k++) {
@@ -622,6 +640,7 @@ void Renderer::DrawOverCache(const std::vector<DrawCommand>& list, size_t from) 
   SDL_RenderCopy(core.r, core.restore.from, nullptr, nullptr);
   start();
   core.skip.assign(n, 0);
+  core.covers.clear();
   draw();
 }
 
@@ -629,6 +648,7 @@ void Renderer::PutBackAllBut(const std::vector<DrawCommand>& list, size_t from, 
                              std::vector<char>& skip) {
   Core& core = *core_;
   const size_t n = list.size(), m = core.last.size(), lf = core.last_from;
+  core.covers.clear();
   if (lf > m || core.last_drawn.size() != m - lf + 1) {
     for (const DirtyRects& d : core.last_drawn) PutBack(d, cache);
     return;
@@ -637,12 +657,13 @@ void Renderer::PutBackAllBut(const std::vector<DrawCommand>& list, size_t from, 
   tail = MapComing(list, from, tail);
   ChooseKept(n - from - tail, tail);
   const size_t last_n = m - lf;  // the last frame's commands after the cache; its bars at last_n
+  FindCovers(list, from, tail);
   // Most of the screen in boxes costs more than one copy of it: row by row from memory the
   // copy streams through (a quiz's clip and its frame). Then all is drawn again.
   long area = 0;
   for (size_t a = 0; a <= last_n; a++)
     if (!core.keep[a])
-      for (const PixelBox& b : core.last_drawn[a].Within(core.layers.w, core.layers.h)) area += long{b.w} * b.h;
+      for (const PixelBox& b : Bare(core.last_drawn[a])) area += long{b.w} * b.h;
   if (area > long{core.layers.w} * core.layers.h / 2) {
     SDL_RenderCopy(core.r, cache, nullptr, nullptr);
     return;
@@ -660,23 +681,55 @@ void Renderer::PutBackAllBut(const std::vector<DrawCommand>& list, size_t from, 
 }
 
 void Renderer::PutBack(const DirtyRects& boxes, SDL_Texture* cache) {
-  for (const PixelBox& b : boxes.Within(core_->layers.w, core_->layers.h)) {
+  for (const PixelBox& b : Bare(boxes)) {
     const SDL_Rect r{b.x, b.y, b.w, b.h};
     SDL_RenderCopy(core_->r, cache, &r, &r);
   }
+}
+
+const std::vector<PixelBox>& Renderer::Bare(const DirtyRects& boxes) {
+  Core& core = *core_;
+  core.bare = boxes.Within(core.layers.w, core.layers.h);
+  for (const PixelBox& hole : core.covers) {
+    core.parts.clear();
+    for (const PixelBox& b : core.bare) AppendOutside(b, hole, core.parts);
+    std::swap(core.bare, core.parts);
+  }
+  return core.bare;
+}
+
+void Renderer::FindCovers(const std::vector<DrawCommand>& list, size_t from, size_t tail) {
+  // A new video picture paints every pixel of its box: what the cache holds there need not
+  // be put back first. Only pictures drawn this frame, not those left as they were.
+  Core& core = *core_;
+  const size_t n = list.size(), last_n = core.last.size() - core.last_from;
+  for (size_t i = from; i < n; i++) {
+    const size_t from_end = n - 1 - i;
+    if (from_end < tail && core.keep[last_n - 1 - from_end]) continue;
+    PixelBox box;
+    if (OpaqueVideoBox(list[i], &box)) core.covers.push_back(box);
+  }
+}
+
+bool Renderer::OpaqueVideoBox(const DrawCommand& c, PixelBox* box) const {
+  if (c.kind != DrawCommand::Kind::Image || !c.sprite || !c.sprite->streaming() || !HasArea(c)) return false;
+  const Pixels* p = c.sprite->pixels();
+  if (!Drawable(p) || !p->opaque || ToSdl(c.color).a != 255) return false;
+  Vec2 px[4];
+  for (int i = 0; i < 4; i++) px[i] = core_->map.ToPixels(c.corners[i]);
+  SDL_Rect d;
+  if (!BlitBox(c, px, &d)) return false;
+  *box = {d.x, d.y, d.w, d.h};
+  return box->w > 0 && box->h > 0;
 }
 
 size_t Renderer::UnchangedTail(const std::vector<DrawCommand>& list, size_t from) const {
   const Core& core = *core_;
   const size_t n = list.size(), m = core.last.size(), lf = core.last_from;
   // The commands both frames end with, unchanged; only a few are weighed.
-  // A screen playing video is left to draw whole: every few frames a new picture makes it do
-  // all its work anyway, and frames kept short in between leave that one slower (measured).
   constexpr size_t kMaxKept = 32;
-  bool video = false;
-  for (size_t i = from; i < n && !video; i++) video = list[i].sprite && list[i].sprite->streaming();
   size_t tail = 0;
-  while (!video && tail < kMaxKept && tail < n - from && tail < m - lf &&
+  while (tail < kMaxKept && tail < n - from && tail < m - lf &&
          SameCommand(list[n - 1 - tail], core.last[m - 1 - tail], core.last_versions[m - 1 - tail]))
     tail++;
   return tail;
@@ -759,15 +812,11 @@ void Renderer::DrawImage(const DrawCommand& c) {
   if (!HasArea(c)) return;
   Vec2 px[4];
   for (int i = 0; i < 4; i++) px[i] = core_->map.ToPixels(c.corners[i]);
+  if (BlitVideoAsItIs(c)) return;
   SpriteTexture* tex = TextureFor(core_, *c.sprite, stats_);
   if (!tex) return;
-  if (c.preserve_aspect && c.sprite->height() > 0)
-    FitAspect(px, static_cast<float>(c.sprite->width()) / static_cast<float>(c.sprite->height()));
-  AxisBox b;
-  if (software_ && AxisAligned(px, &b) && !b.flip_h && !b.flip_v) {
-    // Whole pixels, edges rounded, so the scaled copy and the direct blit cover the same.
-    int x0 = static_cast<int>(std::lround(b.x)), y0 = static_cast<int>(std::lround(b.y));
-    SDL_Rect d{x0, y0, static_cast<int>(std::lround(b.x + b.w)) - x0, static_cast<int>(std::lround(b.y + b.h)) - y0};
+  SDL_Rect d;
+  if (BlitBox(c, px, &d)) {
     SDL_Color col = ToSdl(c.color);
     if (col.a == 0 || d.w <= 0 || d.h <= 0) return;
     // A picture that changes every few frames (video) is scaled as it is drawn: a copy
@@ -784,9 +833,79 @@ void Renderer::DrawImage(const DrawCommand& c) {
     SDL_SetTextureAlphaMod(use, baked ? 255 : col.a);
     if (core_->touching) core_->touching->Add(d.x, d.y, d.x + d.w, d.y + d.h);
     SDL_RenderCopy(core_->r, use, nullptr, &d);
+    if (c.sprite->streaming() && col.a == 255 && tex->opaque)
+      for (size_t k = 0; k < core_->covers.size(); k++) {
+        const PixelBox& cov = core_->covers[k];
+        if (cov.x == d.x && cov.y == d.y && cov.w == d.w && cov.h == d.h) core_->painted[k] = 1;
+      }
     return;
   }
   DrawQuad(*core_, tex->tex, px, c.color, tex->opaque);
+}
+
+bool Renderer::BlitBox(const DrawCommand& c, Vec2 px[4], SDL_Rect* d) const {
+  if (c.preserve_aspect && c.sprite->height() > 0)
+    FitAspect(px, static_cast<float>(c.sprite->width()) / static_cast<float>(c.sprite->height()));
+  AxisBox b;
+  if (!software_ || !AxisAligned(px, &b) || b.flip_h || b.flip_v) return false;
+  // Whole pixels, edges rounded, so the scaled copy and the direct blit cover the same.
+  int x0 = static_cast<int>(std::lround(b.x)), y0 = static_cast<int>(std::lround(b.y));
+  *d = {x0, y0, static_cast<int>(std::lround(b.x + b.w)) - x0, static_cast<int>(std::lround(b.y + b.h)) - y0};
+  return true;
+}
+
+bool Renderer::BlitVideoAsItIs(const DrawCommand& c) {
+  // A new video picture at its drawn size, opaque and untinted, goes straight from its pixels
+  // into the frame: through a texture it would be copied twice. The blit is SDL's own, as
+  // the texture's would be.
+  Core& core = *core_;
+  if (!core.surface || !c.sprite->streaming() || SDL_GetRenderTarget(core.r) != nullptr) return false;
+  const Pixels* p = c.sprite->pixels();
+  const SDL_Color col = ToSdl(c.color);
+  if (!Drawable(p) || !p->opaque || PixelFormat(*p) != SDL_PIXELFORMAT_ARGB8888 || col.r != 255 || col.g != 255 ||
+      col.b != 255 || col.a != 255)
+    return false;
+  Vec2 px[4];
+  for (int i = 0; i < 4; i++) px[i] = core.map.ToPixels(c.corners[i]);
+  SDL_Rect d;
+  if (!BlitBox(c, px, &d) || d.w != p->width || d.h != p->height) return false;
+  SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(p->rgba.data()), p->width,
+                                                         p->height, 32, p->width * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (!from) return false;
+  SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE);
+  SDL_RenderFlush(core.r);  // what was asked before is in the frame first
+  SDL_Rect at = d;
+  const bool ok = SDL_BlitSurface(from, nullptr, core.surface, &at) == 0;
+  SDL_FreeSurface(from);
+  if (!ok) return false;
+  if (core.touching) core.touching->Add(d.x, d.y, d.x + d.w, d.y + d.h);
+  for (size_t k = 0; k < core.covers.size(); k++) {
+    const PixelBox& cov = core.covers[k];
+    if (cov.x == d.x && cov.y == d.y && cov.w == d.w && cov.h == d.h) core.painted[k] = 1;
+  }
+  stats_.direct_blits++;
+  return true;
+}
+
+void Renderer::KeepAsDrawn(const DrawCommand& c) {
+  // A picture left as drawn is still shown: the sizes it is drawn at are noted as if drawn,
+  // so the copies made for them, and so the frames after, are as a full redraw makes them.
+  if (c.kind != DrawCommand::Kind::Image || !c.sprite || !HasArea(c)) return;
+  auto* st = static_cast<SpriteTexture*>(c.sprite->backend_cache.get());
+  if (!st || st->owner.lock() != core_ || st->version != c.sprite->version() || !st->tex) return;
+  Vec2 px[4];
+  for (int i = 0; i < 4; i++) px[i] = core_->map.ToPixels(c.corners[i]);
+  SDL_Rect d;
+  const SDL_Color col = ToSdl(c.color);
+  if (!BlitBox(c, px, &d) || col.a == 0 || d.w <= 0 || d.h <= 0) return;
+  bool baked = false;
+  const uint64_t copies = stats_.scaled_copies;
+  if (c.sprite->streaming())
+    AskForDrawnSize(*c.sprite, *st, d.w, d.h);
+  else
+    ScaledVariant(*st, d.w, d.h, col, &baked);
+  // A copy made just now is drawn from this frame on (a level or two off the direct blit).
+  if (stats_.scaled_copies != copies) core_->kept_changed = true;
 }
 
 void Renderer::AskForDrawnSize(const Sprite& s, SpriteTexture& st, int w, int h) {

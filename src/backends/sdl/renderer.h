@@ -13,11 +13,13 @@
 struct SDL_Window;
 struct SDL_Texture;
 struct SDL_Color;
+struct SDL_Rect;
 
 namespace brivo::sdl {
 
 struct SpriteTexture;
 class DirtyRects;
+struct PixelBox;
 
 struct RenderStats {
   uint64_t frames = 0;
@@ -28,6 +30,7 @@ struct RenderStats {
   uint64_t hidden_fills = 0;
   uint64_t partial_restores = 0;   // offscreen: frames that put back only what the last one drew over the cache
   uint64_t commands_kept = 0;      // offscreen: trailing commands left as the last frame drew them       // software renderer: fills left out under an opaque video picture
+  uint64_t direct_blits = 0;       // offscreen: video pictures put in the frame from their pixels
   size_t text_cache_entries = 0;
   size_t commands = 0;  // in the last frame
 };
@@ -85,6 +88,12 @@ class Renderer {
   // commands that stand apart, and puts back from the cache what the others drew.
   void PutBackAllBut(const std::vector<DrawCommand>& list, size_t from, SDL_Texture* cache, std::vector<char>& skip);
   void PutBack(const DirtyRects& boxes, SDL_Texture* cache);
+  const std::vector<PixelBox>& Bare(const DirtyRects& boxes);  // the boxes, less the covers
+  void FindCovers(const std::vector<DrawCommand>& list, size_t from, size_t tail);
+  bool OpaqueVideoBox(const DrawCommand& c, PixelBox* box) const;
+  void KeepAsDrawn(const DrawCommand& c);
+  bool BlitVideoAsItIs(const DrawCommand& c);
+  bool BlitBox(const DrawCommand& c, Vec2 px[4], SDL_Rect* d) const;  // software: the blit's whole pixels
   // How many commands this frame and the last end with unchanged (none while video plays).
   size_t UnchangedTail(const std::vector<DrawCommand>& list, size_t from) const;
   // Where the commands before that tail will draw (core.coming); the tail, or 0 when a

@@ -81,5 +81,40 @@ TEST(DirtyRects, ManyScatteredBoxesBecomeOneAroundThemAll) {
   EXPECT_TRUE(Covered(boxes, 15 * 60 + 4, 4 * 60 + 4));
 }
 
+
+// What is put back around an opaque picture about to be drawn: every pixel of the box the
+// picture leaves bare exactly once, none under it.
+TEST(DirtyRects, OutsideAHoleIsEveryBarePixelOnce) {
+  struct Case {
+    const char* what;
+    PixelBox box, hole;
+    size_t parts;
+  } cases[] = {
+      {"hole inside: a frame of four", {10, 10, 100, 80}, {20, 30, 50, 20}, 4},
+      {"hole holds the box", {10, 10, 20, 20}, {0, 0, 100, 100}, 0},
+      {"the same box", {10, 10, 20, 20}, {10, 10, 20, 20}, 0},
+      {"apart", {0, 0, 10, 10}, {50, 50, 10, 10}, 1},
+      {"edges touching only", {0, 0, 10, 10}, {10, 0, 10, 10}, 1},
+      {"over the left edge", {10, 10, 40, 40}, {0, 20, 20, 10}, 3},
+      {"a band across", {10, 10, 40, 40}, {0, 20, 100, 10}, 2},
+      {"a corner", {10, 10, 40, 40}, {30, 30, 40, 40}, 2},
+      {"the margin around a picture", {98, 48, 204, 104}, {100, 50, 200, 100}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<PixelBox> out;
+    AppendOutside(c.box, c.hole, out);
+    EXPECT_EQ(out.size(), c.parts);
+    for (int y = -5; y < 320; y++)
+      for (int x = -5; x < 320; x++) {
+        int times = 0;
+        for (const PixelBox& b : out) times += x >= b.x && x < b.x + b.w && y >= b.y && y < b.y + b.h;
+        const bool in_box = x >= c.box.x && x < c.box.x + c.box.w && y >= c.box.y && y < c.box.y + c.box.h;
+        const bool in_hole = x >= c.hole.x && x < c.hole.x + c.hole.w && y >= c.hole.y && y < c.hole.y + c.hole.h;
+        ASSERT_EQ(times, in_box && !in_hole ? 1 : 0) << x << "," << y;
+      }
+  }
+}
+
 }  // namespace
 }  // namespace brivo::sdl

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "engine/draw.h"
@@ -366,6 +367,82 @@ TEST_F(RendererTest, VideoScaledAsDrawnAsksForItsDrawnSizeOnceSteady) {
   }
 }
 
+// Between new pictures the video is left as drawn over the cached background; it is still
+// shown at that size, so the size counts as steady and is asked for.
+TEST_F(RendererTest, VideoLeftAsDrawnBetweenPicturesStillAsksForItsDrawnSize) {
+  AddImage(Add("Background", {960, 540}, {1920, 1080}), Solid(960, 540, {40, 80, 120, 255}));
+  AddImage(Add("Panel", {960, 540}, {1500, 800}), Solid(750, 400, {255, 255, 255, 80}));
+  SceneObject* o = Add("Video", {960, 540}, {800, 450});
+  auto target = std::make_shared<RenderTexture>("video", 8, 8);
+  o->AddComponent<Image>()->sprite = target;
+  auto r = Renderer::Offscreen(960, 540);
+  for (int f = 0; f < 18; f++) {
+    o->SetActive(f >= 5);  // comes once the background is cached
+    if (f % 3 == 2) {
+      ASSERT_TRUE(target->Refill([f](Pixels& p) {
+        p = Solid(8, 8, {f * 10, 0, 0, 255});
+        p.opaque = true;
+        return true;
+      }));
+    }
+    r->Draw(BuildDrawList(engine_.scenes));
+  }
+  EXPECT_GE(r->stats().commands_kept, 1u) << "left as drawn between pictures";
+  EXPECT_EQ(target->cpu_scaled_width, 400);
+  EXPECT_EQ(target->cpu_scaled_height, 225);
+}
+
+// A video picture at its drawn size goes into the frame straight from its pixels; the frame
+// must be exactly what the same picture drawn through a texture gives, wherever it lies.
+TEST_F(RendererTest, VideoAtItsDrawnSizeBlitsAsATexturedPictureWould) {
+  struct Case {
+    const char* what;
+    Vec2 centre, size;
+    Color tint;
+    bool direct;
+  };
+  const Case cases[] = {
+      {"inside", {700, 560}, {1120, 640}, {1, 1, 1, 1}, true},
+      {"over the left and top edges", {100, 1000}, {1120, 640}, {1, 1, 1, 1}, true},
+      {"past the right edge", {1900, 300}, {1120, 640}, {1, 1, 1, 1}, true},
+      {"tinted", {700, 560}, {1120, 640}, {0.8f, 1, 1, 1}, false},
+      {"scaled", {700, 560}, {1000, 600}, {1, 1, 1, 1}, false},
+  };
+  Pixels picture = Blank(280, 160);
+  for (int y = 0; y < 160; y++)
+    for (int x = 0; x < 280; x++) Put(picture, x, y, {(x * 7) % 256, (y * 5) % 256, (x + y) % 256, 255});
+  picture.opaque = true;
+  picture.order = Pixels::Order::BGRA;  // as the decoder hands it over
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto frame = [&](bool as_video, uint64_t* direct) {
+      SetUp();
+      AddImage(Add("Background", {960, 540}, {1920, 1080}), Solid(480, 270, {30, 60, 90, 255}));
+      SceneObject* o = Add("Video", c.centre, c.size);
+      Image* img = o->AddComponent<Image>();
+      img->color = c.tint;
+      if (as_video) {
+        auto target = std::make_shared<RenderTexture>("video", 1, 1);
+        target->Upload(picture);
+        img->sprite = target;
+      } else {
+        img->sprite = std::make_shared<Sprite>("picture", picture);
+      }
+      AddImage(Add("Over", c.centre, {300, 300}), Solid(75, 75, {255, 255, 255, 120}));
+      auto r = Renderer::Offscreen(480, 270);
+      r->Draw(BuildDrawList(engine_.scenes));
+      *direct = r->stats().direct_blits;
+      return r->ReadPixels();
+    };
+    uint64_t direct = 0, none = 0;
+    const Pixels video = frame(true, &direct);
+    const Pixels still = frame(false, &none);
+    EXPECT_EQ(direct, c.direct ? 1u : 0u);
+    EXPECT_EQ(none, 0u);
+    EXPECT_TRUE(video.rgba == still.rgba);
+  }
+}
+
 // A fill that an opaque video picture covers whole is left out, the frame the same; one the
 // picture leaves partly bare, or shows through, is drawn.
 TEST_F(RendererTest, FillUnderAnOpaqueVideoIsLeftOutOnlyWhenItCannotShow) {
@@ -540,6 +617,154 @@ TEST_F(RendererTest, FramesOverTheSameCachePutBackOnlyWhatWasDrawnAndLookTheSame
   EXPECT_EQ(r->stats().layer_caches, 1u);
   EXPECT_GE(r->stats().partial_restores, 15u) << "frames after the cache was built put back only their boxes";
   EXPECT_GE(r->stats().commands_kept, 10u) << "the badge left as drawn while nothing came near";
+}
+
+// The same with a video playing under and beside other pictures and a text: a new video
+// picture comes every few frames, the frame over it is redrawn around it, and what nothing
+// touches stays as drawn. Every frame looks as a fresh renderer draws it.
+TEST_F(RendererTest, FramesWithAPlayingVideoPutBackOnlyAroundItAndLookTheSame) {
+  Pixels background = Blank(480, 270);
+  for (int y = 0; y < 270; y++)
+    for (int x = 0; x < 480; x++) Put(background, x, y, {(x * 5) % 256, y, (x + 2 * y) % 256, 255});
+  AddImage(Add("Background", {960, 540}, {1920, 1080}), background);
+  Add("Frame", {700, 560}, {1120, 640})->AddComponent<Image>()->color = {0.2f, 0.3f, 0.9f, 1};
+  SceneObject* screen = Add("Video", {700, 560}, {1120, 640});
+  auto target = std::make_shared<RenderTexture>("video", 280, 160);  // its drawn size
+  Image* video = screen->AddComponent<Image>();
+  video->sprite = target;
+  auto show = [&](int f) {
+    ASSERT_TRUE(target->Refill([f](Pixels& p) {
+      p = Blank(280, 160);
+      for (int y = 0; y < 160; y++)
+        for (int x = 0; x < 280; x++) Put(p, x, y, {(x + 9 * f) % 256, (y * 3 + f) % 256, (x ^ y) % 256, 255});
+      p.opaque = true;
+      return true;
+    }));
+  };
+  show(0);
+  Image* veil = AddImage(Add("Veil", {700, 560}, {1120, 640}), Solid(280, 160, {255, 255, 255, 90}));
+  Image* button = AddImage(Add("Button", {700, 560}, {280, 280}), Solid(70, 70, {0, 200, 0, 255}));
+  Image* option = AddImage(Add("Option", {1600, 700}, {300, 200}), Solid(75, 50, {250, 120, 0, 220}));
+  SceneObject* caption = Add("Caption", {700, 300}, {1100, 120});
+  auto* text = caption->AddComponent<Text>();
+  text->text = "Um pato";
+  text->fontSize = 70;
+  AddImage(Add("Speaker", {1840, 1000}, {120, 120}), Solid(30, 30, {90, 90, 255, 120}));
+  auto r = Renderer::Offscreen(480, 270);
+  for (int f = 0; f < 30; f++) {
+    SCOPED_TRACE(f);
+    if (f % 3 == 0 || f == 20) show(f);  // a clip at 20 pictures a second, and one frame late
+    veil->object().SetActive(f < 6 || f == 25);  // over the video: gone once the clip plays
+    button->object().SetActive(f < 8);
+    // An option slides in over the video's edge, then out again.
+    option->object().localPosition = {f >= 12 && f < 18 ? 1300.0f - 20.0f * static_cast<float>(f - 12) : 1600.0f, 700, 0};
+    option->object().SetActive(f != 9);
+    text->text = f < 15 ? "Um pato" : "Dois patos";
+    caption->SetActive(f != 22);
+    screen->SetActive(f != 27);  // the clip hidden for a frame
+    video->color = {1, 1, 1, f == 24 ? 0.5f : 1.0f};  // and faded for one
+    r->Draw(BuildDrawList(engine_.scenes));
+    auto fresh = Renderer::Offscreen(480, 270);
+    fresh->Draw(BuildDrawList(engine_.scenes));
+    ASSERT_TRUE(r->ReadPixels().rgba == fresh->ReadPixels().rgba);
+  }
+  EXPECT_EQ(r->stats().layer_caches, 1u);
+  EXPECT_GE(r->stats().partial_restores, 20u);
+  EXPECT_GE(r->stats().commands_kept, 20u) << "the speaker and the option left as drawn beside the clip";
+}
+
+// When the cached layers themselves start to change, the frame is drawn from a cleared
+// surface: nothing the last frame left may be taken as still there.
+TEST_F(RendererTest, LayersThatStartChangingDrawTheWholeFrameAgain) {
+  // No background: the layers are small pictures apart from each other.
+  Image* first = AddImage(Add("First", {300, 540}, {200, 200}), Solid(50, 50, {30, 60, 90, 255}));
+  AddImage(Add("Badge", {1700, 900}, {150, 150}), Solid(30, 30, {255, 255, 0, 160}));
+  AddImage(Add("Corner", {1000, 200}, {100, 100}), Solid(25, 25, {0, 255, 255, 255}));
+  auto r = Renderer::Offscreen(480, 270);
+  for (int f = 0; f < 14; f++) {
+    SCOPED_TRACE(f);
+    if (f >= 6) first->color = {1, 1.0f - 0.05f * static_cast<float>(f - 5), 1, 1};  // a fade
+    r->Draw(BuildDrawList(engine_.scenes));
+    auto fresh = Renderer::Offscreen(480, 270);
+    fresh->Draw(BuildDrawList(engine_.scenes));
+    ASSERT_TRUE(r->ReadPixels().rgba == fresh->ReadPixels().rgba);
+  }
+  EXPECT_EQ(r->stats().layer_caches, 1u) << "cached while all stood still";
+}
+
+// The frames as a renderer draws them that redraws everything every frame: its own copy of
+// each picture (so its sprites' state is its own) and a first command that never stays the
+// same, so nothing is cached or left as drawn. An invisible fill changes nothing drawn.
+class FullRedraw {
+ public:
+  FullRedraw(int w, int h) : r_(Renderer::Offscreen(w, h)) {}
+  Pixels Draw(const std::vector<DrawCommand>& list) {
+    std::vector<DrawCommand> own;
+    DrawCommand churn;
+    churn.kind = DrawCommand::Kind::Rect;
+    churn.color = {static_cast<float>(frame_++ % 2), 0, 0, 0};
+    own.push_back(churn);
+    for (DrawCommand c : list) {
+      if (c.sprite) c.sprite = Own(c.sprite);
+      own.push_back(std::move(c));
+    }
+    r_->Draw(own);
+    return r_->ReadPixels();
+  }
+
+ private:
+  std::shared_ptr<Sprite> Own(const std::shared_ptr<Sprite>& s) {
+    auto& [version, copy] = copies_[s.get()];
+    if (copy && version == s->version()) return copy;
+    if (s->streaming()) {
+      auto t = copy ? std::static_pointer_cast<RenderTexture>(copy) : std::make_shared<RenderTexture>(s->key(), 1, 1);
+      t->Upload(*s->pixels());
+      copy = t;
+    } else {
+      copy = std::make_shared<Sprite>(s->key(), *s->pixels());
+    }
+    version = s->version();
+    return copy;
+  }
+  std::unique_ptr<Renderer> r_;
+  std::map<const Sprite*, std::pair<uint64_t, std::shared_ptr<Sprite>>> copies_;
+  int frame_ = 0;
+};
+
+// Pictures drawn scaled and tinted beside a playing video: copies are made of them as they
+// stand still, and the frames left as drawn must look as the full redraw's do, frame by frame.
+TEST_F(RendererTest, FramesLeftAsDrawnLookAsAFullRedrawWithScaledAndTintedPictures) {
+  AddImage(Add("Background", {960, 540}, {1920, 1080}), Solid(240, 135, {40, 90, 160, 255}));
+  SceneObject* screen = Add("Video", {600, 560}, {960, 540});
+  auto target = std::make_shared<RenderTexture>("video", 240, 135);
+  screen->AddComponent<Image>()->sprite = target;
+  Pixels card = Quadrants();
+  for (int i = 0; i < 16 * 16; i++) card.rgba[i * 4 + 3] = static_cast<unsigned char>(128 + i / 2);
+  Image* option = AddImage(Add("Option", {1500, 700}, {600, 160}), card);
+  Image* veil = AddImage(Add("Veil", {1500, 700}, {600, 160}), card);
+  veil->color = {1, 1, 1, 0.69f};
+  Image* other = AddImage(Add("Other", {1500, 400}, {500, 140}), card);
+  other->color = {0.6f, 0.9f, 1, 1};
+  auto r = Renderer::Offscreen(480, 270);
+  FullRedraw full(480, 270);
+  for (int f = 0; f < 24; f++) {
+    SCOPED_TRACE(f);
+    if (f % 3 == 0) {
+      ASSERT_TRUE(target->Refill([f](Pixels& p) {
+        p = Solid(240, 135, {(f * 11) % 256, 128, 255 - f, 255});
+        p.opaque = true;
+        return true;
+      }));
+    }
+    option->object().SetActive(f >= 5);  // comes while the clip plays
+    veil->object().SetActive(f >= 5 && f < 16);
+    other->object().SetActive(f >= 9);
+    const std::vector<DrawCommand> list = BuildDrawList(engine_.scenes);
+    r->Draw(list);
+    ASSERT_TRUE(r->ReadPixels().rgba == full.Draw(list).rgba);
+  }
+  EXPECT_GE(r->stats().commands_kept, 10u);
+  EXPECT_GE(r->stats().scaled_copies, 3u);
 }
 
 TEST_F(RendererTest, SpriteOutlivesItsRendererAndMovesToAnother) {
