@@ -89,7 +89,8 @@ EM_JS(int, brivo_video_open, (const unsigned char* data, int size, int width, in
   } else {
     item.lastTime = -1;
   }
-  item.url = URL.createObjectURL(new Blob([HEAPU8.slice(data, data + size)], { type: "video/mp4" }));
+  // The Blob takes its own copy of the bytes: a view of the heap is enough.
+  item.url = URL.createObjectURL(new Blob([HEAPU8.subarray(data, data + size)], { type: "video/mp4" }));
   v.src = item.url;
   var id = table.next++;
   table.items[id] = item;
