@@ -7,6 +7,7 @@
 //   node web_bench.cjs APP_URL EMPTY_URL SITE_DIR EMPTY_DIR OUT_DIR [RUNS]
 //   BRIVO_BENCH_RATES   throttle rates, comma separated (default 1,4,6)
 //   BRIVO_BENCH_TOURS   tours of the screens per rate (default RUNS; 0: start-ups and download only)
+//   BRIVO_BENCH_STARTUPS=0  no start-ups (the screens alone)
 const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
@@ -17,6 +18,7 @@ const [appUrl, emptyUrl, siteDir, emptyDir, out, runsArg] = process.argv.slice(2
 const RUNS = Number(runsArg || 3);
 const RATES = (process.env.BRIVO_BENCH_RATES || '1,4,6').split(',').map(Number);
 const TOURS = Number(process.env.BRIVO_BENCH_TOURS || RUNS);
+const STARTUPS = process.env.BRIVO_BENCH_STARTUPS !== '0';
 
 // Installed before the page's own scripts: the first WebGL call that draws (a clear counts)
 // and the animation frame that shows it, every animation frame's time, the frames in which
@@ -321,8 +323,9 @@ async function measure() {
   for (const rate of RATES) {
     const r = (byRate[rate] = {});
     console.log(`web bench: ${rate}x: start-ups`);
-    r.appStart = await startup(appUrl, 'app', rate);
-    r.emptyStart = await startup(emptyUrl, 'empty', rate);
+    const none = { cold: NaN, warm: NaN };
+    r.appStart = STARTUPS ? await startup(appUrl, 'app', rate) : none;
+    r.emptyStart = STARTUPS ? await startup(emptyUrl, 'empty', rate) : none;
     if (!TOURS) continue;  // start-ups only
     console.log(`web bench: ${rate}x: the empty page's floor`);
     r.empty = await emptyFloor(rate);

@@ -29,6 +29,19 @@ class Asset : public Lifetime {
   bool released_ = false;
 };
 
+// A picture a backend keeps out of memory (a browser's video element): the renderer has it
+// write itself into the texture that draws it, so no frame is copied through the heap.
+class PictureSource {
+ public:
+  virtual ~PictureSource() = default;
+  // Into the texture the renderer has bound now, as R, G, B, A at the picture's size; false
+  // when nothing was written.
+  virtual bool WriteBoundTexture() const = 0;
+  // Into memory instead (a renderer without such textures): width * height * 4 bytes, R, G,
+  // B, A, top row first; false when there is no picture.
+  virtual bool CopyRgba(int width, int height, unsigned char* rgba) const = 0;
+};
+
 struct Pixels {
   // Byte order of each pixel. Video comes as B, G, R, A: the renderer's own order, uploaded
   // without a conversion.
@@ -37,6 +50,8 @@ struct Pixels {
   std::vector<unsigned char> rgba;  // width * height * 4, top row first, in `order`
   Order order = Order::RGBA;
   bool opaque = false;  // known to have no transparent pixel (video), so nobody need look
+  // Set: `rgba` is empty and the picture comes from here.
+  std::shared_ptr<const PictureSource> source;
 };
 
 class Sprite : public Asset {

@@ -120,6 +120,36 @@ function progressBeforeTheLastGame() {
     `  <AppCompleted>false</AppCompleted>\r\n  <Weeks>\r\n${weeks.join('')}  </Weeks>\r\n</CompletedGamesData>`;
 }
 
+// The pictures went straight into their texture; then the canvas's WebGL context is lost
+// and given back while the clip plays: the clip still reaches the screen, in its colours,
+// moving on (and the touches after this still arrive).
+async function afterContextLoss(page, shot, sleep) {
+  const written = await page.evaluate(() => Object.values(Module.brivoVideo.items).reduce((n, i) => n + (i.uploads || 0), 0));
+  if (!(written > 0)) throw new Error('no video picture was written straight into its texture');
+  const lost = await page.evaluate(async () => {
+    const c = document.querySelector('canvas');
+    const gl = c.getContext('webgl2') || c.getContext('webgl');
+    const ext = gl && gl.getExtension('WEBGL_lose_context');
+    if (!ext) return 'no WEBGL_lose_context';
+    const restored = new Promise((r) => c.addEventListener('webglcontextrestored', r, { once: true }));
+    ext.loseContext();
+    await new Promise((r) => setTimeout(r, 300));
+    ext.restoreContext();
+    await Promise.race([restored, new Promise((r) => setTimeout(r, 3000))]);
+    return gl.isContextLost() ? 'the context was not given back' : '';
+  });
+  if (lost) throw new Error(lost);
+  await sleep(800);
+  const a = await shot('restored-1');
+  await sleep(700);
+  const b = await shot('restored-2');
+  const [r, , bl] = meanColour(a);
+  console.log(`video: after the context was lost and given back: ${colours(a)} colours, ${(changed(a, b) * 100).toFixed(1)}% changed`);
+  if (colours(a) < 8) throw new Error('after the context was given back the video area shows no picture');
+  if (bl <= r) throw new Error(`after the context was given back the colours are off (red ${r.toFixed(0)}, blue ${bl.toFixed(0)})`);
+  if (changed(a, b) < 0.01) throw new Error('after the context was given back the video pictures do not move on');
+}
+
 // Opens week 7's quiz by touch and plays its question. noVideoFrame: a browser without
 // WebCodecs (pictures through a canvas); broken: every clip handed to a video element is
 // bytes no browser decodes, and the quiz must go on all the same; lastGame: the quiz is the
@@ -222,6 +252,7 @@ async function playQuestion(browser, name, { broken = false, noVideoFrame = fals
       if (bl <= r) throw new Error(`the picture's colours are off (mean red ${r.toFixed(0)}, blue ${bl.toFixed(0)})`);
       if ((how === 'as VideoFrames') === noVideoFrame) throw new Error(`${name}: pictures copied ${how}`);
       if (moved.some((m) => m < 0.01)) throw new Error('the video pictures do not move on');
+      if (!noVideoFrame && !lastGame) await afterContextLoss(page, shot, sleep);
     }
     // The question runs 10.6 s; the quiz moves on a moment before its end.
     await waitFor('OnVideoEnded', 25, started);

@@ -27,17 +27,33 @@ EM_ASYNC_JS(void, brivo_wait_next_frame, (), {
 });
 
 // Whether the canvas may have lost its picture since the last frame (the page hidden and
-// shown again, the WebGL context restored): the next frame is drawn whatever it holds.
+// shown again: 1; the WebGL context given back after a loss: 2): the next frame is drawn
+// whatever it holds, and after a loss with a new renderer.
 EM_JS(int, brivo_canvas_maybe_lost, (), {
   if (!Module.brivoLost) {
-    Module.brivoLost = { again: 0 };
-    var lost = function() { Module.brivoLost.again = 1; };
-    document.addEventListener("visibilitychange", lost);
-    if (Module.canvas) Module.canvas.addEventListener("webglcontextrestored", lost);
+    var l = Module.brivoLost = { again: 0 };
+    document.addEventListener("visibilitychange", function() { l.again = Math.max(l.again, 1); });
+    if (Module.canvas) {
+      // Without this the browser never gives a lost context back.
+      Module.canvas.addEventListener("webglcontextlost", function(e) { e.preventDefault(); });
+      Module.canvas.addEventListener("webglcontextrestored", function() { l.again = 2; });
+    }
   }
   var again = Module.brivoLost.again;
   Module.brivoLost.again = 0;
   return again;
+});
+
+// Emscripten drops every handler on the canvas with its GL context, SDL's touch handlers
+// among them; they stay while the renderer is made again on the context given back.
+EM_JS(void, brivo_keep_canvas_handlers, (int keep), {
+  if (typeof JSEvents !== "object") return;
+  if (keep) {
+    Module.brivoDropHandlers = JSEvents.removeAllHandlersOnTarget;
+    JSEvents.removeAllHandlersOnTarget = function() {};
+  } else if (Module.brivoDropHandlers) {
+    JSEvents.removeAllHandlersOnTarget = Module.brivoDropHandlers;
+  }
 });
 
 // What bench/web reads of the frames: how many were drawn, and when a press was first drawn.
@@ -53,9 +69,16 @@ class ChangedFramesOnly {
  public:
   void Present(EngineContext& engine) {
     sdl::SdlBackend& sdl = sdl::SdlBackend::Of(engine);
+    const int lost = brivo_canvas_maybe_lost();
+    if (lost == 2) {
+      brivo_keep_canvas_handlers(1);
+      sdl.RebuildRenderer();
+      brivo_keep_canvas_handlers(0);
+    }
+    if (!sdl.initialised()) return;
     std::vector<DrawCommand> list = BuildDrawList(engine.scenes);
     const int w = sdl.renderer().width(), h = sdl.renderer().height();
-    if (brivo_canvas_maybe_lost()) shown_.Forget();
+    if (lost) shown_.Forget();
     const bool changed = shown_.Changed(list, w, h);
     if (changed) {
       sdl.Present(list);

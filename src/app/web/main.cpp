@@ -32,11 +32,23 @@ bool KeepData(const std::string& rel) { return rel.find(".tmp-") == std::string:
 bool KeepPack(const std::string& rel) { return EndsWith(rel, ".pack") || EndsWith(rel, ".sig"); }
 
 // The log's lines go to the console a line at a time: through stderr each character is a
-// call into the page's script, which cost a tracing finger a tenth of every frame.
+// call into the page's script, which cost a tracing finger a tenth of every frame. They are
+// handed on, in order, once the frame gives control back: a console line takes a stack trace
+// where a debugger listens, and from inside the frame that is a deep one (a maze traced logs
+// a line a frame). Many lines at once go at once, so a frame that never ends still shows.
 EM_JS(void, brivo_console_line, (const char* text, int size), {
-  var line = UTF8ToString(text, size);
-  if (Module.printErr) Module.printErr(line);
-  else console.warn(line);
+  var queue = Module.brivoLines || (Module.brivoLines = []);
+  queue.push(UTF8ToString(text, size));
+  var flush = function() {
+    var lines = Module.brivoLines;
+    Module.brivoLines = [];
+    for (var i = 0; i < lines.length; i++) {
+      if (Module.printErr) Module.printErr(lines[i]);
+      else console.warn(lines[i]);
+    }
+  };
+  if (queue.length >= 200) flush();
+  else if (queue.length === 1) queueMicrotask(flush);
 });
 
 void LogToConsole() {

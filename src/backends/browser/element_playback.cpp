@@ -153,8 +153,16 @@ class ElementVideo : public VideoBackend {
     out.width = info_.width;
     out.height = info_.height;
     out.opaque = true;
+    if (auto direct = element_->DirectPicture()) {
+      out.source = std::move(direct);
+      if (!out.rgba.empty()) std::vector<unsigned char>().swap(out.rgba);
+      out.order = Pixels::Order::RGBA;
+      copied_ = seen_;
+      return true;
+    }
     out.rgba.resize(static_cast<size_t>(info_.width) * info_.height * 4);
     if (!element_->CopyPicture(info_.width, info_.height, &out.order, out.rgba.data())) return false;
+    out.source.reset();
     copied_ = seen_;
     return true;
   }

@@ -35,6 +35,9 @@ class MediaElement {
   // The picture on show, scaled to width x height, 4 bytes a pixel in the order it sets;
   // false when there is none yet.
   virtual bool CopyPicture(int width, int height, Pixels::Order* order, unsigned char* pixels) = 0;
+  // The picture on show as a source that writes itself into the texture drawing it, at the
+  // clip's size; null when it cannot now (then it is copied).
+  virtual std::shared_ptr<const PictureSource> DirectPicture() { return nullptr; }
 };
 
 // Makes the element for a clip's bytes; null when it cannot.

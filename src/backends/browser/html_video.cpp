@@ -6,9 +6,11 @@
 #include "backends/browser/element_playback.h"
 
 // The elements live in a table on the page (Module.brivoVideo), by id. Each new picture on
-// show is taken out as a VideoFrame and copied in the renderer's byte order (WebCodecs),
-// which costs the page a fraction of drawing it through a canvas and reading that back;
-// where the browser cannot, the picture goes through a canvas when the player asks for it.
+// show is taken out as a VideoFrame and copied, R, G, B, A, into a buffer of the element's
+// (WebCodecs, off the heap); the renderer has it written from there into the WebGL texture
+// that draws it. A frame that lives only on the GPU (no format to read) is written into the
+// texture by the browser itself, as reading it back would cost more. Where the browser can
+// do neither, the picture goes through a canvas when the player asks for it.
 EM_JS(int, brivo_video_open, (const unsigned char* data, int size, int width, int height), {
   var table = Module.brivoVideo;
   if (!table) {
@@ -25,8 +27,8 @@ EM_JS(int, brivo_video_open, (const unsigned char* data, int size, int width, in
     });
   }
   var v = document.createElement("video");
-  var item = { v: v, url: "", presented: 0, error: 0, playing: false, w: width, h: height,
-               buf: null, framed: false, busy: false, again: false, viaCanvas: false };
+  var item = { v: v, url: "", presented: 0, error: 0, playing: false, w: width, h: height, buf: null,
+               frame: null, framed: false, busy: false, again: false, viaCanvas: false, uploads: 0 };
   v.preload = "auto";
   v.playsInline = true;
   v.setAttribute("playsinline", "");
@@ -43,16 +45,25 @@ EM_JS(int, brivo_video_open, (const unsigned char* data, int size, int width, in
       item.presented++;
       return;
     }
-    if (f.visibleRect.width !== item.w || f.visibleRect.height !== item.h) {
+    if (f.visibleRect.width !== item.w || f.visibleRect.height !== item.h ||
+        f.displayWidth !== item.w || f.displayHeight !== item.h) {
       // Another size than the clip says (scaled display): the canvas scales it.
       f.close();
       item.viaCanvas = true;
       item.presented++;
       return;
     }
+    if (item.frame) item.frame.close();
+    item.frame = null;
+    if (f.format === null) {
+      item.frame = f;
+      item.framed = true;
+      item.presented++;
+      return;
+    }
     if (!item.buf) item.buf = new Uint8Array(item.w * item.h * 4);
     item.busy = true;
-    f.copyTo(item.buf, { format: "BGRA", colorSpace: "srgb" }).then(function() {
+    f.copyTo(item.buf, { format: "RGBA", colorSpace: "srgb" }).then(function() {
       f.close();
       item.busy = false;
       item.framed = true;
@@ -78,7 +89,8 @@ EM_JS(int, brivo_video_open, (const unsigned char* data, int size, int width, in
   } else {
     item.lastTime = -1;
   }
-  item.url = URL.createObjectURL(new Blob([HEAPU8.slice(data, data + size)], { type: "video/mp4" }));
+  // The Blob takes its own copy of the bytes: a view of the heap is enough.
+  item.url = URL.createObjectURL(new Blob([HEAPU8.subarray(data, data + size)], { type: "video/mp4" }));
   v.src = item.url;
   var id = table.next++;
   table.items[id] = item;
@@ -91,6 +103,8 @@ EM_JS(void, brivo_video_close, (int id), {
   delete Module.brivoVideo.items[id];
   var v = item.v;
   item.v = null;
+  if (item.frame) item.frame.close();
+  item.frame = null;
   v.pause();
   v.removeAttribute("src");
   v.load();
@@ -168,15 +182,40 @@ EM_JS(void, brivo_video_poll, (int id, double* out), {
   HEAPF64[at + 3] = item.presented;
 });
 
-// Returns 2 for B, G, R, A bytes, 1 for R, G, B, A, 0 when there is no picture yet.
+// Whether the picture on show can be written into a texture by brivo_video_upload.
+EM_JS(int, brivo_video_direct, (int id), {
+  var item = Module.brivoVideo.items[id];
+  return item && item.framed && !item.viaCanvas && Module.brivoVideo.frames ? 1 : 0;
+});
+
+// Writes the picture on show into the texture bound on SDL's WebGL context; 0 when it could
+// not (it is then copied, and so are the element's later pictures).
+EM_JS(int, brivo_video_upload, (int id), {
+  var item = Module.brivoVideo.items[id];
+  if (!item || !item.framed || item.viaCanvas || typeof GLctx === "undefined" || !GLctx) return 0;
+  var gl = GLctx;
+  try {
+    if (item.frame) gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, gl.RGBA, gl.UNSIGNED_BYTE, item.frame);
+    else gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, item.w, item.h, gl.RGBA, gl.UNSIGNED_BYTE, item.buf);
+    item.uploads++;
+  } catch (e) {
+    item.viaCanvas = true;
+    item.framed = false;
+    return 0;
+  }
+  return 1;
+});
+
+// The picture on show as R, G, B, A bytes (the copied one, else through a 2D canvas); 0 when
+// there is none yet.
 EM_JS(int, brivo_video_copy, (int id, int width, int height, unsigned char* pixels), {
   var item = Module.brivoVideo.items[id];
-  if (!item) return 0;
-  if (item.framed && Module.brivoVideo.frames && !item.viaCanvas) {
+  if (!item || !item.v) return 0;
+  if (item.framed && !item.frame && item.buf && !item.viaCanvas) {
     HEAPU8.set(item.buf, pixels);
-    return 2;
+    return 1;
   }
-  if (item.v.readyState < 2) return 0;
+  if (!item.frame && item.v.readyState < 2) return 0;
   var c = Module.brivoVideoCanvas;
   if (!c) {
     c = Module.brivoVideoCanvas = document.createElement("canvas");
@@ -185,7 +224,7 @@ EM_JS(int, brivo_video_copy, (int id, int width, int height, unsigned char* pixe
   if (c.width < width) c.width = width;
   if (c.height < height) c.height = height;
   var g = Module.brivoVideoContext;
-  g.drawImage(item.v, 0, 0, width, height);
+  g.drawImage(item.frame || item.v, 0, 0, width, height);
   HEAPU8.set(g.getImageData(0, 0, width, height).data, pixels);
   return 1;
 });
@@ -193,11 +232,25 @@ EM_JS(int, brivo_video_copy, (int id, int width, int height, unsigned char* pixe
 namespace brivo::web {
 namespace {
 
+// An element's picture on show, for the renderer to have it written into its texture.
+class ElementPicture : public PictureSource {
+ public:
+  explicit ElementPicture(int id) : id_(id) {}
+  bool WriteBoundTexture() const override { return brivo_video_upload(id_) != 0; }
+  bool CopyRgba(int width, int height, unsigned char* rgba) const override {
+    return brivo_video_copy(id_, width, height, rgba) != 0;
+  }
+
+ private:
+  int id_;
+};
+
 class HtmlVideo : public MediaElement {
  public:
   HtmlVideo(const Bytes& clip, const Mp4Info& info)
       : id_(brivo_video_open(reinterpret_cast<const unsigned char*>(clip->data()), static_cast<int>(clip->size()),
-                             info.width, info.height)) {}
+                             info.width, info.height)),
+        picture_(std::make_shared<ElementPicture>(id_)) {}
   ~HtmlVideo() override { brivo_video_close(id_); }
   void Play() override { brivo_video_play(id_); }
   void Pause() override { brivo_video_pause(id_); }
@@ -210,13 +263,16 @@ class HtmlVideo : public MediaElement {
     return {v[0], v[1] != 0, static_cast<int>(v[2]), static_cast<int64_t>(v[3])};
   }
   bool CopyPicture(int width, int height, Pixels::Order* order, unsigned char* pixels) override {
-    int got = brivo_video_copy(id_, width, height, pixels);
-    *order = got == 2 ? Pixels::Order::BGRA : Pixels::Order::RGBA;
-    return got != 0;
+    *order = Pixels::Order::RGBA;
+    return brivo_video_copy(id_, width, height, pixels) != 0;
+  }
+  std::shared_ptr<const PictureSource> DirectPicture() override {
+    return brivo_video_direct(id_) ? picture_ : nullptr;
   }
 
  private:
   int id_;
+  std::shared_ptr<const PictureSource> picture_;
 };
 
 }  // namespace

@@ -103,6 +103,7 @@ struct SpriteTexture {
   SDL_Texture* tex = nullptr;
   uint64_t version = 0;
   int w = 0, h = 0;
+  Uint32 format = SDL_PIXELFORMAT_ARGB8888;  // R, G, B, A bytes for a picture that writes itself
   bool opaque = false;  // no transparent pixel: drawn without blending when untinted by alpha
   uint64_t uploaded = 0;  // renderer frame of the last upload
   uint64_t copied_new = 0;  // frame a copy was made in as soon as the picture was uploaded
@@ -298,7 +299,22 @@ bool Opaque(const Pixels& p) {
 }
 
 bool Drawable(const Pixels* p) {
-  return p && p->width > 0 && p->height > 0 && p->rgba.size() >= static_cast<size_t>(p->width) * p->height * 4;
+  return p && p->width > 0 && p->height > 0 &&
+         (p->source || p->rgba.size() >= static_cast<size_t>(p->width) * p->height * 4);
+}
+
+// A picture from a source writes itself into its bound texture (WebGL: the browser's own
+// upload, no copy through memory); into memory where the renderer binds none or it could not.
+void UploadFromSource(Renderer::Core& core, SpriteTexture& entry, const Pixels& p) {
+  bool written = false;
+  if (SDL_GL_BindTexture(entry.tex, nullptr, nullptr) == 0) {
+    written = p.source->WriteBoundTexture();
+    SDL_GL_UnbindTexture(entry.tex);
+  }
+  if (written) return;
+  core.upload.resize(static_cast<size_t>(p.width) * p.height * 4);
+  if (p.source->CopyRgba(p.width, p.height, core.upload.data()))
+    SDL_UpdateTexture(entry.tex, nullptr, core.upload.data(), p.width * 4);
 }
 
 // A sprite this renderer has no texture of, or only of older pixels.
@@ -315,13 +331,14 @@ SpriteTexture* TextureFor(const std::shared_ptr<Renderer::Core>& core, const Spr
   if (!Drawable(p)) return nullptr;
   if (mine) cached->DropVariants();
   SpriteTexture* entry = cached;
-  if (!mine || cached->w != p->width || cached->h != p->height || !cached->tex) {
+  const Uint32 format = p->source ? SDL_PIXELFORMAT_ABGR8888 : SDL_PIXELFORMAT_ARGB8888;
+  if (!mine || cached->w != p->width || cached->h != p->height || !cached->tex || cached->format != format) {
     auto fresh = std::make_shared<SpriteTexture>();
     fresh->owner = core;
     fresh->w = p->width;
     fresh->h = p->height;
-    fresh->tex = SDL_CreateTexture(core->r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, p->width,
-                                   p->height);
+    fresh->format = format;
+    fresh->tex = SDL_CreateTexture(core->r, format, SDL_TEXTUREACCESS_STATIC, p->width, p->height);
     if (!fresh->tex) Log::Warn("Picture could not be drawn: ", s.key(), " (", SDL_GetError(), ")");
     s.backend_cache = fresh;
     entry = fresh.get();
@@ -330,18 +347,21 @@ SpriteTexture* TextureFor(const std::shared_ptr<Renderer::Core>& core, const Spr
   entry->uploaded = core->frame;
   if (!entry->tex) return nullptr;
   auto ready = core->prepared.find(&s);
-  if (ready != core->prepared.end() && ready->second.version == s.version()) {
+  if (p->source) {
+    UploadFromSource(*core, *entry, *p);
+    entry->opaque = p->opaque;
+  } else if (ready != core->prepared.end() && ready->second.version == s.version()) {
     Renderer::Core::Prepared& pr = ready->second;
     SDL_UpdateTexture(entry->tex, nullptr, pr.converted ? pr.argb.data() : p->rgba.data(), p->width * 4);
     entry->opaque = pr.opaque;
     core->prepared.erase(ready);
   } else {
-    const Uint32 format = PixelFormat(*p);
-    if (format == SDL_PIXELFORMAT_ARGB8888) {
+    const Uint32 order = PixelFormat(*p);
+    if (order == SDL_PIXELFORMAT_ARGB8888) {
       SDL_UpdateTexture(entry->tex, nullptr, p->rgba.data(), p->width * 4);  // already the texture's order
     } else {
       core->upload.resize(static_cast<size_t>(p->width) * p->height * 4);
-      SDL_ConvertPixels(p->width, p->height, format, p->rgba.data(), p->width * 4, SDL_PIXELFORMAT_ARGB8888,
+      SDL_ConvertPixels(p->width, p->height, order, p->rgba.data(), p->width * 4, SDL_PIXELFORMAT_ARGB8888,
                         core->upload.data(), p->width * 4);
       SDL_UpdateTexture(entry->tex, nullptr, core->upload.data(), p->width * 4);
     }

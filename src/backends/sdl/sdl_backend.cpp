@@ -36,6 +36,11 @@ bool SdlBackend::Init(const BackendOptions& o, std::string* error) {
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
   SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
+#ifdef __EMSCRIPTEN__
+  // The app hands control back to the page after every frame; a second yield of SDL's own
+  // after each present would unwind and rewind the whole stack once more per frame drawn.
+  SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
+#endif
 
   if (o.headless) {
     // A software surface: no video subsystem, so no display is ever asked for.
@@ -186,6 +191,14 @@ bool SdlBackend::Screenshot(const std::string& path) {
   if (!renderer_) return false;
   renderer_->Draw(BuildDrawList(engine_.scenes));
   return renderer_->SavePng(path);
+}
+
+bool SdlBackend::RebuildRenderer() {
+  if (!window_) return false;
+  renderer_.reset();
+  renderer_ = Renderer::ForWindow(window_, options_.vsync, options_.software);
+  if (!renderer_) Log::Error("No renderer for the window after its context was restored: ", SDL_GetError());
+  return renderer_ != nullptr;
 }
 
 std::shared_ptr<Pixels> DecodePicture(const std::string& bytes) {

@@ -71,6 +71,9 @@ class SdlBackend {
   void Present(const std::vector<DrawCommand>& list);
   // Draws the current scene and writes it as PNG (window or headless).
   bool Screenshot(const std::string& path);
+  // A new renderer for the window, every texture made again from its picture: what a GPU
+  // context that was lost and given back needs. False, with no renderer, when it cannot.
+  bool RebuildRenderer();
 
   Renderer& renderer() { return *renderer_; }
   SDL_Window* window() const { return window_; }

@@ -24,6 +24,14 @@ struct Script {
   float volume = -1;  // never set
   std::vector<double> seeks;
   int copies = 0;
+  // The element hands its picture as a source that writes itself (WebCodecs and WebGL).
+  std::shared_ptr<const PictureSource> direct;
+};
+
+class NoPicture : public PictureSource {
+ public:
+  bool WriteBoundTexture() const override { return false; }
+  bool CopyRgba(int, int, unsigned char*) const override { return false; }
 };
 
 class ScriptedElement : public web::MediaElement {
@@ -45,6 +53,7 @@ class ScriptedElement : public web::MediaElement {
     std::fill(rgba, rgba + static_cast<size_t>(w) * h * 4, static_cast<unsigned char>(s_->state.presented));
     return true;
   }
+  std::shared_ptr<const PictureSource> DirectPicture() override { return s_->direct; }
 
  private:
   std::shared_ptr<Script> s_;
@@ -155,6 +164,36 @@ TEST_F(ElementPlayer, CopiesAPictureOnlyWhenTheElementShowsANewOne) {
   EXPECT_FALSE(backend->Update(0.2).frame_changed);
   EXPECT_FALSE(backend->CurrentPicture(p)) << "the target holds that picture already";
   EXPECT_EQ(s->copies, 1);
+}
+
+// An element that writes its own picture into the texture is handed on, not copied; when it
+// no longer can (a browser refusing the upload), the picture is copied again and loses the
+// source, so no renderer reads the old one.
+TEST_F(ElementPlayer, APictureThatWritesItselfIsHandedOnUncopiedUntilItCannot) {
+  Pixels p;
+  s->direct = std::make_shared<NoPicture>();
+  At(0, 0.1);
+  ASSERT_TRUE(backend->CurrentPicture(p));
+  EXPECT_EQ(p.source, s->direct);
+  EXPECT_TRUE(p.rgba.empty());
+  EXPECT_EQ(p.width, 160);
+  EXPECT_EQ(p.height, 120);
+  EXPECT_TRUE(p.opaque);
+  EXPECT_FALSE(backend->CurrentPicture(p)) << "the same picture again";
+  At(0.04, 0.2);
+  ASSERT_TRUE(backend->CurrentPicture(p));
+  EXPECT_EQ(s->copies, 0);
+  s->direct = nullptr;
+  At(0.08, 0.3);
+  ASSERT_TRUE(backend->CurrentPicture(p));
+  EXPECT_EQ(p.source, nullptr);
+  EXPECT_EQ(p.rgba.size(), 160u * 120 * 4);
+  EXPECT_EQ(s->copies, 1);
+  s->direct = std::make_shared<NoPicture>();
+  At(0.12, 0.4);
+  ASSERT_TRUE(backend->CurrentPicture(p));
+  EXPECT_EQ(p.source, s->direct);
+  EXPECT_TRUE(p.rgba.empty()) << "no stale copy beside the source";
 }
 
 TEST_F(ElementPlayer, TheSoundFollowsThePlayersMuteAndTheGlobalPause) {
@@ -274,6 +313,41 @@ TEST_F(ElementPlayerInEngine, PicturesReachTheImageAndTheEndIsRaisedOnce) {
   ASSERT_NE(img->sprite->pixels(), nullptr);
   EXPECT_EQ(img->sprite->pixels()->rgba[0], 51) << "the last picture shown";
   EXPECT_LE(s->copies, 51) << "one copy per picture";
+}
+
+// A picture that writes itself still moves the image's version on with each new one (what
+// tells the renderer and the skipped frames that it changed), and only then.
+TEST_F(ElementPlayerInEngine, EachPictureThatWritesItselfIsANewVersionOfTheImage) {
+  if (!test::ClipsAvailable()) GTEST_SKIP() << "no ffmpeg command line";
+  auto s = std::make_shared<Script>();
+  s->direct = std::make_shared<NoPicture>();
+  VideoPlayer::SetBackendFactory([s] {
+    return web::MakeElementVideoBackend(
+        [s](const Bytes&, const web::Mp4Info&) { return std::make_unique<ScriptedElement>(s); }, nullptr);
+  });
+  Scene& scene = engine_.scenes.SetActiveScene(std::make_unique<Scene>("T"));
+  auto* o = scene.AddRoot(std::make_unique<SceneObject>("Player"));
+  auto* img = o->AddComponent<Image>();
+  auto* p = o->AddComponent<VideoPlayer>();
+  p->SetClip(std::make_shared<VideoClip>("plain", test::ClipBytes("plain.mp4")));
+  ASSERT_TRUE(p->HasClip());
+  p->Play();
+  int versions = 0, pictures = 0;
+  uint64_t last = 0;
+  for (int i = 1; i <= 60; i++) {
+    s->state.time = i / 60.0;
+    const int64_t shown = i / 3 + 1;  // a new picture every third frame
+    if (shown != s->state.presented) pictures++;
+    s->state.presented = shown;
+    FrameLoop::Get().Step();
+    ASSERT_TRUE(img->sprite);
+    if (img->sprite->version() != last) versions++;
+    last = img->sprite->version();
+  }
+  EXPECT_EQ(versions, pictures);
+  ASSERT_NE(img->sprite->pixels(), nullptr);
+  EXPECT_EQ(img->sprite->pixels()->source, s->direct);
+  EXPECT_EQ(s->copies, 0);
 }
 
 }  // namespace

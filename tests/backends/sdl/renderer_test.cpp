@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -331,6 +332,68 @@ TEST_F(RendererTest, NewPixelVersionIsUploadedAgainAndVideoNeedsNoConversion) {
   EXPECT_EQ(r->stats().textures_uploaded, 3u);
   EXPECT_TRUE(Near(AtDesign(r->ReadPixels(), {960, 540}), {255, 160, 0, 255}));
   EXPECT_EQ(r->stats().scaled_copies, 0u) << "a changing picture is scaled as drawn, never copied";
+}
+
+// A picture that writes itself (a browser's video): a renderer without bound textures (the
+// software one) has it copied instead, and it looks as the same pixels handed in memory do.
+// A switch between the two kinds of picture on one sprite draws the new kind.
+class QuadrantSource : public PictureSource {
+ public:
+  bool WriteBoundTexture() const override {
+    writes++;
+    return false;
+  }
+  bool CopyRgba(int w, int h, unsigned char* rgba) const override {
+    copies++;
+    if (w != 16 || h != 16) return false;
+    Pixels q = Quadrants();
+    std::copy(q.rgba.begin(), q.rgba.end(), rgba);
+    return true;
+  }
+  mutable int writes = 0, copies = 0;
+};
+
+TEST_F(RendererTest, APictureFromASourceIsCopiedWhereNoTextureCanBeBoundAndLooksTheSame) {
+  SceneObject* o = Add("Video", {960, 540}, {800, 450});
+  auto target = std::make_shared<RenderTexture>("video", 16, 16);
+  o->AddComponent<Image>()->sprite = target;
+  auto source = std::make_shared<QuadrantSource>();
+  auto from_source = [&] {
+    return target->Refill([&](Pixels& p) {
+      p.width = p.height = 16;
+      p.rgba.clear();
+      p.opaque = true;
+      p.source = source;
+      return true;
+    });
+  };
+  auto in_memory = [&] {
+    return target->Refill([](Pixels& p) {
+      p = Quadrants();
+      p.opaque = true;
+      return true;
+    });
+  };
+  auto r = Renderer::Offscreen(480, 270);
+  ASSERT_TRUE(in_memory());
+  r->Draw(BuildDrawList(engine_.scenes));
+  const Pixels plain = r->ReadPixels();
+  ASSERT_TRUE(target->Refill([](Pixels& p) {
+    p = Solid(16, 16, {0, 0, 0, 255});
+    return true;
+  }));
+  r->Draw(BuildDrawList(engine_.scenes));
+  ASSERT_TRUE(from_source());
+  r->Draw(BuildDrawList(engine_.scenes));
+  EXPECT_EQ(source->writes, 0) << "the software renderer binds no texture";
+  EXPECT_EQ(source->copies, 1);
+  EXPECT_EQ(r->ReadPixels().rgba, plain.rgba);
+  r->Draw(BuildDrawList(engine_.scenes));
+  EXPECT_EQ(source->copies, 1) << "the same picture is not taken again";
+  ASSERT_TRUE(in_memory());
+  r->Draw(BuildDrawList(engine_.scenes));
+  EXPECT_EQ(r->ReadPixels().rgba, plain.rgba);
+  EXPECT_EQ(source->copies, 1);
 }
 
 // A video picture the software renderer scales as it draws asks its player for pictures of
