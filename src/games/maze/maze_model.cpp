@@ -186,10 +186,7 @@ MazeModel::Change MazeModel::Touch(Vec2 pos) {
     Log::Info("NULL");
     return change;
   }
-  // A finger resting on a cell logs it once; its repeats, a line a frame, only as debug lines
-  // (in the browser each console line costs the frame that writes it).
-  if (cell->Equals(&last_clicked_)) Log::Debug("X:", cell->X, "  Y:", cell->Y);
-  else Log::Info("X:", cell->X, "  Y:", cell->Y);
+  Log::Info("X:", cell->X, "  Y:", cell->Y);
   if (!Enter(*cell)) return change;
   if (tolerance <= 0)
     ExactStep(*cell, change);

@@ -1,6 +1,4 @@
 // Tracing the path with the pointer, and judging the exit reached.
-#include <algorithm>
-
 #include "engine/touch_answer.h"
 #include "maze_fixture.h"
 
@@ -19,26 +17,6 @@ class MazePlay : public MazeTest {
     return out;
   }
 };
-
-// The cell under the finger is logged when the finger comes to it, not again for every frame
-// it rests there; going back to a cell logs it again.
-TEST_F(MazePlay, AFingerRestingOnACellLogsItOnce) {
-  WriteRecord(Corridor(9, {{9, 5}, {20, 0}, {21, 0}, {22, 0}}));
-  Open();
-  auto cell_lines = [&](const char* line) {
-    const auto lines = log_.Lines(LogLevel::Info);
-    return std::count(lines.begin(), lines.end(), std::string(line));
-  };
-  Press(0, 5);
-  Step(10);
-  EXPECT_EQ(cell_lines("X:0  Y:5"), 1);
-  MoveTo(1, 5);
-  Step(10);
-  EXPECT_EQ(cell_lines("X:1  Y:5"), 1);
-  MoveTo(0, 5);
-  Step(3);
-  EXPECT_EQ(cell_lines("X:0  Y:5"), 2);
-}
 
 TEST_F(MazePlay, PathStartsOnTheStartAndGrowsCellByCell) {
   WriteRecord(Corridor(9, {{9, 5}, {20, 0}, {21, 0}, {22, 0}}));
