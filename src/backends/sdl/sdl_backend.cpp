@@ -36,6 +36,9 @@ bool SdlBackend::Init(const BackendOptions& o, std::string* error) {
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
   SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
+  // The browser's frame loop hands control back once a frame itself; SDL would also yield
+  // inside each swap, a second unwinding of the stack per frame drawn.
+  SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
 
   if (o.headless) {
     // A software surface: no video subsystem, so no display is ever asked for.
