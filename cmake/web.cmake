@@ -66,13 +66,12 @@ foreach(face Regular Bold)
 endforeach()
 # JavaScript helpers that SDL's audio code calls (a file: their names start with "$").
 file(WRITE ${CMAKE_BINARY_DIR}/sdl_js_helpers.json "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
-# Asyncify instruments only the app's own code (and std::function's calls into it) for the
-# waits: the libraries never wait, and instrumenting every function that calls through a
-# pointer made a sixth of the download. SDL's own yields are switched off (sdl_backend.cpp).
-file(WRITE ${CMAKE_BINARY_DIR}/asyncify_add.json
-  "[\"main\", \"brivo::*\", \"std::__2::__function::*\", \"\\\\28anonymous\\\\20namespace\\\\29::*\"]\n")
+# Asyncify leaves out the libraries, which never wait and never call back into the app while
+# it waits: instrumenting each of their functions that calls through a pointer cost a tenth
+# of the code. SDL's own waits are switched off (sdl_backend.cpp). The list: asyncify_remove.json.
+list(APPEND BRIVO_WEB_APP_LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/asyncify_remove.json)
 set(BRIVO_WEB_APP_LINK_OPTIONS
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_IGNORE_INDIRECT -sASYNCIFY_ADD=@${CMAKE_BINARY_DIR}/asyncify_add.json -sFETCH=1 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_REMOVE=@${CMAKE_SOURCE_DIR}/cmake/asyncify_remove.json -sFETCH=1 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728
   -sTOTAL_STACK=1048576 -sEXIT_RUNTIME=0 -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=1
   -sFORCE_FILESYSTEM=1 ${preload}
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/sdl_js_helpers.json)
