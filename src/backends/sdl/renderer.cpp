@@ -31,6 +31,8 @@ struct Renderer::Core {
   // is decoded and uploaded again when drawn again.
   bool lean = false;
   std::vector<std::weak_ptr<SpriteTexture>> held;  // textures made while lean
+  uint64_t shown = 0;  // frames drawn or shown again unchanged (KeepFrame)
+  uint64_t last_draw = 0;  // `shown` of the last frame drawn, whose pictures stay on show
   // Tinted copies are tinted a band of rows at a time through this: a buffer of the whole
   // picture would be fresh pages in a new screen's first frame, as dear as the tint itself.
   std::vector<uint32_t> tinting;
@@ -363,15 +365,15 @@ SpriteTexture* TextureFor(const std::shared_ptr<Renderer::Core>& core, const Spr
 // Lean: the frame a texture was last in the list drawn (also when a cached layer shows it).
 void MarkDrawn(const std::shared_ptr<Renderer::Core>& core, const Sprite& s) {
   auto* st = static_cast<SpriteTexture*>(s.backend_cache.get());
-  if (st && st->owner.lock() == core) st->drawn = core->frame;
+  if (st && st->owner.lock() == core) st->drawn = core->shown;
 }
 
-// Lean: lets go of the textures not drawn for kUnusedTextureFrames frames drawn.
+// Lean: lets go of the textures not drawn for kUnusedTextureFrames frames shown.
 void ReleaseUnusedTextures(Renderer::Core& core, RenderStats& stats) {
   auto unused = [&](const std::weak_ptr<SpriteTexture>& held) {
     auto st = held.lock();
     if (!st || !st->tex) return true;
-    if (core.frame - st->drawn < Renderer::kUnusedTextureFrames) return false;
+    if (st->drawn == core.last_draw || core.shown - st->drawn < Renderer::kUnusedTextureFrames) return false;
     SDL_DestroyTexture(st->tex);
     st->tex = nullptr;
     st->DropVariants();
@@ -499,9 +501,16 @@ void Renderer::DrawCommands(const std::vector<DrawCommand>& list, size_t from, s
   }
 }
 
+void Renderer::KeepFrame() {
+  Core& core = *core_;
+  core.shown++;
+  if (core.lean && core.shown % kTextureSweepFrames == 0) ReleaseUnusedTextures(core, stats_);
+}
+
 void Renderer::Draw(const std::vector<DrawCommand>& list) {
   Core& core = *core_;
   core.frame = ++stats_.frames;
+  core.last_draw = ++core.shown;
   int w = width(), h = height();
   if (w <= 0 || h <= 0) return;  // a minimised window has nothing to draw into
   core.map = PixelMap::For(w, h);
@@ -517,7 +526,7 @@ void Renderer::Draw(const std::vector<DrawCommand>& list) {
   const size_t from = StartFromLayers();
   DrawOverCache(list, from);
   core.prepared.clear();
-  if (core.lean && core.frame % kTextureSweepFrames == 0) ReleaseUnusedTextures(core, stats_);
+  if (core.lean && core.shown % kTextureSweepFrames == 0) ReleaseUnusedTextures(core, stats_);
   if (software_) RememberCommands(list);
   core.last_from = from;
   std::swap(core.drawn, core.last_drawn);

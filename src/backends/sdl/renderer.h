@@ -64,8 +64,11 @@ class Renderer {
   std::string name() const;  // SDL's renderer name ("software", "opengl", ...)
   const RenderStats& stats() const { return stats_; }
   // Whether pictures let go of their decoded pixels once uploaded, and textures not drawn
-  // for kUnusedTextureFrames are let go of (on by default on a GPU).
+  // for kUnusedTextureFrames frames shown are let go of (on by default on a GPU).
   void SetLeanTextures(bool on);
+  // A frame shown again without a Draw (the window keeps the last one): it counts towards
+  // the age of unused textures.
+  void KeepFrame();
 
   // Where the font files are looked up (ComicNeue-Regular / -Bold, .otf or .ttf). The
   // default is the build's font folder, or $BRIVO_FONT_DIR when set.
@@ -74,7 +77,7 @@ class Renderer {
 
   // Frames an unused text stays cached.
   static constexpr int kTextCacheFrames = 120;
-  // Lean: frames drawn that an unused picture's texture stays, and how often that is looked at.
+  // Lean: frames shown that an unused picture's texture stays, and how often that is looked at.
   static constexpr uint64_t kUnusedTextureFrames = 600;
   static constexpr uint64_t kTextureSweepFrames = 60;
 

@@ -566,7 +566,8 @@ int MaxDifference(const Pixels& a, const Pixels& b) {
 // A lean renderer's pictures draw as a plain one's: a picture that let go of its decoded
 // pixels once uploaded, moved, at its aspect, again from its file for a texture made anew (a
 // second renderer, as after a lost context), and shown again after its unused texture was let
-// go of. Pictures made in memory have no file and keep their pixels.
+// go of, while a picture on show in a frame kept unchanged keeps its texture. Pictures made
+// in memory have no file and keep their pixels.
 TEST_F(RendererTest, LeanTexturesDrawAsThoseKept) {
   InstallPictureDecoder();
   std::string png;
@@ -612,10 +613,14 @@ TEST_F(RendererTest, LeanTexturesDrawAsThoseKept) {
   EXPECT_LE(MaxDifference(moved, moved_kept), 8);
   EXPECT_GT(MaxDifference(moved, kept), 100) << "the picture did move";
 
+  // Hidden for frames drawn, then for frames shown again unchanged (as the browser does).
   o->SetActive(false);
-  for (uint64_t i = 0; i < Renderer::kUnusedTextureFrames + Renderer::kTextureSweepFrames; i++)
-    r->Draw(BuildDrawList(engine_.scenes));
+  for (uint64_t i = 0; i < Renderer::kUnusedTextureFrames / 2; i++) r->Draw(BuildDrawList(engine_.scenes));
+  EXPECT_EQ(r->stats().textures_released, 0u);
+  for (uint64_t i = 0; i < Renderer::kUnusedTextureFrames / 2 + Renderer::kTextureSweepFrames; i++) r->KeepFrame();
   EXPECT_EQ(r->stats().textures_released, 1u) << "only the picture not drawn";
+  for (uint64_t i = 0; i < 2 * Renderer::kUnusedTextureFrames; i++) r->KeepFrame();
+  EXPECT_EQ(r->stats().textures_released, 1u) << "what the frame kept on show shows stays";
   o->SetActive(true);
   r->Draw(BuildDrawList(engine_.scenes));
   EXPECT_EQ(r->stats().textures_uploaded, 3u);
