@@ -67,8 +67,14 @@ foreach(face Regular Bold)
 endforeach()
 # JavaScript helpers that SDL's audio code calls (a file: their names start with "$").
 file(WRITE ${CMAKE_BINARY_DIR}/sdl_js_helpers.json "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
+# Asyncify leaves out the libraries, which never wait and never call back into the app while
+# it waits: instrumenting each of their functions that calls through a pointer cost a tenth
+# of the code. SDL's own waits are switched off (sdl_backend.cpp). The list: asyncify_remove.json.
+list(APPEND BRIVO_WEB_APP_LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/asyncify_remove.json)
+# The memory starts at 32 MB, which a tour of every screen and the quiz's clips stay within
+# (pictures let go of their pixels once uploaded), and grows from there when a pack needs it.
 set(BRIVO_WEB_APP_LINK_OPTIONS
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sFETCH=1 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_REMOVE=@${CMAKE_SOURCE_DIR}/cmake/asyncify_remove.json -sFETCH=1 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
   -sTOTAL_STACK=1048576 -sEXIT_RUNTIME=0 -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=1
   -sFORCE_FILESYSTEM=1 ${preload}
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/sdl_js_helpers.json)

@@ -155,12 +155,23 @@ void Sprite::DecodeAll(const std::vector<const Sprite*>& sprites,
 }
 
 int Sprite::width() const {
+  if (!pixels_ && forgotten_w_ > 0 && !released()) return forgotten_w_;
   auto* p = pixels();
   return p ? p->width : 0;
 }
 int Sprite::height() const {
+  if (!pixels_ && forgotten_h_ > 0 && !released()) return forgotten_h_;
   auto* p = pixels();
   return p ? p->height : 0;
+}
+
+void Sprite::ForgetPixels() const {
+  // Only what the file gives back as it was: no render target, no picture made in memory.
+  if (!pixels_ || !bytes_ || streaming() || released()) return;
+  forgotten_w_ = pixels_->width;
+  forgotten_h_ = pixels_->height;
+  pixels_.reset();
+  decode_tried_ = false;
 }
 
 void Sprite::Release() {

@@ -63,6 +63,11 @@ class Sprite : public Asset {
   const Pixels* pixels() const;
   int width() const;
   int height() const;
+  // Lets go of the decoded pixels of a picture read from a file, once a backend holds them
+  // in its own texture; they are decoded again from the file if asked for. The version, and
+  // so the texture, stays.
+  void ForgetPixels() const;
+  bool holds_pixels() const { return pixels_ != nullptr; }
   void Release() override;
   // Backends keep their texture here; dropped with the sprite.
   mutable std::shared_ptr<void> backend_cache;
@@ -94,6 +99,7 @@ class Sprite : public Asset {
   mutable std::shared_ptr<Pixels> pixels_;
   mutable bool decode_tried_ = false;
   mutable std::shared_ptr<Pending> pending_;  // a decoding on a worker
+  mutable int forgotten_w_ = 0, forgotten_h_ = 0;  // the size of pixels let go of
   uint64_t version_ = 1;
 };
 

@@ -1,5 +1,6 @@
 // Smoke test of the browser build: the home screen, play, a week (its pack comes with fetch
-// and passes the pack checks), then the quiz, with a screenshot at each step.
+// and passes the pack checks), then the quiz, with a screenshot at each step; then that no
+// wait on the browser went wrong on the way.
 //   node smoke.test.cjs URL OUT_DIR      (puppeteer-core on NODE_PATH; the app served at URL)
 const { run, sleep } = require('./lib/browser.cjs');
 
@@ -24,5 +25,14 @@ run('smoke', async ({ open, step }) => {
     await tab.tap(700, 520);  // the quiz card
     await tab.waitFor('Scene loaded: Memory', 30, m);
     await sleep(5000);
+  });
+  // Each wait on the browser came back (storage read at start, the frame, the sounds decoded,
+  // the pack fetched and stored): a function on the way to one that the build left without
+  // its instrumentation for waiting breaks the page with an error instead.
+  await step('waits', async () => {
+    const errors = tab.log.filter((l) => l.startsWith('PAGE ERROR') || l.includes('could not be decoded'));
+    if (errors.length) throw new Error(errors.join('; '));
+    for (const text of ['files of progress restored', 'cached week files restored', 'Download finished Sucessefully'])
+      if (!tab.has(text)) throw new Error(`no "${text}" in the page's log`);
   });
 });

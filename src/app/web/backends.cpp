@@ -83,6 +83,8 @@ class ChangedFramesOnly {
     if (changed) {
       sdl.Present(list);
       shown_.Keep(std::move(list), w, h);
+    } else {
+      sdl.renderer().KeepFrame();
     }
     const bool pressed = changed && TouchAnswer::Of(engine).pressed() != nullptr;
     brivo_frame_shown(changed, pressed && !was_pressed_);

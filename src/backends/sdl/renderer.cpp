@@ -26,6 +26,13 @@ struct Renderer::Core {
   PixelMap map;
   uint64_t frame = 0;
   std::vector<unsigned char> upload;  // conversion buffer for sprite uploads
+  // On a GPU, which keeps the pictures: a picture from a file lets go of its decoded pixels
+  // once uploaded, and a texture not drawn for a while (a screen left) is let go of; either
+  // is decoded and uploaded again when drawn again.
+  bool lean = false;
+  std::vector<std::weak_ptr<SpriteTexture>> held;  // textures made while lean
+  uint64_t shown = 0;  // frames drawn or shown again unchanged (KeepFrame)
+  uint64_t last_draw = 0;  // `shown` of the last frame drawn, whose pictures stay on show
   // Tinted copies are tinted a band of rows at a time through this: a buffer of the whole
   // picture would be fresh pages in a new screen's first frame, as dear as the tint itself.
   std::vector<uint32_t> tinting;
@@ -106,6 +113,7 @@ struct SpriteTexture {
   Uint32 format = SDL_PIXELFORMAT_ARGB8888;  // R, G, B, A bytes for a picture that writes itself
   bool opaque = false;  // no transparent pixel: drawn without blending when untinted by alpha
   uint64_t uploaded = 0;  // renderer frame of the last upload
+  uint64_t drawn = 0;     // renderer frame it was last drawn in
   uint64_t copied_new = 0;  // frame a copy was made in as soon as the picture was uploaded
   // Software renderer, video: the size it was last scaled to as drawn, and in which frame.
   int scaled_w = 0, scaled_h = 0;
@@ -167,6 +175,7 @@ std::unique_ptr<Renderer> Renderer::ForWindow(SDL_Window* window, bool vsync, bo
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(r, &info);
   out->software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  out->core_->lean = !out->software_;
   out->Init();
   return out;
 }
@@ -215,6 +224,8 @@ int Renderer::height() const {
   SDL_GetRendererOutputSize(core_->r, &w, &h);
   return h;
 }
+
+void Renderer::SetLeanTextures(bool on) { core_->lean = on; }
 
 std::string Renderer::name() const {
   SDL_RendererInfo info{};
@@ -341,6 +352,7 @@ SpriteTexture* TextureFor(const std::shared_ptr<Renderer::Core>& core, const Spr
     fresh->tex = SDL_CreateTexture(core->r, format, SDL_TEXTUREACCESS_STATIC, p->width, p->height);
     if (!fresh->tex) Log::Warn("Picture could not be drawn: ", s.key(), " (", SDL_GetError(), ")");
     s.backend_cache = fresh;
+    if (core->lean) core->held.push_back(fresh);
     entry = fresh.get();
   }
   entry->version = s.version();
@@ -370,7 +382,30 @@ SpriteTexture* TextureFor(const std::shared_ptr<Renderer::Core>& core, const Spr
   SDL_SetTextureBlendMode(entry->tex, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(entry->tex, SDL_ScaleModeLinear);
   stats.textures_uploaded++;
+  if (core->lean) s.ForgetPixels();
   return entry;
+}
+
+// Lean: the frame a texture was last in the list drawn (also when a cached layer shows it).
+void MarkDrawn(const std::shared_ptr<Renderer::Core>& core, const Sprite& s) {
+  auto* st = static_cast<SpriteTexture*>(s.backend_cache.get());
+  if (st && st->owner.lock() == core) st->drawn = core->shown;
+}
+
+// Lean: lets go of the textures not drawn for kUnusedTextureFrames frames shown.
+void ReleaseUnusedTextures(Renderer::Core& core, RenderStats& stats) {
+  auto unused = [&](const std::weak_ptr<SpriteTexture>& held) {
+    auto st = held.lock();
+    if (!st || !st->tex) return true;
+    if (st->drawn == core.last_draw || core.shown - st->drawn < Renderer::kUnusedTextureFrames) return false;
+    SDL_DestroyTexture(st->tex);
+    st->tex = nullptr;
+    st->DropVariants();
+    st->version = 0;  // no sprite's: uploaded again when drawn again
+    stats.textures_released++;
+    return true;
+  };
+  core.held.erase(std::remove_if(core.held.begin(), core.held.end(), unused), core.held.end());
 }
 
 }  // namespace
@@ -411,6 +446,7 @@ void Renderer::PrepareUploads(const std::vector<DrawCommand>& list) {
   std::vector<const Sprite*> sprites;
   for (const DrawCommand& c : list) {
     const Sprite* s = c.sprite.get();
+    if (core_->lean && s) MarkDrawn(core_, *s);
     if (!s || s->streaming() || s->released() || !NeedsUpload(core_, *s) || !HasArea(c)) continue;
     if (std::find(sprites.begin(), sprites.end(), s) != sprites.end()) continue;
     sprites.push_back(s);
@@ -494,9 +530,16 @@ void Renderer::DrawCommands(const std::vector<DrawCommand>& list, size_t from, s
   }
 }
 
+void Renderer::KeepFrame() {
+  Core& core = *core_;
+  core.shown++;
+  if (core.lean && core.shown % kTextureSweepFrames == 0) ReleaseUnusedTextures(core, stats_);
+}
+
 void Renderer::Draw(const std::vector<DrawCommand>& list) {
   Core& core = *core_;
   core.frame = ++stats_.frames;
+  core.last_draw = ++core.shown;
   int w = width(), h = height();
   if (w <= 0 || h <= 0) return;  // a minimised window has nothing to draw into
   core.map = PixelMap::For(w, h);
@@ -512,6 +555,7 @@ void Renderer::Draw(const std::vector<DrawCommand>& list) {
   const size_t from = StartFromLayers();
   DrawOverCache(list, from);
   core.prepared.clear();
+  if (core.lean && core.shown % kTextureSweepFrames == 0) ReleaseUnusedTextures(core, stats_);
   if (software_) RememberCommands(list);
   core.last_from = from;
   std::swap(core.drawn, core.last_drawn);

@@ -25,6 +25,7 @@ struct RenderStats {
   uint64_t frames = 0;
   uint64_t texts_rasterised = 0;  // SDL_ttf renders, over the renderer's life
   uint64_t textures_uploaded = 0;  // sprite uploads (first use or a new version)
+  uint64_t textures_released = 0;  // lean: textures let go of, unused
   uint64_t scaled_copies = 0;      // software renderer: pictures scaled once for reuse
   uint64_t layer_caches = 0;       // software renderer: unchanged leading layers drawn into a cache
   uint64_t hidden_fills = 0;
@@ -65,6 +66,12 @@ class Renderer {
   bool software() const { return software_; }
   std::string name() const;  // SDL's renderer name ("software", "opengl", ...)
   const RenderStats& stats() const { return stats_; }
+  // Whether pictures let go of their decoded pixels once uploaded, and textures not drawn
+  // for kUnusedTextureFrames frames shown are let go of (on by default on a GPU).
+  void SetLeanTextures(bool on);
+  // A frame shown again without a Draw (the window keeps the last one): it counts towards
+  // the age of unused textures.
+  void KeepFrame();
 
   // Where the font files are looked up (ComicNeue-Regular / -Bold, .otf or .ttf). The
   // default is the build's font folder, or $BRIVO_FONT_DIR when set.
@@ -73,6 +80,9 @@ class Renderer {
 
   // Frames an unused text stays cached.
   static constexpr int kTextCacheFrames = 120;
+  // Lean: frames shown that an unused picture's texture stays, and how often that is looked at.
+  static constexpr uint64_t kUnusedTextureFrames = 600;
+  static constexpr uint64_t kTextureSweepFrames = 60;
 
   struct Core;  // the SDL renderer and what belongs to it; internal
 

@@ -843,6 +843,80 @@ TEST_F(RendererTest, SpriteOutlivesItsRendererAndMovesToAnother) {
   EXPECT_EQ(second->stats().textures_uploaded, 1u);
 }
 
+// The largest difference of any channel between two frames of the same size.
+int MaxDifference(const Pixels& a, const Pixels& b) {
+  if (a.width != b.width || a.height != b.height || a.rgba.size() != b.rgba.size()) return 256;
+  int worst = 0;
+  for (size_t i = 0; i < a.rgba.size(); i++) worst = std::max(worst, std::abs(a.rgba[i] - b.rgba[i]));
+  return worst;
+}
+
+// A lean renderer's pictures draw as a plain one's: a picture that let go of its decoded
+// pixels once uploaded, moved, at its aspect, again from its file for a texture made anew (a
+// second renderer, as after a lost context), and shown again after its unused texture was let
+// go of, while a picture on show in a frame kept unchanged keeps its texture. Pictures made
+// in memory have no file and keep their pixels.
+TEST_F(RendererTest, LeanTexturesDrawAsThoseKept) {
+  InstallPictureDecoder();
+  std::string png;
+  {
+    SceneObject* src = Add("Src", {960, 540}, {1920, 1080});
+    AddImage(src, Quadrants());
+    auto r = Renderer::Offscreen(64, 36);
+    r->Draw(BuildDrawList(engine_.scenes));
+    auto path = std::filesystem::temp_directory_path() / "brivo_forget.png";
+    ASSERT_TRUE(r->SavePng(path.string()));
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    png = ss.str();
+    std::filesystem::remove(path);
+    src->SetActive(false);
+  }
+  SceneObject* o = Add("Pic", {700, 540}, {900, 900});
+  auto* img = o->AddComponent<Image>();
+  img->preserveAspect = true;
+  auto file = std::make_shared<Sprite>("Pic", std::make_shared<const std::string>(png));
+  img->sprite = file;
+  Image* made = AddImage(Add("Made", {1500, 300}, {300, 300}), Solid(4, 4, {0, 255, 0, 255}));
+
+  const Pixels kept = Render(320, 180);
+  o->localPosition = {1100, 600, 0};
+  const Pixels moved_kept = Render(320, 180);
+  o->localPosition = {700, 540, 0};
+  auto r = Renderer::Offscreen(320, 180);
+  r->SetLeanTextures(true);
+  r->Draw(BuildDrawList(engine_.scenes));
+  EXPECT_FALSE(file->holds_pixels());
+  EXPECT_TRUE(made->sprite->holds_pixels());
+  EXPECT_LE(MaxDifference(r->ReadPixels(), kept), 8);
+  EXPECT_EQ(file->width(), 64);
+  EXPECT_EQ(file->height(), 36);
+  EXPECT_FALSE(file->holds_pixels()) << "the size is known without decoding again";
+
+  o->localPosition = {1100, 600, 0};
+  r->Draw(BuildDrawList(engine_.scenes));
+  EXPECT_EQ(r->stats().textures_uploaded, 2u) << "the texture stays";
+  const Pixels moved = r->ReadPixels();
+  EXPECT_LE(MaxDifference(moved, moved_kept), 8);
+  EXPECT_GT(MaxDifference(moved, kept), 100) << "the picture did move";
+
+  // Hidden for frames drawn, then for frames shown again unchanged (as the browser does).
+  o->SetActive(false);
+  for (uint64_t i = 0; i < Renderer::kUnusedTextureFrames / 2; i++) r->Draw(BuildDrawList(engine_.scenes));
+  EXPECT_EQ(r->stats().textures_released, 0u);
+  for (uint64_t i = 0; i < Renderer::kUnusedTextureFrames / 2 + Renderer::kTextureSweepFrames; i++) r->KeepFrame();
+  EXPECT_EQ(r->stats().textures_released, 1u) << "only the picture not drawn";
+  for (uint64_t i = 0; i < 2 * Renderer::kUnusedTextureFrames; i++) r->KeepFrame();
+  EXPECT_EQ(r->stats().textures_released, 1u) << "what the frame kept on show shows stays";
+  o->SetActive(true);
+  r->Draw(BuildDrawList(engine_.scenes));
+  EXPECT_EQ(r->stats().textures_uploaded, 3u);
+  EXPECT_LE(MaxDifference(r->ReadPixels(), moved_kept), 8);
+  EXPECT_FALSE(file->holds_pixels());
+  EXPECT_LE(MaxDifference(Render(320, 180), moved_kept), 8) << "a new renderer decodes the file again";
+}
+
 TEST_F(RendererTest, ReleasedOrUndecodableSpriteDrawsNothing) {
   Image* img = AddImage(Add("Gone", {960, 540}, {800, 450}), Solid(4, 4, {255, 0, 0, 255}));
   img->sprite->Release();
