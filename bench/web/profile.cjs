@@ -5,7 +5,7 @@
 const fs = require('fs');
 const path = require('path');
 const { open, sleep } = require('../../tests/web/lib/browser.cjs');
-const { mazeWalk, cellPoint } = require('../../tests/web/lib/maze_walk.cjs');
+const { mazeWalk, cellPoint, traceOutAndBack } = require('../../tests/web/lib/maze_walk.cjs');
 
 const [appUrl, out, screen = 'maze', rateArg = '4', topArg = '30'] = process.argv.slice(2);
 const RATE = Number(rateArg), TOP = Number(topArg);
@@ -33,15 +33,7 @@ async function toScreen(tab) {
 // The screen's busy part, as web_bench.cjs measures it.
 async function busy(tab) {
   if (screen === 'maze') {
-    const walk = mazeWalk(tab.log).walk.map(([x, y]) => cellPoint(x, y));
-    const there = [...walk, ...walk.slice(0, -1).reverse()];
-    await tab.down(...walk[0]);
-    const end = Date.now() + 4800;
-    for (let i = 1; Date.now() < end; i = (i + 1) % there.length) {
-      await tab.move(...there[i]);
-      await sleep(60);
-    }
-    await tab.up();
+    await traceOutAndBack(tab, mazeWalk(tab.log).walk.map(([x, y]) => cellPoint(x, y)), 4800);
   } else {
     await tab.tap(620, 560);
     await sleep(8000);

@@ -12,7 +12,7 @@ const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
 const { open, sleep } = require('../../tests/web/lib/browser.cjs');
-const { mazeWalk, cellPoint } = require('../../tests/web/lib/maze_walk.cjs');
+const { mazeWalk, cellPoint, traceOutAndBack } = require('../../tests/web/lib/maze_walk.cjs');
 
 const [appUrl, emptyUrl, siteDir, emptyDir, out, runsArg] = process.argv.slice(2);
 const RUNS = Number(runsArg || 3);
@@ -265,16 +265,7 @@ async function screens(rate, tour) {
   await sleep(3500);  // the maze's own introduction
   const walk = mazePoints(tab.log);
   if (walk.length >= 3) {
-    const there = [...walk, ...walk.slice(0, -1).reverse()];
-    rows['Path, traced'] = await frames(tab, 5, async () => {
-      await tab.down(...walk[0]);
-      const end = Date.now() + 4800;
-      for (let i = 1; Date.now() < end; i = (i + 1) % there.length) {
-        await tab.move(...there[i]);
-        await sleep(60);
-      }
-      await tab.up();
-    });
+    rows['Path, traced'] = await frames(tab, 5, () => traceOutAndBack(tab, walk, 4800));
   }
   await scene('GameSelection', () => tab.tap(110, 980));
   await scene('Shuffle', () => tab.tap(1560, 520));

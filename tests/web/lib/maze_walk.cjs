@@ -29,4 +29,16 @@ function mazeWalk(log) {
 // A cell's centre in design space (the maze's cells are 48 wide from x 240.5, y 668.5 down).
 const cellPoint = (x, y) => [48 * x + 240.5, 668.5 - 48 * y];
 
-module.exports = { mazeWalk, cellPoint };
+// A finger tracing the walk's points out and back, one every 60 ms, for `ms`, then lifted.
+async function traceOutAndBack(tab, points, ms) {
+  const there = [...points, ...points.slice(0, -1).reverse()];
+  await tab.down(...points[0]);
+  const end = Date.now() + ms;
+  for (let i = 1; Date.now() < end; i = (i + 1) % there.length) {
+    await tab.move(...there[i]);
+    await new Promise((r) => setTimeout(r, 60));
+  }
+  await tab.up();
+}
+
+module.exports = { mazeWalk, cellPoint, traceOutAndBack };
