@@ -35,6 +35,7 @@
 #else
 #include "backends/curl/curl_download.h"
 #endif
+#include "packs/index_recheck.h"
 #include "packs/pack_index.h"
 #include "packs/pack_names.h"
 #include "packs/pack_signature.h"
@@ -103,19 +104,8 @@ std::function<void()> IndexRecheck(const std::string& base_url, const TransferSe
     std::string text, signature;
     TransferResult r = TransferToMemory(PackIndexAddress(base_url), &text, 64 * 1024, settings, no);
     if (r.error.empty()) r = TransferToMemory(PackIndexSignatureAddress(base_url), &signature, 4096, settings, no);
-    if (!r.error.empty()) {
-      Log::Info("Pack index not checked again: ", r.error);
-      return;
-    }
     auto key = ParsePackPublicKey(kPackPublicKeyHex);
-    std::string error = key ? VerifySignedBytes(text, signature, *key) : "no key";
-    auto index = error.empty() ? ParsePackIndex(text, &error) : std::nullopt;
-    if (!index) {
-      Log::Info("Pack index refused: ", error);
-      return;
-    }
-    Log::Info("Pack index checked again for a pack it did not name: ",
-              versions.Observe(*index).size(), " weeks at a newer version");
+    TakeRecheckedIndex(r.error, text, signature, key ? &*key : nullptr, versions);
   };
 }
 #endif
@@ -207,8 +197,19 @@ class LentServices {
 // The platform's download service, on the pack trust of the app.
 auto MakeDownloads(const AppOptions& o, const std::string& base_url, PackVersions& versions) {
 #ifdef __EMSCRIPTEN__
-  (void)base_url;
-  return std::make_unique<web::FetchDownloadService>(o.cache_dir, PackTrustForApp(versions));
+  web::IndexRecheckSource recheck;
+  if (!o.local_resources) {
+    recheck.index_url = PackIndexAddress(base_url);
+    recheck.signature_url = PackIndexSignatureAddress(base_url);
+    recheck.wanted = [&versions](const std::string& name, const std::string& sha) {
+      return IndexRecheckWanted(versions, name, sha);
+    };
+    recheck.take = [&versions](const std::string& error, const std::string& text, const std::string& signature) {
+      auto key = ParsePackPublicKey(kPackPublicKeyHex);
+      TakeRecheckedIndex(error, text, signature, key ? &*key : nullptr, versions);
+    };
+  }
+  return std::make_unique<web::FetchDownloadService>(o.cache_dir, PackTrustForApp(versions), std::move(recheck));
 #else
   TransferSettings transfers;
   transfers.ca_file = o.ca_file;

@@ -14,13 +14,15 @@ namespace {
 
 constexpr const char* kCancelled = "The download was cancelled.";
 constexpr uint64_t kMaxSignatureFile = 4096;
+constexpr uint64_t kMaxIndexFile = 64 * 1024;
 
 // One pack: the archive, then its signature, then the cache's checks. Lives until both
 // fetches have called back, even when the game drops it earlier.
 class FetchRequest : public DownloadRequest, public std::enable_shared_from_this<FetchRequest> {
  public:
-  FetchRequest(std::shared_ptr<PackCache> cache, std::string url, uint32_t version, bool refresh)
-      : cache_(std::move(cache)), url_(std::move(url)), version_(version),
+  FetchRequest(std::shared_ptr<PackCache> cache, std::shared_ptr<const IndexRecheckSource> recheck,
+               std::string url, uint32_t version, bool refresh)
+      : cache_(std::move(cache)), recheck_(std::move(recheck)), url_(std::move(url)), version_(version),
         name_(PackNameFromAddress(url_)), refresh_(refresh) {}
 
   bool IsDone() const override { return done_; }
@@ -62,11 +64,14 @@ class FetchRequest : public DownloadRequest, public std::enable_shared_from_this
  private:
   using Step = void (FetchRequest::*)(emscripten_fetch_t*);
 
-  void Get(const std::string& url, Step next) {
+  void Get(const std::string& url, Step next, bool revalidate = false) {
+    // The index is asked for because it may have changed: the browser's copy must not answer.
+    static const char* const kRevalidate[] = {"Cache-Control", "no-cache", nullptr};
     emscripten_fetch_attr_t attr;
     emscripten_fetch_attr_init(&attr);
     std::strcpy(attr.requestMethod, "GET");
     attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
+    if (revalidate) attr.requestHeaders = kRevalidate;
     attr.userData = this;
     attr.onsuccess = &FetchRequest::Ended;
     attr.onerror = &FetchRequest::Ended;
@@ -107,6 +112,7 @@ class FetchRequest : public DownloadRequest, public std::enable_shared_from_this
         Finish(nullptr, "The week pack could not be stored in the browser.");
         return;
       }
+      hash_.Add(p, static_cast<size_t>(n));
       p += n;
       left -= static_cast<uint64_t>(n);
     }
@@ -123,11 +129,52 @@ class FetchRequest : public DownloadRequest, public std::enable_shared_from_this
                           : "The week pack's signature could not be downloaded.");
       return;
     }
-    std::string signature(f->data, static_cast<size_t>(f->numBytes));
+    signature_.assign(f->data, static_cast<size_t>(f->numBytes));
+    if (recheck_ && recheck_->wanted && recheck_->wanted(name_, PackHash())) {
+      Get(recheck_->index_url, &FetchRequest::IndexArrived, true);
+      return;
+    }
+    Commit();
+  }
+
+  // The index asked for again; whatever comes of it, the pack's own checks decide next.
+  void IndexArrived(emscripten_fetch_t* f) {
+    if (std::string error = SmallFileError(f, kMaxIndexFile); !error.empty()) {
+      recheck_->take(error, {}, {});
+      Commit();
+      return;
+    }
+    index_text_.assign(f->data, static_cast<size_t>(f->numBytes));
+    Get(recheck_->signature_url, &FetchRequest::IndexSignatureArrived, true);
+  }
+
+  void IndexSignatureArrived(emscripten_fetch_t* f) {
+    std::string error = SmallFileError(f, kMaxSignatureFile);
+    recheck_->take(error, index_text_, error.empty() ? std::string(f->data, static_cast<size_t>(f->numBytes))
+                                                      : std::string());
+    Commit();
+  }
+
+  static std::string SmallFileError(emscripten_fetch_t* f, uint64_t max_bytes) {
+    if (f->status == 0) return "The content server could not be reached.";
+    if (f->status != 200) return "The content server answered HTTP " + std::to_string(f->status) + ".";
+    if (f->numBytes > max_bytes) return "The answer was larger than " + std::to_string(max_bytes) + " bytes.";
+    return {};
+  }
+
+  std::string PackHash() const {
+    std::string sha = hash_.Hex();
+    return sha.empty() ? FileSha256(partial_.path) : sha;
+  }
+
+  void Commit() {
     std::string error;
-    auto pack = cache_->Commit(&partial_, url_, version_, name_, signature, &error);
+    PackSeen seen;
+    seen.file_hash = &hash_;
+    auto pack = cache_->Commit(&partial_, url_, version_, name_, signature_, &error, seen);
     if (!pack) Log::Info("Week pack refused: ", url_, ": ", error);
-    Finish(std::move(pack), pack ? std::string() : error);
+    if (pack) error.clear();
+    Finish(std::move(pack), std::move(error));
   }
 
   void Finish(std::shared_ptr<WeekPack> pack, std::string error) {
@@ -138,11 +185,14 @@ class FetchRequest : public DownloadRequest, public std::enable_shared_from_this
   }
 
   std::shared_ptr<PackCache> cache_;
+  const std::shared_ptr<const IndexRecheckSource> recheck_;
   const std::string url_;
   const uint32_t version_;
   const std::string name_;
   const bool refresh_;
   PackCache::Partial partial_;
+  Sha256Stream hash_;  // of the pack's bytes as they were written
+  std::string signature_, index_text_;
   emscripten_fetch_t* running_ = nullptr;
   std::shared_ptr<FetchRequest> self_;
   Step next_ = nullptr;
@@ -232,19 +282,21 @@ class FetchTextRequest : public TextRequest, public std::enable_shared_from_this
 
 }  // namespace
 
-FetchDownloadService::FetchDownloadService(std::string cache_folder, PackTrust trust)
-    : cache_(std::make_shared<PackCache>(std::move(cache_folder), std::move(trust))) {}
+FetchDownloadService::FetchDownloadService(std::string cache_folder, PackTrust trust,
+                                           IndexRecheckSource recheck)
+    : cache_(std::make_shared<PackCache>(std::move(cache_folder), std::move(trust))),
+      recheck_(recheck.wanted ? std::make_shared<const IndexRecheckSource>(std::move(recheck)) : nullptr) {}
 
 FetchDownloadService::~FetchDownloadService() = default;
 
 std::shared_ptr<DownloadRequest> FetchDownloadService::Fetch(const std::string& url, uint32_t version) {
-  auto r = std::make_shared<FetchRequest>(cache_, url, version, false);
+  auto r = std::make_shared<FetchRequest>(cache_, recheck_, url, version, false);
   r->Start();
   return r;
 }
 
 std::shared_ptr<DownloadRequest> FetchDownloadService::Refresh(const std::string& url, uint32_t version) {
-  auto r = std::make_shared<FetchRequest>(cache_, url, version, true);
+  auto r = std::make_shared<FetchRequest>(cache_, recheck_, url, version, true);
   r->Start();
   return r;
 }

@@ -4,6 +4,7 @@
 // which is when the transfer goes on), then pass the desktop's cache and checks (PackCache).
 // The cache folder lives in the in-memory file system, mirrored into IndexedDB by the app
 // (FolderMirror): a cached pack is opened and checked here as on the desktop.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,9 +13,18 @@
 
 namespace brivo::web {
 
+// Before a new pack is checked for admission: when wanted says the index last seen does not
+// name it, the index and its signature are fetched again and given to take (error: why they
+// did not come), so a pack published since the last check is not refused for it.
+struct IndexRecheckSource {
+  std::string index_url, signature_url;
+  std::function<bool(const std::string& name, const std::string& sha256)> wanted;
+  std::function<void(const std::string& error, const std::string& text, const std::string& signature)> take;
+};
+
 class FetchDownloadService : public DownloadService {
  public:
-  FetchDownloadService(std::string cache_folder, PackTrust trust);
+  FetchDownloadService(std::string cache_folder, PackTrust trust, IndexRecheckSource recheck = {});
   ~FetchDownloadService() override;
   FetchDownloadService(const FetchDownloadService&) = delete;
   FetchDownloadService& operator=(const FetchDownloadService&) = delete;
@@ -30,6 +40,7 @@ class FetchDownloadService : public DownloadService {
 
  private:
   std::shared_ptr<PackCache> cache_;
+  std::shared_ptr<const IndexRecheckSource> recheck_;
 };
 
 }  // namespace brivo::web
