@@ -97,29 +97,35 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.flush()
             time.sleep(pause)
 
-    def do_GET(self):
-        parts = self.path.lstrip("/").split("/", 1)
-        head, rest = parts[0], parts[1] if len(parts) > 1 else ""
+    def _control(self, head, rest):
+        """Answers the test's own addresses (counters, statuses, redirects); False for a file."""
         if head == "hits":
             with lock:
                 count = hits[rest]
-            return self._answer(200, str(count).encode())
-        if head == "lastrange":
+            self._answer(200, str(count).encode())
+        elif head == "lastrange":
             with lock:
                 seen = ranges.get(rest, "none")
-            return self._answer(200, seen.encode())
-        if head == "status":
-            return self._answer(int(rest), b"")
-        if head == "garbage":
-            return self._answer(200, b"<html><body>Maintenance</body></html>",
-                                extra=[("Content-Type", "text/html")])
-        if head == "redirect-file":
-            return self._answer(302, b"", extra=[("Location", "file:///etc/passwd")])
-        if head.startswith("goto?"):
-            target = self.path.split("?", 1)[1]
-            return self._answer(302, b"", extra=[("Location", target)])
-        if head == "redirect":
-            return self._answer(302, b"", extra=[("Location", "/" + rest)])
+            self._answer(200, seen.encode())
+        elif head == "status":
+            self._answer(int(rest), b"")
+        elif head == "garbage":
+            self._answer(200, b"<html><body>Maintenance</body></html>", extra=[("Content-Type", "text/html")])
+        elif head == "redirect-file":
+            self._answer(302, b"", extra=[("Location", "file:///etc/passwd")])
+        elif head.startswith("goto?"):
+            self._answer(302, b"", extra=[("Location", self.path.split("?", 1)[1])])
+        elif head == "redirect":
+            self._answer(302, b"", extra=[("Location", "/" + rest)])
+        else:
+            return False
+        return True
+
+    def do_GET(self):
+        parts = self.path.lstrip("/").split("/", 1)
+        head, rest = parts[0], parts[1] if len(parts) > 1 else ""
+        if self._control(head, rest):
+            return
         variant = head if head in VARIANTS else None
         rel = rest if variant else self.path.lstrip("/")
         if variant == "latesig":

@@ -21,16 +21,9 @@
 
 namespace brivo::sdl {
 
-SdlBackend& SdlBackend::Of(EngineContext& engine) { return engine.Service<SdlBackend>(); }
+namespace {
 
-bool SdlBackend::Init(const BackendOptions& o, std::string* error) {
-  auto fail = [error](const std::string& why) {
-    if (error) *error = why;
-    return false;
-  };
-  if (initialised()) Shutdown();
-  options_ = o;
-  if (!o.font_dir.empty()) Renderer::SetFontDirectory(o.font_dir);
+void SetHints() {
   // One pointer: fingers never also arrive as mouse events, nor the mouse as touches.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -41,6 +34,21 @@ bool SdlBackend::Init(const BackendOptions& o, std::string* error) {
   // after each present would unwind and rewind the whole stack once more per frame drawn.
   SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
 #endif
+}
+
+}  // namespace
+
+SdlBackend& SdlBackend::Of(EngineContext& engine) { return engine.Service<SdlBackend>(); }
+
+bool SdlBackend::Init(const BackendOptions& o, std::string* error) {
+  auto fail = [error](const std::string& why) {
+    if (error) *error = why;
+    return false;
+  };
+  if (initialised()) Shutdown();
+  options_ = o;
+  if (!o.font_dir.empty()) Renderer::SetFontDirectory(o.font_dir);
+  SetHints();
 
   if (o.headless) {
     // A software surface: no video subsystem, so no display is ever asked for.
