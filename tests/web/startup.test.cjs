@@ -39,17 +39,24 @@ run('startup', async ({ open, step, url }) => {
     expect(colours(shot) > 16, 'the home screen is not drawn (see home-held.png)');
   });
 
+  // The page's ring over the game while a screen waits for its files.
+  const waiting = () => tab.page.evaluate(() => {
+    const ring = document.getElementById('wait');
+    return !!ring && !ring.hidden && getComputedStyle(ring).display !== 'none';
+  });
   await step('a touch into the games waits for the later resources, then opens', async () => {
     const m = tab.mark();
     await tab.tap(960, 270);  // play
     await sleep(3000);
     expect(!tab.log.slice(m).some((l) => l.startsWith('Scene loaded:')), 'a scene loaded without its resources');
+    expect(await waiting(), 'the touched screen waits without a sign');
     await tab.screenshot('play-held');
     holding = false;
     for (const r of held.splice(0)) r.continue();
     await tab.waitFor('later resources are in', 30, m);
     await tab.waitFor('Scene loaded: WeekSelection', 30, m);
     await sleep(1500);
+    expect(!(await waiting()), 'the waiting ring stays over the opened screen');
     await tab.screenshot('weeks-after');
   });
 

@@ -101,7 +101,11 @@ int main() {
   // rest, its touch answered meanwhile.
   static bool later_in = false;
   brivo::web::AfterFirstFrame([] { return later_in = brivo::web::LaterResourcesIn(); });
-  engine.scenes.may_load = [](const std::string& name) { return later_in || name == "HomeScreen"; };
+  engine.scenes.may_load = [](const std::string& name) {
+    const bool now = later_in || name == "HomeScreen";
+    brivo::web::ShowWaiting(!now);  // never a touch left without a sign
+    return now;
+  };
   brivo::web::InstallProgressFileAccess();
   brivo::HomeScreen::wait_for_first_touch() = true;
   return brivo::RunApp(o, engine);

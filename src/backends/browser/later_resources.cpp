@@ -25,6 +25,11 @@ EM_JS(void, brivo_later_fetch, (), {
   get(1000);
 });
 
+EM_JS(void, brivo_show_waiting, (int waiting), {
+  var ring = document.getElementById("wait");
+  if (ring) ring.hidden = !waiting;
+});
+
 // resources.js takes the bytes already fetched (its getPreloadedPackage hook) and, the app
 // running, writes its files at once as it runs.
 EM_JS(int, brivo_later_unpack, (), {
@@ -56,5 +61,12 @@ EM_JS(int, brivo_later_unpack, (), {
 void FetchLaterResources() { brivo_later_fetch(); }
 
 bool LaterResourcesIn() { return brivo_later_unpack() != 0; }
+
+void ShowWaiting(bool waiting) {
+  static bool shown = false;
+  if (waiting == shown) return;
+  shown = waiting;
+  brivo_show_waiting(waiting ? 1 : 0);
+}
 
 }  // namespace brivo::web

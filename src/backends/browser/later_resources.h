@@ -11,4 +11,7 @@ void FetchLaterResources();
 // call it only after the first frame has been drawn, which it would otherwise hold up.
 bool LaterResourcesIn();
 
+// Shows or hides the page's waiting ring: a screen touched into is waiting for the package.
+void ShowWaiting(bool waiting);
+
 }  // namespace brivo::web
