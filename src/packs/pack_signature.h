@@ -57,8 +57,8 @@ class Sha256Stream {
 
   void Restart();
   void Add(const void* data, size_t size);
-  // As FileSha256 gives it, of the bytes added since the last Restart; empty when libsodium
-  // did not start.
+  // As FileSha256 gives it, of the bytes added since the last Restart; empty when the hash
+  // could not start.
   std::string Hex() const;
 
  private:
