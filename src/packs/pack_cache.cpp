@@ -22,6 +22,7 @@ constexpr std::string_view kPackSuffix = ".pack";
 constexpr std::string_view kSigSuffix = ".sig";
 constexpr std::string_view kPartialSuffix = ".partial";
 constexpr std::string_view kInfoSuffix = ".partial-info";
+constexpr std::string_view kStagedSigSuffix = ".partial-sig";  // the signature, synced early
 constexpr std::string_view kOldPartInfix = ".part-";  // earlier builds: key.part-XXXXXX
 constexpr size_t kKeyLength = 16;
 constexpr size_t kOldTempTail = 6;
@@ -60,7 +61,7 @@ bool IsFinalName(std::string_view file) {
 
 bool IsPartialName(std::string_view file) {
   return IsKeyed(file, kPartialSuffix) || IsKeyed(file, kInfoSuffix) ||
-         IsKeyed(file, kOldPartInfix, kOldTempTail);
+         IsKeyed(file, kStagedSigSuffix) || IsKeyed(file, kOldPartInfix, kOldTempTail);
 }
 
 // "07" -> 7; 0 for a pack not named by its week.
@@ -90,19 +91,43 @@ std::string ReadSmall(const std::string& path, size_t max) {
   return s;
 }
 
-// Writes a small file whole or not at all.
-bool WriteAtomically(const std::string& path, const std::string& bytes) {
-  std::string temp = path + "-new";
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+// Writes and syncs a small file; on failure nothing of it stays.
+bool WriteSynced(const std::string& path, const std::string& bytes) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
             ::fsync(fd) == 0;
   ::close(fd);
-  if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
+  if (!ok) ::unlink(path.c_str());
+  return ok;
+}
+
+// Writes a small file whole or not at all.
+bool WriteAtomically(const std::string& path, const std::string& bytes) {
+  std::string temp = path + "-new";
+  if (!WriteSynced(temp, bytes)) return false;
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
     ::unlink(temp.c_str());
     return false;
   }
   return true;
+}
+
+// Where a partial file's signature waits (key.partial -> key.partial-sig).
+std::string StagedSignaturePath(const std::string& partial) {
+  return partial.substr(0, partial.size() - kPartialSuffix.size()) + std::string(kStagedSigSuffix);
+}
+
+// The signature as sig_path: the one staged when it holds the same bytes (already synced),
+// else written now.
+bool PlaceSignature(const std::string& partial, const std::string& sig_path,
+                    const std::string& signature) {
+  const std::string staged = StagedSignaturePath(partial);
+  if (ReadSmall(staged, signature.size()) == signature &&
+      ::rename(staged.c_str(), sig_path.c_str()) == 0)
+    return true;
+  ::unlink(staged.c_str());
+  return WriteAtomically(sig_path, signature);
 }
 
 std::string InfoText(const Validators& v) {
@@ -236,6 +261,7 @@ bool PackCache::OpenPartial(const std::string& url, uint32_t version, Partial* p
   }
   ::unlink(info.c_str());  // written again only when this try is cut off too
   std::lock_guard lock(mu_);
+  ::unlink(StagedSignaturePath(path).c_str());  // a signature staged by an earlier try
   active_.insert(fs::path(path).filename().string());
   partial->fd = fd;
   partial->path = std::move(path);
@@ -254,6 +280,7 @@ void PackCache::KeepPartial(Partial* partial, const Validators& validators) {
       partial->path.substr(0, partial->path.size() - kPartialSuffix.size()) + std::string(kInfoSuffix);
   std::lock_guard lock(mu_);
   if (!WriteAtomically(info, InfoText(validators))) ::unlink(partial->path.c_str());
+  ::unlink(StagedSignaturePath(partial->path).c_str());
   active_.erase(fs::path(partial->path).filename().string());
   partial->path.clear();
 }
@@ -267,8 +294,16 @@ void PackCache::DropPartial(Partial* partial) {
   std::string info =
       partial->path.substr(0, partial->path.size() - kPartialSuffix.size()) + std::string(kInfoSuffix);
   ::unlink(info.c_str());
+  ::unlink(StagedSignaturePath(partial->path).c_str());
   active_.erase(fs::path(partial->path).filename().string());
   partial->path.clear();
+}
+
+bool PackCache::StageSignature(const std::string& partial_path, const std::string& signature) {
+  std::lock_guard lock(mu_);
+  // A partial file already dropped or kept gets no signature beside it.
+  if (!active_.count(fs::path(partial_path).filename().string())) return false;
+  return WriteSynced(StagedSignaturePath(partial_path), signature);
 }
 
 std::shared_ptr<WeekPack> PackCache::Commit(Partial* partial, const std::string& url,
@@ -305,7 +340,7 @@ std::shared_ptr<WeekPack> PackCache::Commit(Partial* partial, const std::string&
   const std::string sig_path = fs::path(path).replace_extension(kSigSuffix).string();
   // The signature goes first: a pack without one is never taken from the cache.
   // The open pack keeps reading the same file under its new name.
-  if (!WriteAtomically(sig_path, signature) ||
+  if (!PlaceSignature(partial->path, sig_path, signature) ||
       ::rename(partial->path.c_str(), path.c_str()) != 0) {
     *error = SaveError(errno);
     ::unlink(partial->path.c_str());

@@ -77,6 +77,11 @@ class PackCache {
   // Removes the partial file (cancelled, or nothing worth resuming).
   void DropPartial(Partial* partial);
 
+  // Writes and syncs signature beside the partial file at partial_path while its bytes are
+  // still coming, so that Commit, given the same signature, only renames it. Safe from
+  // another thread; false (and nothing written) once the partial file was dropped or kept.
+  bool StageSignature(const std::string& partial_path, const std::string& signature);
+
   // Checks the whole partial file against signature and every check, syncs it and gives
   // it its cache name. On failure the partial file is removed and error tells why.
   // seen: checks that saw every byte of the file as it was written (the signature's from

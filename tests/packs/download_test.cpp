@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -471,6 +472,100 @@ TEST_F(Download, NoRoomIsReportedWithTheFigures) {
                            std::to_string(size + full.space_margin_bytes) +
                            " bytes, free 1000 bytes"));
   EXPECT_TRUE(ListFiles(cache_.path()).empty());
+}
+
+// A disk that fails the syncs made while the pack arrives: the pack is never installed,
+// and the child hears the usual reason.
+TEST_F(Download, AFailedSyncBehindTheTransferStopsTheInstall) {
+  struct Case {
+    const char* label;
+    bool only_last;  // the syncs made midway succeed
+    int err;
+    const char* error;
+    const char* detail;
+  };
+  const Case cases[] = {
+      {"every sync fails", false, EIO,
+       "The week pack could not be saved on this device (writing the cache failed).",
+       "sync: Input/output error"},
+      {"the last sync finds the disk full", true, ENOSPC,
+       "The week pack could not be saved on this device (the storage is full).",
+       "sync: No space left on device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TransferSettings failing = Quick();
+    failing.write_behind_bytes = 1;
+    failing.sync_behind = [&c](int, bool whole) { return whole || !c.only_last ? c.err : 0; };
+    CurlDownloadService service(cache_.path(), failing, Trust());
+    LogCapture log;
+    const std::string url = server_->Url("Android/07");
+    auto request = Get(service, url);
+    EXPECT_EQ(request->Error(), c.error);
+    EXPECT_FALSE(request->Pack());
+    EXPECT_TRUE(log.Contains("Download failed: " + url + ": " + c.detail));
+    EXPECT_TRUE(ListFiles(cache_.path()).empty());
+  }
+}
+
+// The signature written beside a partial file while the pack comes is installed only when
+// it holds the bytes Commit is given; one left by an earlier try is never taken.
+TEST_F(Download, AStagedSignatureIsInstalledOnlyWhenItIsTheSame) {
+  const std::string pack = *content_ / "Android/07";
+  const std::string signature = testing::ReadBytes(pack + ".sig");
+  const std::string url = server_->Url("Android/07");
+  struct Case {
+    const char* label;
+    std::string staged;  // empty: none
+    bool before_open;    // left by an earlier try
+  };
+  const Case cases[] = {
+      {"the same signature", signature, false},
+      {"other bytes", "not the signature", false},
+      {"the same signature, cut short", signature.substr(0, 10), false},
+      {"none", "", false},
+      {"left by an earlier try", signature, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir cache;
+    const std::string staged = cache / (CacheKey(url, 0) + ".partial-sig");
+    if (c.before_open) testing::WriteBytes(staged, c.staged);
+    PackCache packs(cache.path(), Trust());
+    PackCache::Partial partial;
+    std::string error;
+    ASSERT_TRUE(packs.OpenPartial(url, 0, &partial, &error)) << error;
+    EXPECT_FALSE(fs::exists(staged));
+    const std::string bytes = testing::ReadBytes(pack);
+    ASSERT_EQ(::write(partial.fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    if (!c.staged.empty() && !c.before_open) {
+      ASSERT_TRUE(packs.StageSignature(partial.path, c.staged));
+    }
+    ASSERT_TRUE(packs.Commit(&partial, url, 0, "07", signature, &error)) << error;
+    EXPECT_EQ(testing::ReadBytes(cache / (CacheKey(url, 0) + ".sig")), signature);
+    EXPECT_EQ(ListFiles(cache.path()), Cached(url));
+  }
+}
+
+// A partial file dropped or kept for resuming takes its staged signature with it, and gets
+// none staged afterwards.
+TEST_F(Download, AStagedSignatureGoesWithItsPartialFile) {
+  const std::string url = server_->Url("Android/07");
+  for (const bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "kept" : "dropped");
+    TempDir cache;
+    PackCache packs(cache.path(), Trust());
+    PackCache::Partial partial;
+    std::string error;
+    ASSERT_TRUE(packs.OpenPartial(url, 0, &partial, &error)) << error;
+    ASSERT_EQ(::write(partial.fd, "half", 4), 4);
+    const std::string path = partial.path;
+    ASSERT_TRUE(packs.StageSignature(path, "signature"));
+    if (keep) packs.KeepPartial(&partial, {"\"v1\"", ""});
+    else packs.DropPartial(&partial);
+    EXPECT_FALSE(packs.StageSignature(path, "signature"));
+    for (const auto& file : ListFiles(cache.path())) EXPECT_FALSE(file.ends_with(".partial-sig"));
+  }
 }
 
 TEST_F(Download, OnlySignedPacksThatPassTheChecksAreCached) {

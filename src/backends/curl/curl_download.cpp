@@ -1,16 +1,15 @@
 #include "backends/curl/curl_download.h"
 
-#include <unistd.h>
-
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
 #include <vector>
 
-#include "backends/curl/own_description.h"
 #include "backends/curl/watcher_thread.h"
+#include "backends/curl/write_behind.h"
 #include "engine/log.h"
 #include "packs/pack_names.h"
 
@@ -115,6 +114,7 @@ struct CurlDownloadService::Impl {
   void FetchPack(CurlRequest& request);
   void TransferFailed(CurlRequest& request, PackCache::Partial* partial,
                       const TransferResult& result);
+  bool SyncedBehind(CurlRequest& request, PackCache::Partial* partial, WriteBehind& flusher);
   void Loop();
 
   PackCache cache;
@@ -184,14 +184,17 @@ bool CurlDownloadService::Impl::TakeCached(CurlRequest& request) {
 
 namespace {
 
-// The pack's signature, fetched on a thread of its own while the pack starts.
+// The pack's signature, fetched on a thread of its own while the pack starts; arrived is
+// called there with it, when it came.
 class SignatureFetch {
  public:
   SignatureFetch(const std::string& url, const TransferSettings& settings,
-                 const std::atomic<bool>& cancel)
-      : thread_([this, url, &settings, &cancel] {
+                 const std::atomic<bool>& cancel,
+                 std::function<void(const std::string&)> arrived)
+      : thread_([this, url, &settings, &cancel, arrived = std::move(arrived)] {
           TransferResult r =
               TransferToMemory(url + ".sig", &signature_, kMaxSignatureFile, settings, cancel);
+          if (r.error.empty()) arrived(signature_);
           std::lock_guard lock(mu_);
           result_ = std::move(r);
           done_ = true;
@@ -259,21 +262,6 @@ class CheckWatcher : public TransferWatcher {
 
 }  // namespace
 
-namespace {
-
-// The disk finishes the file while the archive is checked: the sync in Commit then finds
-// nothing left to wait for. The thread has a descriptor of its own (Commit closes the file),
-// not a dup: an error it met would not be reported to Commit's sync.
-std::thread SyncAside(int fd) {
-  return std::thread([copy = OwnDescription(fd)] {
-    if (copy < 0) return;
-    ::fsync(copy);
-    ::close(copy);
-  });
-}
-
-}  // namespace
-
 // Keeps what can be resumed, drops the rest, and tells why.
 void CurlDownloadService::Impl::TransferFailed(CurlRequest& request, PackCache::Partial* partial,
                                                const TransferResult& result) {
@@ -291,6 +279,20 @@ void CurlDownloadService::Impl::TransferFailed(CurlRequest& request, PackCache::
   request.Finish(nullptr, stopped ? std::string(kCancelled) : result.error);
 }
 
+// A write-back error the sync behind the transfer met stops the install, whatever the sync
+// in Commit says. False when it did.
+bool CurlDownloadService::Impl::SyncedBehind(CurlRequest& request, PackCache::Partial* partial,
+                                             WriteBehind& flusher) {
+  const int err = flusher.Wait();
+  if (err <= 0) return true;  // -1: it synced nothing, Commit's sync decides alone
+  TransferResult failed;
+  failed.error = SaveErrorText(err);
+  failed.detail = Cat("sync: ", std::strerror(err));
+  failed.failure = TransferFailure::Other;
+  TransferFailed(request, partial, failed);
+  return false;
+}
+
 void CurlDownloadService::Impl::FetchPack(CurlRequest& request) {
   const std::string& url = request.url();
   // The destructor cancels the running request too, so one flag stops the transfer.
@@ -303,29 +305,36 @@ void CurlDownloadService::Impl::FetchPack(CurlRequest& request) {
   }
   if (partial.offset > 0) Log::Info("Resuming the week pack at byte ", partial.offset, ": ", url);
   // Each check on a thread of its own, so that none holds up the transfer or another.
-  SignatureFetch signature(url, settings, request.cancelled());
+  // The signature is written beside the partial file as soon as it comes: Commit then only
+  // renames it.
+  SignatureFetch signature(url, settings, request.cancelled(),
+                           [this, path = partial.path](const std::string& sig) {
+                             cache.StageSignature(path, sig);
+                           });
   SignatureWatcher hash(signature, cache);
   ZipStreamCheck archive;
   Sha256Stream file_hash;
   CheckWatcher<ZipStreamCheck> entries(archive);
   CheckWatcher<Sha256Stream> sha(file_hash);
   WatcherThread watcher({&hash, &sha, &entries});
+  // The disk keeps up with the transfer, so the sync in Commit finds nothing left to wait for.
+  WriteBehind flusher(partial.fd, settings.write_behind_bytes, settings.sync_behind);
   TransferResult result =
       TransferToFile(url, partial.fd, partial.offset, partial.have, settings, request.cancelled(),
-                     [&request](float p) { request.SetProgress(p); }, &watcher);
+                     [&request](float p) { request.SetProgress(p); }, &watcher, &flusher);
   if (!result.error.empty()) {
     TransferFailed(request, &partial, result);
     return;
   }
-  // The disk finishes while the hashes catch up; after a failure what still waits is
-  // dropped with the threads.
-  std::thread early_sync = SyncAside(partial.fd);
+  // The tail goes to the disk while the hashes catch up; after a failure what still waits
+  // is dropped with the threads.
+  flusher.Finish();
   watcher.Drain();
+  if (!SyncedBehind(request, &partial, flusher)) return;
   // Without a signature the pack was still fetched, so that a missing or unreachable pack
   // tells its own reason; only a pack that came whole is refused for the signature.
   const TransferResult& unsigned_because = signature.Result();
   if (stopped() || !unsigned_because.error.empty()) {
-    early_sync.join();
     cache.DropPartial(&partial);
     if (!stopped()) Log::Info("Download failed: ", url, ".sig: ", unsigned_because.detail);
     request.Finish(nullptr, stopped() ? std::string(kCancelled) : SignatureError(unsigned_because));
@@ -333,7 +342,6 @@ void CurlDownloadService::Impl::FetchPack(CurlRequest& request) {
   }
   auto pack = cache.Commit(&partial, url, request.version(), PackNameFromAddress(url),
                            signature.Signature(), &error, {hash.check(), &archive, &file_hash});
-  early_sync.join();
   if (pack) error.clear();
   else Log::Info("Week pack refused: ", url, ": ", error);
   request.Finish(std::move(pack), std::move(error));

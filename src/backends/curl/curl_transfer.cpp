@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "backends/curl/write_behind.h"
 #include "engine/log.h"
 
 namespace brivo {
@@ -90,7 +91,7 @@ struct Sink {
   const std::function<void(float)>* progress = nullptr;
   TransferWatcher* watcher = nullptr;
   CURL* curl = nullptr;
-  uint64_t behind = 0;  // the file's bytes up to here are on their way to the disk
+  WriteBehind* write_behind = nullptr;
 
   Answer answer;
   bool decided = false;
@@ -130,7 +131,7 @@ bool Rewind(Sink& sink) {
     return true;
   }
   if (sink.watcher) sink.watcher->Restart();
-  sink.behind = 0;
+  if (sink.write_behind) sink.write_behind->Restart();
   if (::ftruncate(sink.fd, 0) != 0 || ::lseek(sink.fd, 0, SEEK_SET) != 0) {
     sink.write_errno = errno;
     return false;
@@ -165,14 +166,7 @@ bool WriteAll(Sink& sink, const char* data, size_t total) {
     done += static_cast<size_t>(w);
   }
   if (sink.watcher) sink.watcher->Add(data, total);
-  // Start the disk on what came so far (without waiting), so the sync at the end is short.
-  const uint64_t end = sink.offset + sink.written + total;
-  const uint64_t step = sink.settings->write_behind_bytes;
-  if (step > 0 && end - sink.behind >= step) {
-    ::sync_file_range(sink.fd, static_cast<off_t>(sink.behind),
-                      static_cast<off_t>(end - sink.behind), SYNC_FILE_RANGE_WRITE);
-    sink.behind = end;
-  }
+  if (sink.write_behind) sink.write_behind->Written(sink.offset + sink.written + total);
   return true;
 }
 
@@ -282,11 +276,15 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
   return total;
 }
 
+}  // namespace
+
 std::string SaveErrorText(int err) {
   if (err == ENOSPC || err == EDQUOT)
     return "The week pack could not be saved on this device (the storage is full).";
   return "The week pack could not be saved on this device (writing the cache failed).";
 }
+
+namespace {
 
 std::string HttpErrorText(long code) {
   if (code == 404 || code == 410) return "The week pack was not found on the server (404).";
@@ -703,7 +701,7 @@ TransferResult TransferToFile(const std::string& url, int fd, uint64_t offset,
                               const Validators& have, const TransferSettings& settings,
                               const std::atomic<bool>& cancel,
                               const std::function<void(float)>& progress,
-                              TransferWatcher* watcher) {
+                              TransferWatcher* watcher, WriteBehind* write_behind) {
   Sink sink;
   sink.fd = fd;
   sink.max_bytes = settings.max_bytes;
@@ -712,15 +710,12 @@ TransferResult TransferToFile(const std::string& url, int fd, uint64_t offset,
   sink.settings = &settings;
   sink.progress = &progress;
   sink.watcher = watcher;
+  sink.write_behind = write_behind;
   if (watcher) watcher->Restart();
   if (!ShowKept(sink)) sink.offset = 0;  // unreadable: fetch it all again
   if (offset > 0 && sink.offset == 0 && !Rewind(sink))
     return Fail(SaveErrorText(sink.write_errno), "rewind");
-  TransferResult r = Run(url, sink, settings, cancel);
-  // The tail goes to the disk while the pack is checked; the sync then has little to wait for.
-  if (r.error.empty() && settings.write_behind_bytes > 0)
-    ::sync_file_range(fd, static_cast<off_t>(sink.behind), 0, SYNC_FILE_RANGE_WRITE);
-  return r;
+  return Run(url, sink, settings, cancel);
 }
 
 TransferResult TransferToMemory(const std::string& url, std::string* out, uint64_t max_bytes,

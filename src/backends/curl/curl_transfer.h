@@ -10,6 +10,8 @@
 
 namespace brivo {
 
+class WriteBehind;
+
 struct TransferSettings {
   long connect_timeout_seconds = 20;
   // Rate floor: a transfer that averages under floor_bytes_per_second over the last
@@ -28,9 +30,12 @@ struct TransferSettings {
   std::function<uint64_t(int fd)> free_space;
   // libcurl's receive buffer; its 16 KiB default costs throughput on fast links.
   long buffer_bytes = 512 * 1024;
-  // A file's bytes are handed to the disk every write_behind_bytes as they come, so that
-  // the sync before the pack is installed finds little left to write. 0: never.
-  uint64_t write_behind_bytes = uint64_t{8} << 20;
+  // A pack's file is synced every write_behind_bytes as it comes (WriteBehind), so that
+  // the sync before the pack is installed finds little left to write. 0: only at the end.
+  uint64_t write_behind_bytes = uint64_t{4} << 20;
+  // How those syncs are made: (descriptor, whole) -> 0 or an errno; null: fdatasync, and
+  // fsync for the last. Tests stand in a failing disk with it.
+  std::function<int(int fd, bool whole)> sync_behind;
   // Extra trust anchors in PEM (a private content server); empty: the system's store.
   // Certificates are always verified.
   std::string ca_file;
@@ -69,12 +74,17 @@ class TransferWatcher {
 // When offset > 0 the file holds the first offset bytes of a version named by have; the
 // rest is asked for with a range checked against have, and the file starts again when the
 // server sends anything else. progress receives the share of the whole pack on disk.
-// cancel stops the transfer within a poll interval. watcher (may be null) sees the bytes.
+// cancel stops the transfer within a poll interval. watcher (may be null) sees the bytes;
+// write_behind (may be null) is told how far the file is written, and when it starts again.
 TransferResult TransferToFile(const std::string& url, int fd, uint64_t offset,
                               const Validators& have, const TransferSettings& settings,
                               const std::atomic<bool>& cancel,
                               const std::function<void(float)>& progress,
-                              TransferWatcher* watcher = nullptr);
+                              TransferWatcher* watcher = nullptr,
+                              WriteBehind* write_behind = nullptr);
+
+// What a parent reads when the pack's file could not be written or synced (errno err).
+std::string SaveErrorText(int err);
 
 // A small file (a signature, the pack index) into memory, at most max_bytes; same rules as
 // above. With if_none_match (an ETag from before) an unchanged file answers 304: success,
