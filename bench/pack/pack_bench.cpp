@@ -119,7 +119,8 @@ void BM_OpenCachedPackFirstPicture(benchmark::State& state) {
 BENCHMARK(BM_OpenCachedPackFirstPicture)->Unit(benchmark::kMillisecond)->Repetitions(15)
     ->ReportAggregatesOnly(true);
 
-// The whole fetch: transfer, signature fetch and check, archive and budget checks, fsync, rename.
+// The whole fetch: transfer, signature fetch and check, archive and budget checks, the syncs
+// (behind the transfer, then before the rename), rename.
 void BM_DownloadServiceLoopback(benchmark::State& state) {
   const int mb = static_cast<int>(state.range(0));
   Setup& s = Fixture(mb);
@@ -137,7 +138,7 @@ void BM_DownloadServiceLoopback(benchmark::State& state) {
 }
 BENCHMARK(BM_DownloadServiceLoopback)->Apply(Sizes);
 
-// The transfer alone, without the checks, fsync and rename the service adds.
+// The transfer alone, without the checks, the syncs behind it and the rename the service adds.
 void BM_TransferOnlyLoopback(benchmark::State& state) {
   const int mb = static_cast<int>(state.range(0));
   Setup& s = Fixture(mb);

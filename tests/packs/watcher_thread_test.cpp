@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace brivo {
 namespace {
@@ -69,6 +70,29 @@ TEST(WatcherThread, EveryWatcherSeesTheSameBytes) {
     EXPECT_EQ(a.seen, expected);
     EXPECT_EQ(b.seen, expected);
     EXPECT_EQ(c.seen, expected);
+  }
+}
+
+// Watchers are woken for pieces only once enough has gathered; Drain still hands them the
+// last few bytes, however few.
+TEST(WatcherThread, DrainHandsOverTheLastSmallPieces) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"a"}, {"abc", "de"}, {std::string(1000, 'z'), "|", "after"}};
+  for (const auto& pieces : cases) {
+    std::string expected;
+    for (const auto& p : pieces) expected += p;
+    SCOPED_TRACE(expected.substr(0, 12));
+    Recorder a, b;
+    {
+      WatcherThread watcher({&a, &b});
+      for (const auto& p : pieces) {
+        if (p == "|") watcher.Restart();
+        else watcher.Add(p.data(), p.size());
+      }
+      watcher.Drain();
+      EXPECT_EQ(a.seen, expected);
+      EXPECT_EQ(b.seen, expected);
+    }
   }
 }
 

@@ -119,15 +119,17 @@ TEST(WriteBehind, TheLastSyncCoversEverythingWritten) {
   }
 }
 
-TEST(WriteBehind, AFailedSyncIsReportedAndTheFirstErrorKept) {
+TEST(WriteBehind, AFailedSyncIsReported) {
   struct Case {
     const char* label;
     int err;
     bool only_whole;
+    int reported;
   };
   const Case cases[] = {
-      {"every sync fails", EIO, false},
-      {"the whole sync finds the disk full", ENOSPC, true},
+      {"every sync fails", EIO, false, EIO},
+      {"the whole sync finds the disk full", ENOSPC, true, ENOSPC},
+      {"the description cannot be synced", EINVAL, false, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -142,7 +144,7 @@ TEST(WriteBehind, AFailedSyncIsReportedAndTheFirstErrorKept) {
       behind.Written(end);
     }
     behind.Finish();
-    EXPECT_EQ(behind.Wait(), c.err);
+    EXPECT_EQ(behind.Wait(), c.reported);
     ::close(fd);
   }
 }

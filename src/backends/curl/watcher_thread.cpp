@@ -7,6 +7,9 @@ namespace {
 
 // Small pieces are gathered into one item up to this size: fewer hand-overs.
 constexpr size_t kItemBytes = size_t{1} << 20;
+// The watchers are woken once this much waits in the open item (and for a restart, for room
+// or for Drain): a wake for every network read cost the transfer more than the watchers gained.
+constexpr size_t kWakeBytes = size_t{256} << 10;
 
 }  // namespace
 
@@ -48,7 +51,11 @@ void WatcherThread::Restart() {
 void WatcherThread::Add(const char* data, size_t size) {
   if (size == 0) return;
   std::unique_lock lock(mu_);
-  room_.wait(lock, [&] { return pending_ + size <= max_pending_ || pending_ == 0; });
+  auto room = [&] { return pending_ + size <= max_pending_ || pending_ == 0; };
+  if (!room()) {
+    more_.notify_all();  // what waits in the open item too
+    room_.wait(lock, room);
+  }
   pending_ += size;
   Item* item = &Open();
   if (!item->bytes.empty() && item->bytes.size() + size > kItemBytes) {
@@ -58,7 +65,7 @@ void WatcherThread::Add(const char* data, size_t size) {
   item->bytes.reserve(std::max(size, kItemBytes));
   // The open item is read by no watcher yet; items taken keep their place in the deque.
   item->bytes.insert(item->bytes.end(), data, data + size);
-  more_.notify_all();
+  if (item->bytes.size() >= kWakeBytes) more_.notify_all();
 }
 
 bool WatcherThread::AllSeen() const {
@@ -68,6 +75,7 @@ bool WatcherThread::AllSeen() const {
 
 void WatcherThread::Drain() {
   std::unique_lock lock(mu_);
+  more_.notify_all();
   room_.wait(lock, [&] { return AllSeen(); });
 }
 

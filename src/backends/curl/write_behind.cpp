@@ -48,9 +48,12 @@ int WriteBehind::Wait() {
 }
 
 int WriteBehind::Sync(bool whole) {
-  if (sync_) return sync_(own_, whole);
-  const int rc = whole ? ::fsync(own_) : ::fdatasync(own_);
-  return rc == 0 ? 0 : errno;
+  int err = 0;
+  if (sync_) err = sync_(own_, whole);
+  else if ((whole ? ::fsync(own_) : ::fdatasync(own_)) != 0) err = errno;
+  // A description that cannot be synced (read-only on some file systems) says nothing about
+  // the disk: the writer's own sync decides then.
+  return err == EBADF || err == EINVAL ? -1 : err;
 }
 
 void WriteBehind::Loop() {
@@ -68,7 +71,8 @@ void WriteBehind::Loop() {
       err = Sync(whole);
       lock.lock();
     }
-    if (err != 0 && error_ == 0) error_ = err;
+    // A real error outranks "not synced here".
+    if (err > 0 ? error_ <= 0 : error_ == 0) error_ = err;
     if (whole) break;
   }
   finished_ = true;

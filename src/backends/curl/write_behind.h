@@ -32,7 +32,8 @@ class WriteBehind {
   // Everything written is synced whole, in the background; Written after this is ignored.
   void Finish();
   // After Finish: waits for the last sync. 0, or the errno of the first sync that failed
-  // (-1 when the file could not be opened again: nothing was synced here).
+  // (-1 when the file could not be opened again or its description cannot be synced:
+  // nothing was synced here).
   int Wait();
 
  private:
