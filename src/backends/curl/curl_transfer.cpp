@@ -92,6 +92,7 @@ struct Sink {
   TransferWatcher* watcher = nullptr;
   CURL* curl = nullptr;
   WriteBehind* write_behind = nullptr;
+  uint64_t behind = 0;  // the file's bytes up to here are on their way to the disk
 
   Answer answer;
   bool decided = false;
@@ -132,6 +133,7 @@ bool Rewind(Sink& sink) {
   }
   if (sink.watcher) sink.watcher->Restart();
   if (sink.write_behind) sink.write_behind->Restart();
+  sink.behind = 0;
   if (::ftruncate(sink.fd, 0) != 0 || ::lseek(sink.fd, 0, SEEK_SET) != 0) {
     sink.write_errno = errno;
     return false;
@@ -166,7 +168,16 @@ bool WriteAll(Sink& sink, const char* data, size_t total) {
     done += static_cast<size_t>(w);
   }
   if (sink.watcher) sink.watcher->Add(data, total);
-  if (sink.write_behind) sink.write_behind->Written(sink.offset + sink.written + total);
+  // Start the disk on what came so far (without waiting): dirty pages never pile up to where
+  // the system holds the writer back, and a sync behind finds them on their way.
+  const uint64_t end = sink.offset + sink.written + total;
+  const uint64_t step = sink.settings->write_behind_bytes;
+  if (step > 0 && end - sink.behind >= step) {
+    ::sync_file_range(sink.fd, static_cast<off_t>(sink.behind),
+                      static_cast<off_t>(end - sink.behind), SYNC_FILE_RANGE_WRITE);
+    sink.behind = end;
+  }
+  if (sink.write_behind) sink.write_behind->Written(end);
   return true;
 }
 

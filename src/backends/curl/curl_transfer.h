@@ -30,8 +30,9 @@ struct TransferSettings {
   std::function<uint64_t(int fd)> free_space;
   // libcurl's receive buffer; its 16 KiB default costs throughput on fast links.
   long buffer_bytes = 512 * 1024;
-  // A pack's file is synced every write_behind_bytes as it comes (WriteBehind), so that
-  // the sync before the pack is installed finds little left to write. 0: only at the end.
+  // Every write_behind_bytes a file's new bytes are handed to the disk as they come, and
+  // synced by the transfer's WriteBehind when it has one, so that the sync before the pack
+  // is installed finds little left to write. 0: only at the end.
   uint64_t write_behind_bytes = uint64_t{4} << 20;
   // How those syncs are made: (descriptor, whole) -> 0 or an errno; null: fdatasync, and
   // fsync for the last. Tests stand in a failing disk with it.
