@@ -300,10 +300,19 @@ void PackCache::DropPartial(Partial* partial) {
 }
 
 bool PackCache::StageSignature(const std::string& partial_path, const std::string& signature) {
+  const std::string name = fs::path(partial_path).filename().string();
+  const std::string staged = StagedSignaturePath(partial_path);
+  // A partial file already dropped or kept gets no signature beside it. The sync runs
+  // outside the lock, so the grown-ups' corner never waits for it.
+  {
+    std::lock_guard lock(mu_);
+    if (!active_.count(name)) return false;
+  }
+  if (!WriteSynced(staged, signature)) return false;
   std::lock_guard lock(mu_);
-  // A partial file already dropped or kept gets no signature beside it.
-  if (!active_.count(fs::path(partial_path).filename().string())) return false;
-  return WriteSynced(StagedSignaturePath(partial_path), signature);
+  if (active_.count(name)) return true;
+  ::unlink(staged.c_str());  // dropped or kept meanwhile
+  return false;
 }
 
 std::shared_ptr<WeekPack> PackCache::Commit(Partial* partial, const std::string& url,
