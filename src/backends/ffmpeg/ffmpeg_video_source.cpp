@@ -20,9 +20,11 @@ constexpr std::size_t kAudioRingFrames = ff::kMixRate;  // one second, well abov
 }
 
 // Threads: the frame thread calls Start/Release/FrameFor, the mixer thread reads the ring,
-// the worker owns the decoder (and opens it, for a source opened in the background). The
-// fields from `m` down to `seeks` are guarded by `m`; `info` is written once, before `open`
-// is set. Each restart bumps `generation`; the worker drops whatever it made for an older one.
+// the worker owns the decoder (and opens it, for a source opened in the background), the
+// converter turns decoded pictures into RGBA frames while the worker decodes the next ones.
+// The fields from `m` down to `seeks` are guarded by `m`; `info` is written once, before
+// `open` is set. Each restart bumps `generation`; both threads drop whatever they made for
+// an older one.
 struct FfmpegVideoSource::Impl final : ff::StreamDecoder::Sink {
   using Opener = std::function<std::unique_ptr<ff::StreamDecoder>(const std::atomic<bool>& cancel, std::string*)>;
 
@@ -38,7 +40,9 @@ struct FfmpegVideoSource::Impl final : ff::StreamDecoder::Sink {
       quit = true;
     }
     wake_worker.notify_all();
+    wake_converter.notify_all();
     if (thread.joinable()) thread.join();
+    if (convert_thread.joinable()) convert_thread.join();
   }
 
   // Worker (or the constructor of a source opened in place), before `open` is set.
@@ -66,11 +70,20 @@ struct FfmpegVideoSource::Impl final : ff::StreamDecoder::Sink {
     return static_cast<int>(std::clamp<std::size_t>(VideoPlayback::kPlayingQueueBytes / frame, 3,
                                                     static_cast<std::size_t>(depth)));
   }
-  // The queue may hold that many frames, and one more while the consumer waits past its end:
-  // the frame kept at the front is older than the one wanted, and room must remain for it.
+  // Pictures handed to the converter and not queued yet, for the current run.
+  std::size_t InFlight() const { return to_convert.size() + (converting && converting_generation == generation ? 1 : 0); }
+  int64_t NewestIndex() const {
+    if (!to_convert.empty()) return to_convert.back().index;
+    if (converting && converting_generation == generation) return converting_index;
+    return queue.empty() ? -1 : queue.back()->index();
+  }
+  // The queue, with the pictures on their way to it, may hold that many frames, and one more
+  // while the consumer waits past its end: the frame kept at the front is older than the one
+  // wanted, and room must remain for it.
   bool HasRoom() const {
     const auto room = static_cast<std::size_t>(EffectiveDepth());
-    return queue.size() < room || (queue.size() == room && queue.back()->index() < target);
+    const std::size_t held = queue.size() + InFlight();
+    return held < room || (held == room && NewestIndex() < target);
   }
   bool Current() const { return active && generation == worker_generation; }
 
@@ -180,29 +193,24 @@ struct FfmpegVideoSource::Impl final : ff::StreamDecoder::Sink {
     ring.Push(samples, frames, time);
   }
 
+  // Hands the picture to the converter once there is room for it.
   void Deliver(const AVFrame* frame, int64_t index) {
-    int max_w, max_h, exact_w, exact_h;
-    {
-      std::lock_guard lock(m);
-      max_w = max_width;
-      max_h = max_height;
-      exact_w = exact_width;
-      exact_h = exact_height;
-    }
-    auto picture = decoder->Convert(frame, index, max_w, max_h, exact_w, exact_h);
-    if (!picture) return;
+    ToConvert p{ff::NewFrame(), index, decoder->TimeOf(frame, index), worker_generation};
+    if (!p.frame || av_frame_ref(p.frame.get(), frame) < 0) return;
     std::unique_lock lock(m);
     wake_worker.wait(lock, [&] { return quit || !Current() || HasRoom(); });
     if (quit || !Current()) return;
-    queue.push_back(std::move(picture));
-    wake_consumer.notify_all();
+    to_convert.push_back(std::move(p));
+    wake_converter.notify_one();
   }
 
   void EndOfStream() {
     if (has_held) Deliver(held.get(), held_index);
     DropHeld();
-    std::lock_guard lock(m);
-    if (!Current()) return;
+    std::unique_lock lock(m);
+    // The end is known once the last pictures are queued.
+    wake_worker.wait(lock, [&] { return quit || !Current() || InFlight() == 0; });
+    if (quit || !Current()) return;
     ended = true;
     decode_error = decoder->error();
     wake_consumer.notify_all();
@@ -211,6 +219,39 @@ struct FfmpegVideoSource::Impl final : ff::StreamDecoder::Sink {
   void DropHeld() {
     av_frame_unref(held.get());
     has_held = false;
+  }
+
+  // --- converter ---
+  void ConvertLoop() {
+    std::unique_lock lock(m);
+    for (;;) {
+      wake_converter.wait(lock, [&] { return quit || !to_convert.empty() || (!active && !converter_trimmed); });
+      if (quit) return;
+      if (to_convert.empty()) {
+        lock.unlock();
+        converter.Trim();  // a released source keeps no spare pictures nor scaler tables
+        lock.lock();
+        converter_trimmed = true;
+        continue;
+      }
+      ToConvert p = std::move(to_convert.front());
+      to_convert.pop_front();
+      converting = true;
+      converting_index = p.index;
+      converting_generation = p.generation;
+      const int max_w = max_width, max_h = max_height, exact_w = exact_width, exact_h = exact_height;
+      lock.unlock();
+      auto picture = converter.Convert(p.frame.get(), p.index, p.time, max_w, max_h, exact_w, exact_h);
+      p.frame.reset();
+      lock.lock();
+      converting = false;
+      converter_trimmed = false;
+      if (picture && active && p.generation == generation) {
+        queue.push_back(std::move(picture));
+        wake_consumer.notify_all();
+      }
+      wake_worker.notify_all();
+    }
   }
 
   std::atomic<bool> cancel{false};    // the demuxer's interrupt flag: outlives the decoder
@@ -226,6 +267,7 @@ struct FfmpegVideoSource::Impl final : ff::StreamDecoder::Sink {
   int64_t forward_limit = 16;
   std::condition_variable wake_worker;
   std::condition_variable wake_consumer;
+  std::condition_variable wake_converter;
   bool quit = false;
   bool active = false;
   bool seek_pending = false;
@@ -242,6 +284,17 @@ struct FfmpegVideoSource::Impl final : ff::StreamDecoder::Sink {
   int exact_width = 0, exact_height = 0;  // or, when set, at this size
   double audio_from = 0;  // negative: the frame rate is not known yet; taken from seek_to
   std::deque<std::shared_ptr<VideoFrame>> queue;
+  struct ToConvert {
+    ff::FramePtr frame;
+    int64_t index;
+    double time;
+    uint64_t generation;
+  };
+  std::deque<ToConvert> to_convert;  // decoded, in order, for the converter
+  bool converting = false;           // the converter has one in hand
+  int64_t converting_index = -1;
+  uint64_t converting_generation = 0;
+  bool converter_trimmed = true;
   std::string decode_error;
   int seeks = 0;
 
@@ -251,11 +304,15 @@ struct FfmpegVideoSource::Impl final : ff::StreamDecoder::Sink {
   bool has_held = false;
   int64_t held_index = -1;
 
+  ff::FrameConverter converter;  // converter only
+
   std::thread thread;
+  std::thread convert_thread;
 };
 
 FfmpegVideoSource::FfmpegVideoSource(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
   impl_->thread = std::thread([p = impl_.get()] { p->Run(); });
+  impl_->convert_thread = std::thread([p = impl_.get()] { p->ConvertLoop(); });
 }
 
 FfmpegVideoSource::~FfmpegVideoSource() = default;
@@ -353,6 +410,7 @@ void FfmpegVideoSource::Start(int64_t frame_index) {
       s.ended = false;
       s.decode_error.clear();
       s.queue.clear();
+      s.to_convert.clear();
       s.audio_from = at;
       s.ring.Clear();
       if (!s.open_error.empty()) {
@@ -368,7 +426,7 @@ void FfmpegVideoSource::Release() {
   Impl& s = *impl_;
   {
     std::lock_guard lock(s.m);
-    if (!s.active && s.queue.empty()) return;
+    if (!s.active && s.queue.empty() && s.to_convert.empty()) return;
     ++s.generation;
     s.active = false;
     s.seek_pending = false;
@@ -376,9 +434,11 @@ void FfmpegVideoSource::Release() {
     s.ended = false;
     s.last_index = s.skipped_index = -1;
     s.queue.clear();
+    s.to_convert.clear();
     s.ring.Free();
   }
   s.wake_worker.notify_all();
+  s.wake_converter.notify_all();
 }
 
 void FfmpegVideoSource::LimitPictureSize(int width, int height) {
