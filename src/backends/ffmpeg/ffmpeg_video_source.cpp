@@ -333,7 +333,9 @@ struct FfmpegVideoSource::Impl final : ff::StreamDecoder::Sink {
   int64_t held_index = -1;
 
   static constexpr int kConverters = 2;
-  ff::FrameConverter converters[kConverters];  // one per converter thread
+  // One converter per thread; their spare pictures are the source's, not each one's.
+  std::shared_ptr<FramePool> pool = FramePool::Create(2);
+  ff::FrameConverter converters[kConverters]{ff::FrameConverter(pool), ff::FrameConverter(pool)};
 
   std::thread thread;
   std::thread convert_threads[kConverters];
