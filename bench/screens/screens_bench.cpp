@@ -221,6 +221,8 @@ void BM_Screen(benchmark::State& state, const ScreenCase* screen, Drawing drawin
   for (auto _ : state) {
     double t = TimedStep();
     ms.push_back(t);
+    // Which frames are the slow ones: BRIVO_BENCH_FRAMES=1 lists every timed frame.
+    if (std::getenv("BRIVO_BENCH_FRAMES")) std::fprintf(stderr, "frame %zu %.3f ms\n", ms.size(), t);
     state.SetIterationTime(t / 1e3);
     pace();
   }

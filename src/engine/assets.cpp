@@ -270,6 +270,11 @@ double AudioClip::length() const {
   return p ? p->Length() : 0.0;
 }
 
+std::unique_ptr<PcmStream> AudioClip::OpenStream() const {
+  if (released() || !bytes_ || !Decoders().audio_stream) return nullptr;
+  return Decoders().audio_stream(bytes_);
+}
+
 void AudioClip::Release() {
   Asset::Release();
   bytes_.reset();

@@ -130,6 +130,16 @@ struct PcmData {
   }
 };
 
+// A sound decoded a piece at a time: 48 kHz interleaved stereo.
+class PcmStream {
+ public:
+  virtual ~PcmStream() = default;
+  // Writes up to `frames` frames; fewer only at the end of the sound.
+  virtual std::size_t Read(float* out, std::size_t frames) = 0;
+  // Back to the first sample; false when that cannot be.
+  virtual bool Rewind() = 0;
+};
+
 class AudioClip : public Asset {
  public:
   AudioClip(std::string key, Bytes data) : Asset(std::move(key)), bytes_(std::move(data)) {}
@@ -140,6 +150,9 @@ class AudioClip : public Asset {
   void Prefetch() const;
   // The same samples, shared: a mixer thread keeps them alive even if the clip is released.
   std::shared_ptr<const PcmData> SharedPcm() const { return pcm() ? pcm_ : nullptr; }
+  // The same samples again, decoded as they are read, when the backend can (null otherwise).
+  // The stream keeps the clip's bytes alive.
+  std::unique_ptr<PcmStream> OpenStream() const;
   double length() const;       // seconds; 0 when it cannot be decoded
   void SetLengthForTest(double s) { length_override_ = s; }
   void Release() override;
@@ -186,6 +199,8 @@ class Material : public Asset {
 struct AssetDecoders {
   std::function<std::shared_ptr<Pixels>(const std::string& bytes)> picture;
   std::function<std::shared_ptr<PcmData>(const std::string& bytes)> audio;
+  // Optional: the same samples as `audio` gives, a piece at a time (null: cannot).
+  std::function<std::unique_ptr<PcmStream>(const Bytes& bytes)> audio_stream;
 };
 AssetDecoders& Decoders();
 

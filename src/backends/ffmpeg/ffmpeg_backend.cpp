@@ -17,6 +17,26 @@ namespace {
 
 VideoAudioSink& Sink() { return CurrentService<VideoAudioSink>(); }
 
+std::span<const std::byte> SpanOf(const std::string& s) {
+  return std::as_bytes(std::span(s.data(), s.size()));
+}
+
+// A clip's sound decoded as the mixer reads it; going back to the start opens it anew.
+class ClipStream final : public PcmStream {
+ public:
+  explicit ClipStream(Bytes bytes) : bytes_(std::move(bytes)) { Rewind(); }
+  bool ok() const { return decoder_ != nullptr; }
+  std::size_t Read(float* out, std::size_t frames) override { return decoder_ ? decoder_->Read(out, frames) : 0; }
+  bool Rewind() override {
+    decoder_ = AudioStreamDecoder::Open(SpanOf(*bytes_), nullptr);
+    return ok();
+  }
+
+ private:
+  Bytes bytes_;  // the decoder reads from them
+  std::unique_ptr<AudioStreamDecoder> decoder_;
+};
+
 class FfmpegVideoBackend : public VideoBackend {
  public:
   explicit FfmpegVideoBackend(bool real_time) { playback_.SetRealTime(real_time); }
@@ -148,7 +168,7 @@ void InstallFfmpegBackends(bool real_time) {
   KeepPictureMemoryReturnable();
   Decoders().audio = [](const std::string& bytes) -> std::shared_ptr<PcmData> {
     std::string error;
-    auto pcm = DecodeAudio(std::span<const std::byte>(reinterpret_cast<const std::byte*>(bytes.data()), bytes.size()), &error);
+    auto pcm = DecodeAudio(SpanOf(bytes), &error);
     if (!pcm) {
       Log::Warn("Audio could not be decoded: ", error);
       return nullptr;
@@ -158,6 +178,12 @@ void InstallFfmpegBackends(bool real_time) {
     out->channels = pcm->channels;
     out->samples = std::move(pcm->samples);
     return out;
+  };
+  Decoders().audio_stream = [](const Bytes& bytes) -> std::unique_ptr<PcmStream> {
+    if (!bytes || bytes->empty()) return nullptr;
+    auto stream = std::make_unique<ClipStream>(bytes);
+    if (!stream->ok()) return nullptr;
+    return stream;
   };
   VideoPlayer::SetBackendFactory([real_time] { return MakeFfmpegVideoBackend(real_time); });
 }

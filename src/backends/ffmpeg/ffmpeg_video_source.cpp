@@ -20,11 +20,26 @@ constexpr std::size_t kAudioRingFrames = ff::kMixRate;  // one second, well abov
 }
 
 // Threads: the frame thread calls Start/Release/FrameFor, the mixer thread reads the ring,
-// the worker owns the decoder (and opens it, for a source opened in the background). The
-// fields from `m` down to `seeks` are guarded by `m`; `info` is written once, before `open`
-// is set. Each restart bumps `generation`; the worker drops whatever it made for an older one.
+// the worker owns the decoder (and opens it, for a source opened in the background), the
+// converters turn decoded pictures into RGBA frames, two at a time and queued in their
+// order, while the worker decodes the next ones.
+// The fields from `m` down to `seeks` are guarded by `m`; `info` is written once, before
+// `open` is set. Each restart bumps `generation`; the threads drop whatever they made for an
+// older one.
 struct FfmpegVideoSource::Impl final : ff::StreamDecoder::Sink {
   using Opener = std::function<std::unique_ptr<ff::StreamDecoder>(const std::atomic<bool>& cancel, std::string*)>;
+  // A decoded picture on its way to a converter, and one a converter has in hand.
+  struct ToConvert {
+    ff::FramePtr frame;
+    int64_t index;
+    double time;
+    uint64_t generation;
+    uint64_t seq;  // its place in the run's order
+  };
+  struct InHand {
+    uint64_t generation;
+    int64_t index;
+  };
 
   Impl(std::shared_ptr<const void> keep, std::unique_ptr<ff::StreamDecoder> d) : owner(std::move(keep)) {
     Opened(std::move(d), {});
@@ -38,7 +53,11 @@ struct FfmpegVideoSource::Impl final : ff::StreamDecoder::Sink {
       quit = true;
     }
     wake_worker.notify_all();
+    wake_converter.notify_all();
+    wake_turn.notify_all();
     if (thread.joinable()) thread.join();
+    for (std::thread& t : convert_threads)
+      if (t.joinable()) t.join();
   }
 
   // Worker (or the constructor of a source opened in place), before `open` is set.
@@ -66,11 +85,26 @@ struct FfmpegVideoSource::Impl final : ff::StreamDecoder::Sink {
     return static_cast<int>(std::clamp<std::size_t>(VideoPlayback::kPlayingQueueBytes / frame, 3,
                                                     static_cast<std::size_t>(depth)));
   }
-  // The queue may hold that many frames, and one more while the consumer waits past its end:
-  // the frame kept at the front is older than the one wanted, and room must remain for it.
+  // Pictures handed to the converters and not queued yet, for the current run.
+  std::size_t InFlight() const {
+    std::size_t n = to_convert.size();
+    for (const InHand& h : in_hand) n += h.generation == generation ? 1 : 0;
+    return n;
+  }
+  int64_t NewestIndex() const {
+    if (!to_convert.empty()) return to_convert.back().index;
+    int64_t newest = queue.empty() ? -1 : queue.back()->index();
+    for (const InHand& h : in_hand)
+      if (h.generation == generation) newest = std::max(newest, h.index);
+    return newest;
+  }
+  // The queue, with the pictures on their way to it, may hold that many frames, and one more
+  // while the consumer waits past its end: the frame kept at the front is older than the one
+  // wanted, and room must remain for it.
   bool HasRoom() const {
     const auto room = static_cast<std::size_t>(EffectiveDepth());
-    return queue.size() < room || (queue.size() == room && queue.back()->index() < target);
+    const std::size_t held = queue.size() + InFlight();
+    return held < room || (held == room && NewestIndex() < target);
   }
   bool Current() const { return active && generation == worker_generation; }
 
@@ -180,29 +214,25 @@ struct FfmpegVideoSource::Impl final : ff::StreamDecoder::Sink {
     ring.Push(samples, frames, time);
   }
 
+  // Hands the picture to the converter once there is room for it.
   void Deliver(const AVFrame* frame, int64_t index) {
-    int max_w, max_h, exact_w, exact_h;
-    {
-      std::lock_guard lock(m);
-      max_w = max_width;
-      max_h = max_height;
-      exact_w = exact_width;
-      exact_h = exact_height;
-    }
-    auto picture = decoder->Convert(frame, index, max_w, max_h, exact_w, exact_h);
-    if (!picture) return;
+    ToConvert p{ff::NewFrame(), index, decoder->TimeOf(frame, index), worker_generation, 0};
+    if (!p.frame || av_frame_ref(p.frame.get(), frame) < 0) return;
     std::unique_lock lock(m);
     wake_worker.wait(lock, [&] { return quit || !Current() || HasRoom(); });
     if (quit || !Current()) return;
-    queue.push_back(std::move(picture));
-    wake_consumer.notify_all();
+    p.seq = next_seq++;
+    to_convert.push_back(std::move(p));
+    wake_converter.notify_all();
   }
 
   void EndOfStream() {
     if (has_held) Deliver(held.get(), held_index);
     DropHeld();
-    std::lock_guard lock(m);
-    if (!Current()) return;
+    std::unique_lock lock(m);
+    // The end is known once the last pictures are queued.
+    wake_worker.wait(lock, [&] { return quit || !Current() || InFlight() == 0; });
+    if (quit || !Current()) return;
     ended = true;
     decode_error = decoder->error();
     wake_consumer.notify_all();
@@ -211,6 +241,51 @@ struct FfmpegVideoSource::Impl final : ff::StreamDecoder::Sink {
   void DropHeld() {
     av_frame_unref(held.get());
     has_held = false;
+  }
+
+  // --- converters ---
+  void ConvertLoop(int which) {
+    ff::FrameConverter& converter = converters[which];
+    bool trimmed = true;
+    std::unique_lock lock(m);
+    for (;;) {
+      wake_converter.wait(lock, [&] { return quit || !to_convert.empty() || (!active && !trimmed); });
+      if (quit) return;
+      if (to_convert.empty()) {
+        lock.unlock();
+        converter.Trim();  // a released source keeps no spare pictures nor scaler tables
+        lock.lock();
+        trimmed = true;
+        continue;
+      }
+      ToConvert p = std::move(to_convert.front());
+      to_convert.pop_front();
+      in_hand.push_back({p.generation, p.index});
+      const int max_w = max_width, max_h = max_height, exact_w = exact_width, exact_h = exact_height;
+      lock.unlock();
+      auto picture = converter.Convert(p.frame.get(), p.index, p.time, max_w, max_h, exact_w, exact_h);
+      p.frame.reset();
+      lock.lock();
+      trimmed = false;
+      Queue(lock, p, std::move(picture));
+    }
+  }
+
+  // Converter: the picture goes into the queue after the one decoded before it. A picture of
+  // an older run is dropped.
+  void Queue(std::unique_lock<std::mutex>& lock, const ToConvert& p, std::shared_ptr<VideoFrame> picture) {
+    auto ours = [&] { return !quit && active && p.generation == generation; };
+    wake_turn.wait(lock, [&] { return !ours() || next_out == p.seq; });
+    const auto mine = std::find_if(in_hand.begin(), in_hand.end(),
+                                   [&](const InHand& h) { return h.generation == p.generation && h.index == p.index; });
+    if (mine != in_hand.end()) in_hand.erase(mine);
+    if (ours()) {
+      ++next_out;  // also for a picture that could not be converted: the next one goes on
+      if (picture) queue.push_back(std::move(picture));
+      wake_consumer.notify_all();
+    }
+    wake_turn.notify_all();
+    wake_worker.notify_all();
   }
 
   std::atomic<bool> cancel{false};    // the demuxer's interrupt flag: outlives the decoder
@@ -226,6 +301,8 @@ struct FfmpegVideoSource::Impl final : ff::StreamDecoder::Sink {
   int64_t forward_limit = 16;
   std::condition_variable wake_worker;
   std::condition_variable wake_consumer;
+  std::condition_variable wake_converter;
+  std::condition_variable wake_turn;  // a converted picture waits for the one before it
   bool quit = false;
   bool active = false;
   bool seek_pending = false;
@@ -242,6 +319,10 @@ struct FfmpegVideoSource::Impl final : ff::StreamDecoder::Sink {
   int exact_width = 0, exact_height = 0;  // or, when set, at this size
   double audio_from = 0;  // negative: the frame rate is not known yet; taken from seek_to
   std::deque<std::shared_ptr<VideoFrame>> queue;
+  std::deque<ToConvert> to_convert;  // decoded, in order, for the converters
+  std::vector<InHand> in_hand;       // being converted
+  uint64_t next_seq = 0;             // of this run: the next picture handed over
+  uint64_t next_out = 0;             // and the next one to queue
   std::string decode_error;
   int seeks = 0;
 
@@ -251,11 +332,19 @@ struct FfmpegVideoSource::Impl final : ff::StreamDecoder::Sink {
   bool has_held = false;
   int64_t held_index = -1;
 
+  static constexpr int kConverters = 2;
+  // One converter per thread; their spare pictures are the source's, not each one's.
+  std::shared_ptr<FramePool> pool = FramePool::Create(2);
+  ff::FrameConverter converters[kConverters]{ff::FrameConverter(pool), ff::FrameConverter(pool)};
+
   std::thread thread;
+  std::thread convert_threads[kConverters];
 };
 
 FfmpegVideoSource::FfmpegVideoSource(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
   impl_->thread = std::thread([p = impl_.get()] { p->Run(); });
+  for (int i = 0; i < Impl::kConverters; i++)
+    impl_->convert_threads[i] = std::thread([p = impl_.get(), i] { p->ConvertLoop(i); });
 }
 
 FfmpegVideoSource::~FfmpegVideoSource() = default;
@@ -353,6 +442,8 @@ void FfmpegVideoSource::Start(int64_t frame_index) {
       s.ended = false;
       s.decode_error.clear();
       s.queue.clear();
+      s.to_convert.clear();
+      s.next_seq = s.next_out = 0;
       s.audio_from = at;
       s.ring.Clear();
       if (!s.open_error.empty()) {
@@ -368,7 +459,7 @@ void FfmpegVideoSource::Release() {
   Impl& s = *impl_;
   {
     std::lock_guard lock(s.m);
-    if (!s.active && s.queue.empty()) return;
+    if (!s.active && s.queue.empty() && s.to_convert.empty()) return;
     ++s.generation;
     s.active = false;
     s.seek_pending = false;
@@ -376,9 +467,13 @@ void FfmpegVideoSource::Release() {
     s.ended = false;
     s.last_index = s.skipped_index = -1;
     s.queue.clear();
+    s.to_convert.clear();
+    s.next_seq = s.next_out = 0;
     s.ring.Free();
   }
   s.wake_worker.notify_all();
+  s.wake_converter.notify_all();
+  s.wake_turn.notify_all();
 }
 
 void FfmpegVideoSource::LimitPictureSize(int width, int height) {

@@ -16,6 +16,8 @@ namespace brivo::ff {
 class FrameConverter {
  public:
   FrameConverter() = default;
+  // Its frames come from `pool`, which other converters may share.
+  explicit FrameConverter(std::shared_ptr<FramePool> pool) : pool_(std::move(pool)) {}
   ~FrameConverter();
   FrameConverter(const FrameConverter&) = delete;
   FrameConverter& operator=(const FrameConverter&) = delete;

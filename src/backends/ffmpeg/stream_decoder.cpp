@@ -184,12 +184,15 @@ bool StreamDecoder::Step(Sink& sink) {
   return true;
 }
 
+double StreamDecoder::TimeOf(const AVFrame* frame, int64_t index) const {
+  int64_t pts = frame->best_effort_timestamp;
+  return pts != AV_NOPTS_VALUE ? SecondsOf(pts, input_->format()->streams[video_])
+                               : static_cast<double>(index) / info_.frame_rate;
+}
+
 std::shared_ptr<VideoFrame> StreamDecoder::Convert(const AVFrame* frame, int64_t index, int max_width,
                                                    int max_height, int exact_width, int exact_height) {
-  int64_t pts = frame->best_effort_timestamp;
-  double time = pts != AV_NOPTS_VALUE ? SecondsOf(pts, input_->format()->streams[video_])
-                                      : static_cast<double>(index) / info_.frame_rate;
-  return converter_.Convert(frame, index, time, max_width, max_height, exact_width, exact_height);
+  return converter_.Convert(frame, index, TimeOf(frame, index), max_width, max_height, exact_width, exact_height);
 }
 
 }  // namespace brivo::ff

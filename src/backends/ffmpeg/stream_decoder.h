@@ -40,6 +40,8 @@ class StreamDecoder {
   void Flush();
   std::shared_ptr<VideoFrame> Convert(const AVFrame* frame, int64_t index, int max_width = 0, int max_height = 0,
                                       int exact_width = 0, int exact_height = 0);
+  // Presentation time in seconds of a picture this decoder gave out as `index`.
+  double TimeOf(const AVFrame* frame, int64_t index) const;
   // Why the stream ended before its end; empty for a normal end.
   const std::string& error() const { return error_; }
 

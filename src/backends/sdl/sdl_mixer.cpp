@@ -154,8 +154,35 @@ const SdlMixer::Voice* SdlMixer::FindLocked(int id) const {
   return nullptr;
 }
 
+namespace {
+// A looping sound read from its stream: its first samples follow its last in the same pull.
+SdlMixer::Pull LoopOf(std::shared_ptr<PcmStream> stream) {
+  return [stream = std::move(stream)](float* out, size_t frames) {
+    size_t done = stream->Read(out, frames);
+    while (done < frames && stream->Rewind()) {
+      size_t got = stream->Read(out + done * SdlMixer::kChannels, frames - done);
+      if (got == 0) break;  // nothing to loop
+      done += got;
+    }
+    return done;
+  };
+}
+}  // namespace
+
 int SdlMixer::Play(const std::shared_ptr<AudioClip>& clip, float volume, bool loop) {
   if (!clip || clip->released()) return 0;
+  // A looping sound (the theme song: the better part of a minute) is decoded as it plays
+  // rather than held decoded whole.
+  if (loop)
+    if (std::unique_ptr<PcmStream> stream = clip->OpenStream()) {
+      CatchUp();
+      Voice v;
+      v.pull = LoopOf(std::move(stream));
+      v.clip = clip;
+      v.volume = std::max(0.0f, volume);
+      v.loop = true;
+      return AddVoice(std::move(v));
+    }
   std::shared_ptr<const PcmData> pcm = clip->SharedPcm();
   if (!pcm) return 0;
   CatchUp();

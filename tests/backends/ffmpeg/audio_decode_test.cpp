@@ -42,6 +42,34 @@ TEST(DecodeAudio, ClipsComeOutAs48kStereoOfTheirLength) {
   }
 }
 
+// Read a piece at a time, a clip gives the samples it gives decoded whole, whatever the
+// pieces asked for, and then nothing more.
+TEST(DecodeAudio, AStreamGivesTheWholeDecodingsSamplesInAnyPieces) {
+  if (!ClipsAvailable()) GTEST_SKIP() << "ffmpeg command line missing";
+  for (const char* file : {"tone.ogg", "tone.wav", "sound.mp4"}) {
+    auto bytes = ClipBytes(file);
+    ASSERT_TRUE(bytes);
+    auto whole = DecodeAudio(AsBytes(*bytes), nullptr);
+    ASSERT_TRUE(whole);
+    for (std::size_t piece : {std::size_t{1}, std::size_t{441}, std::size_t{4096}, std::size_t{1} << 20}) {
+      SCOPED_TRACE(testing::Message() << file << ", pieces of " << piece);
+      std::string error;
+      auto stream = AudioStreamDecoder::Open(AsBytes(*bytes), &error);
+      ASSERT_TRUE(stream) << error;
+      std::vector<float> got, buffer(piece * 2);
+      while (std::size_t n = stream->Read(buffer.data(), piece)) {
+        got.insert(got.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n * 2));
+        if (n < piece) {
+          EXPECT_EQ(stream->Read(buffer.data(), piece), 0u) << "fewer only at the end";
+        }
+      }
+      EXPECT_TRUE(stream->error().empty()) << stream->error();
+      ASSERT_EQ(got.size(), whole->samples.size());
+      EXPECT_TRUE(got == whole->samples);
+    }
+  }
+}
+
 TEST(DecodeAudio, MonoIsSpreadOverBothChannels) {
   if (!ClipsAvailable()) GTEST_SKIP() << "ffmpeg command line missing";
   auto bytes = ClipBytes("tone.ogg");

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -257,6 +258,78 @@ TEST_F(MixerTest, TheDeviceRunsOnlyWhileAVoiceIsKept) {
   clip->Release();
   m->Update();
   EXPECT_EQ(status(), SDL_AUDIO_PAUSED) << "a released clip's voice went with it";
+}
+
+// A sound read from a stream in pieces, as a backend that decodes while playing gives it:
+// the same samples as the clip's whole decoding, counting its opens and rewinds.
+struct StreamCounts {
+  int opened = 0, rewinds = 0, alive = 0;
+};
+class PieceStream : public PcmStream {
+ public:
+  PieceStream(std::shared_ptr<const PcmData> pcm, StreamCounts& n) : pcm_(std::move(pcm)), n_(n) { ++n_.alive; }
+  ~PieceStream() override { --n_.alive; }
+  size_t Read(float* out, size_t frames) override {
+    const size_t total = pcm_->samples.size() / 2;
+    const size_t got = std::min(frames, total - pos_);
+    std::copy_n(pcm_->samples.data() + pos_ * 2, got * 2, out);
+    pos_ += got;
+    return got;
+  }
+  bool Rewind() override {
+    ++n_.rewinds;
+    pos_ = 0;
+    return true;
+  }
+
+ private:
+  std::shared_ptr<const PcmData> pcm_;
+  size_t pos_ = 0;
+  StreamCounts& n_;
+};
+
+// A looping sound is played from its stream, not decoded whole: it sounds the same, its end
+// runs into its start within one mix, and Stop lets the stream go. A sound played once is
+// still decoded whole (its voice ends by its length).
+TEST_F(MixerTest, LoopingClipsPlayFromAStreamSampleForSample) {
+  StreamCounts n;
+  Decoders().audio_stream = [&n](const Bytes& b) -> std::unique_ptr<PcmStream> {
+    ++n.opened;
+    auto pcm = Decoders().audio(*b);
+    if (!pcm) return nullptr;
+    return std::make_unique<PieceStream>(pcm, n);
+  };
+  // A ramp, so a seam or a skipped sample shows.
+  Decoders().audio = [](const std::string& bytes) -> std::shared_ptr<PcmData> {
+    int frames = std::atoi(bytes.c_str() + 5);
+    auto p = std::make_shared<PcmData>();
+    for (int i = 0; i < frames * 2; i++) p->samples.push_back(static_cast<float>(i) / (frames * 4.0f));
+    return p;
+  };
+  auto clip = Clip("ramp 300");
+  const std::vector<float>& whole = clip->pcm()->samples;
+  SdlMixer m(engine_.clock);
+  const int v = m.Play(clip, 0.5f, true);
+  ASSERT_GT(v, 0);
+  EXPECT_EQ(n.opened, 1);
+  size_t at = 0;
+  for (size_t piece : {1u, 7u, 299u, 300u, 450u, 64u}) {
+    SCOPED_TRACE(testing::Message() << "piece " << piece << " from frame " << at);
+    auto out = Run(m, piece);
+    for (size_t i = 0; i < piece * 2; i++) ASSERT_FLOAT_EQ(out[i], whole[(at * 2 + i) % whole.size()] * 0.5f) << i;
+    at += piece;
+  }
+  EXPECT_EQ(n.rewinds, static_cast<int>(at / 300));
+  m.Stop(v);
+  EXPECT_EQ(n.alive, 0);
+  EXPECT_FALSE(m.IsPlaying(v));
+  EXPECT_FLOAT_EQ(Run(m, 1)[0], 0.0f);
+
+  const int once = m.Play(clip, 1, false);
+  EXPECT_EQ(n.opened, 1);
+  Run(m, 301);
+  m.Update();
+  EXPECT_FALSE(m.IsPlaying(once));
 }
 
 TEST(SdlMixerDevice, OpensOrFallsBackToSilence) {
