@@ -115,6 +115,7 @@ struct SpriteTexture {
   uint64_t uploaded = 0;  // renderer frame of the last upload
   uint64_t drawn = 0;     // renderer frame it was last drawn in
   uint64_t copied_new = 0;  // frame a copy was made in as soon as the picture was uploaded
+  uint64_t asked = 0;       // renderer frame it was last drawn at a size or tint of its own
   // Software renderer, video: the size it was last scaled to as drawn, and in which frame.
   int scaled_w = 0, scaled_h = 0;
   uint64_t scaled_frame = 0;
@@ -992,8 +993,12 @@ SDL_Texture* Renderer::ScaledVariant(SpriteTexture& st, int w, int h, const SDL_
   constexpr uint32_t kUntinted = 0xFFFFFFFF;
   const uint32_t key = (uint32_t{tint.r} << 24) | (uint32_t{tint.g} << 16) | (uint32_t{tint.b} << 8) | tint.a;
   *baked = true;
-  if (w <= 0 || h <= 0 || (w == st.w && h == st.h && key == kUntinted)) return nullptr;
   uint64_t frame = core_->frame;
+  // Not drawn in the frame before: it is a new screen's, as if uploaded now (a picture an
+  // earlier screen showed too, such as a week's background).
+  const bool appears = st.uploaded == frame || (st.asked != frame && st.asked + 1 != frame);
+  st.asked = frame;
+  if (w <= 0 || h <= 0 || (w == st.w && h == st.h && key == kUntinted)) return nullptr;
   for (auto& v : st.variants)
     if (v.w == w && v.h == h && v.tint == key) {
       v.used = frame;
@@ -1015,14 +1020,14 @@ SDL_Texture* Renderer::ScaledVariant(SpriteTexture& st, int w, int h, const SDL_
     st.seen.push_back({nullptr, w, h, frame, key});
   }
   if (stable) return MakeVariant(st, w, h, tint, key);
-  // A picture uploaded in this frame (a new screen's) is copied at once, scaled but not
+  // A picture new in this frame (a new screen's) is copied at once, scaled but not
   // tinted, and drawn with its tint: the direct blit scales into a scratch surface the
   // same way before it tints and blends, so the copy looks exactly like it. A picture
   // drawn without blending (opaque, not faded) takes the tint into the copy as well: the
   // direct blit tints it on its way in just as the copy is tinted.
   // One such copy per picture and frame: a new picture drawn at many sizes at once (stars
   // bursting out) is scaled as drawn instead.
-  if (st.uploaded != frame || (w == st.w && h == st.h)) return nullptr;
+  if (!appears || (w == st.w && h == st.h)) return nullptr;
   if (st.opaque && tint.a == 255) {
     if (st.copied_new == frame) return nullptr;
     st.copied_new = frame;
