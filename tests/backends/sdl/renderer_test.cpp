@@ -596,6 +596,52 @@ TEST_F(RendererTest, SoftwareRendererCopiesANewPictureAtOnceAndReusesCopiesOnlyF
   }
 }
 
+// A picture an earlier screen showed (a week's background on the game list, then tinted
+// full screen in the maze) comes back after a frame without it: it is copied at its new
+// size at once, and that frame must still look exactly like the direct blit.
+TEST_F(RendererTest, APictureShownAgainAfterAFrameWithoutItIsCopiedAtOnceAndLooksTheSame) {
+  struct Case {
+    Color tint;
+    bool opaque;
+  };
+  const Case cases[] = {
+      {{1, 1, 1, 1}, false},
+      {{0.12f, 0.3f, 0.4f, 0.9f}, false},  // a dark, faded panel: blended with its tint
+      {{0.75f, 0.9f, 0.98f, 1}, true},     // a tinted background: the tint goes into the copy
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tint.ToString());
+    Pixels src = Quadrants();
+    if (!c.opaque)
+      for (int i = 0; i < 16 * 16; i++) src.rgba[i * 4 + 3] = static_cast<unsigned char>(255 - i);
+    SceneObject* o = Add("Pic", {960, 540}, {300, 200});
+    Image* img = AddImage(o, src);
+    // The direct blit: the picture drawn the frame before at another size and tint.
+    auto reference = Renderer::Offscreen(480, 270);
+    reference->Draw(BuildDrawList(engine_.scenes));
+    o->size = {700, 500};
+    img->color = c.tint;
+    reference->Draw(BuildDrawList(engine_.scenes));
+    Pixels direct = reference->ReadPixels();
+
+    auto r = Renderer::Offscreen(480, 270);
+    o->size = {300, 200};
+    img->color = {1, 1, 1, 1};
+    r->Draw(BuildDrawList(engine_.scenes));
+    const uint64_t before = r->stats().scaled_copies;
+    o->SetActive(false);
+    r->Draw(BuildDrawList(engine_.scenes));  // a screen without it
+    o->SetActive(true);
+    o->size = {700, 500};
+    img->color = c.tint;
+    r->Draw(BuildDrawList(engine_.scenes));
+    EXPECT_EQ(r->stats().scaled_copies, before + 1) << "copied when it came back";
+    EXPECT_TRUE(r->ReadPixels().rgba == direct.rgba) << "and drawn exactly as the direct blit";
+    engine_.scenes.Destroy(o);
+    engine_.scenes.FlushDestroys();
+  }
+}
+
 // Unchanged leading layers are drawn once into a cache and copied; every frame must look
 // exactly as if drawn from scratch by a fresh renderer.
 TEST_F(RendererTest, UnchangedLeadingLayersAreCachedAndLookTheSame) {
