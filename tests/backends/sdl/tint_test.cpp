@@ -43,5 +43,31 @@ TEST(MultiplyTint, MatchesSdlsTintedCopyWithoutBlending) {
   SDL_FreeSurface(dst);
 }
 
+// Every tint level against every channel value, on each channel: the quick division by
+// 255 must round down exactly as SDL's does.
+TEST(MultiplyTint, EveryLevelOnEveryValueMatchesSdl) {
+  constexpr int kW = 256;
+  SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, kW, 1, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, kW, 1, 32, SDL_PIXELFORMAT_ARGB8888);
+  ASSERT_TRUE(src && dst);
+  auto* s = static_cast<uint32_t*>(src->pixels);
+  // The channels carry different values, so a multiplier applied to the wrong one shows.
+  for (uint32_t v = 0; v < kW; v++) s[v] = v << 24 | (255 - v) << 16 | ((v * 7) & 0xFF) << 8 | ((v * 13) & 0xFF);
+  SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
+  int wrong = 0;
+  for (int level = 0; level < 256; level++) {
+    const auto m = static_cast<uint8_t>(level), other = static_cast<uint8_t>(255 - level);
+    SDL_SetSurfaceColorMod(src, m, other, static_cast<uint8_t>(level / 2));
+    SDL_SetSurfaceAlphaMod(src, m);
+    ASSERT_EQ(SDL_BlitSurface(src, nullptr, dst, nullptr), 0);
+    std::vector<uint32_t> mine(s, s + kW);
+    MultiplyTint(mine.data(), mine.size(), m, other, static_cast<uint8_t>(level / 2), m);
+    wrong += std::memcmp(mine.data(), dst->pixels, mine.size() * 4) != 0;
+  }
+  EXPECT_EQ(wrong, 0) << "tint levels whose result differs from SDL's";
+  SDL_FreeSurface(src);
+  SDL_FreeSurface(dst);
+}
+
 }  // namespace
 }  // namespace brivo::sdl
