@@ -18,4 +18,26 @@ void MultiplyTint(uint32_t* argb, size_t count, uint8_t r, uint8_t g, uint8_t b,
     }
 }
 
+namespace {
+// t / 255 rounded down, for t up to 255 * 255.
+inline uint32_t Div255(uint32_t t) { return (t + 1 + (t >> 8)) >> 8; }
+}  // namespace
+
+void BlendTinted(uint32_t* dst, const uint32_t* src, size_t count, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+  for (size_t i = 0; i < count; i++) {
+    const uint32_t s = src[i], d = dst[i];
+    const uint32_t sa = Div255((s >> 24) * a);
+    uint32_t sr = Div255(((s >> 16) & 0xFF) * r), sg = Div255(((s >> 8) & 0xFF) * g), sb = Div255((s & 0xFF) * b);
+    if (sa < 255) {  // SDL's pictures are not premultiplied: it multiplies the alpha in first
+      sr = Div255(sr * sa);
+      sg = Div255(sg * sa);
+      sb = Div255(sb * sa);
+    }
+    const uint32_t left = 255 - sa;
+    const uint32_t da = sa + Div255((d >> 24) * left), dr = sr + Div255(((d >> 16) & 0xFF) * left);
+    const uint32_t dg = sg + Div255(((d >> 8) & 0xFF) * left), db = sb + Div255((d & 0xFF) * left);
+    dst[i] = (da << 24) | (dr << 16) | (dg << 8) | db;
+  }
+}
+
 }  // namespace brivo::sdl

@@ -603,18 +603,22 @@ TEST_F(RendererTest, APictureShownAgainAfterAFrameWithoutItIsCopiedAtOnceAndLook
   struct Case {
     Color tint;
     bool opaque;
+    uint64_t blends;  // tinted copies the renderer blends itself
+    Vec2 centre = {960, 540};
   };
   const Case cases[] = {
-      {{1, 1, 1, 1}, false},
-      {{0.12f, 0.3f, 0.4f, 0.9f}, false},  // a dark, faded panel: blended with its tint
-      {{0.75f, 0.9f, 0.98f, 1}, true},     // a tinted background: the tint goes into the copy
+      {{1, 1, 1, 1}, false, 0},
+      {{0.12f, 0.3f, 0.4f, 0.9f}, false, 1},  // a dark, faded panel: blended with its tint
+      {{0.75f, 0.9f, 0.98f, 1}, true, 0},     // a tinted background: the tint goes into the copy
+      {{0.12f, 0.3f, 0.4f, 0.9f}, false, 1, {100, 1000}},  // hanging over the top left corner
+      {{0.12f, 0.3f, 0.4f, 0.9f}, false, 1, {1850, 80}},   // and the bottom right one
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tint.ToString());
     Pixels src = Quadrants();
     if (!c.opaque)
       for (int i = 0; i < 16 * 16; i++) src.rgba[i * 4 + 3] = static_cast<unsigned char>(255 - i);
-    SceneObject* o = Add("Pic", {960, 540}, {300, 200});
+    SceneObject* o = Add("Pic", c.centre, {300, 200});
     Image* img = AddImage(o, src);
     // The direct blit: the picture drawn the frame before at another size and tint.
     auto reference = Renderer::Offscreen(480, 270);
@@ -636,6 +640,7 @@ TEST_F(RendererTest, APictureShownAgainAfterAFrameWithoutItIsCopiedAtOnceAndLook
     img->color = c.tint;
     r->Draw(BuildDrawList(engine_.scenes));
     EXPECT_EQ(r->stats().scaled_copies, before + 1) << "copied when it came back";
+    EXPECT_EQ(r->stats().tinted_blends, c.blends) << "a tinted, blended copy is blended by the renderer";
     EXPECT_TRUE(r->ReadPixels().rgba == direct.rgba) << "and drawn exactly as the direct blit";
     engine_.scenes.Destroy(o);
     engine_.scenes.FlushDestroys();
