@@ -1101,60 +1101,47 @@ SDL_Texture* Renderer::MakeVariant(SpriteTexture& st, int w, int h, const SDL_Co
   auto untinted = std::find_if(st.variants.begin(), st.variants.end(), [&](const SpriteTexture::Variant& v) {
     return key != 0xFFFFFFFF && v.w == w && v.h == h && v.tint == 0xFFFFFFFF;
   });
+  SDL_Texture* from = untinted != st.variants.end() ? untinted->tex : st.tex;
+  SDL_Texture* t = SDL_CreateTexture(core_->r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!t) return nullptr;
   // SDL's software renderer scales a tinted picture, then tints it pixel by pixel in its
   // generic blitter, several times slower than its plain scaling (a tinted full-screen
   // background: most of a new screen's first frame). The same two steps, the tint done here.
   const bool tint_here = software_ && key != 0xFFFFFFFF;
+  SDL_SetTextureBlendMode(from, SDL_BLENDMODE_NONE);
+  SDL_SetTextureColorMod(from, tint_here ? 255 : tint.r, tint_here ? 255 : tint.g, tint_here ? 255 : tint.b);
+  SDL_SetTextureAlphaMod(from, tint_here ? 255 : tint.a);
   SDL_Texture* drawing_into = SDL_GetRenderTarget(core_->r);  // the cached layers, or the frame
-  SDL_Texture* t = nullptr;
-  if (tint_here && untinted != st.variants.end()) {
-    // Tinted where it is: a 1:1 copy of it first would hold the very same pixels.
-    t = untinted->tex;
-    st.variants.erase(untinted);
-    const int done = TintRows(t, w, h, tint);
-    if (done < h) SDL_DestroyTexture(t);  // part tinted, part not: drawn as it comes instead
-    if (done < h) t = nullptr;
-  } else {
-    SDL_Texture* from = untinted != st.variants.end() ? untinted->tex : st.tex;
-    t = SDL_CreateTexture(core_->r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-    if (!t) return nullptr;
-    SDL_SetTextureBlendMode(from, SDL_BLENDMODE_NONE);
-    SDL_SetTextureColorMod(from, tint_here ? 255 : tint.r, tint_here ? 255 : tint.g, tint_here ? 255 : tint.b);
-    SDL_SetTextureAlphaMod(from, tint_here ? 255 : tint.a);
-    SDL_SetRenderTarget(core_->r, t);
-    SDL_RenderCopy(core_->r, from, nullptr, nullptr);
-    if (tint_here && TintRows(t, w, h, tint) < h) {
+  SDL_SetRenderTarget(core_->r, t);
+  SDL_RenderCopy(core_->r, from, nullptr, nullptr);
+  if (tint_here) {
+    constexpr int kBandPixels = 1 << 17;
+    const int rows = std::clamp(kBandPixels / w, 1, h);
+    std::vector<uint32_t>& px = core_->tinting;
+    px.resize(static_cast<size_t>(w) * rows);
+    bool read = true;
+    for (int y = 0; y < h && read; y += rows) {
+      const SDL_Rect band{0, y, w, std::min(rows, h - y)};
+      read = SDL_RenderReadPixels(core_->r, &band, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4) == 0;
+      if (!read) break;
+      MultiplyTint(px.data(), static_cast<size_t>(w) * band.h, tint.r, tint.g, tint.b, tint.a);
+      SDL_UpdateTexture(t, &band, px.data(), w * 4);
+    }
+    if (!read) {
       SDL_SetTextureColorMod(from, tint.r, tint.g, tint.b);  // as SDL tints it, then
       SDL_SetTextureAlphaMod(from, tint.a);
       SDL_RenderCopy(core_->r, from, nullptr, nullptr);
     }
-    if (untinted != st.variants.end()) {
-      SDL_DestroyTexture(untinted->tex);
-      st.variants.erase(untinted);
-    }
   }
   SDL_SetRenderTarget(core_->r, drawing_into);
-  if (!t) return nullptr;
+  if (untinted != st.variants.end()) {
+    SDL_DestroyTexture(untinted->tex);
+    st.variants.erase(untinted);
+  }
   SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);  // drawn 1:1
   st.variants.push_back({t, w, h, frame, key});
   stats_.scaled_copies++;
   return t;
-}
-
-int Renderer::TintRows(SDL_Texture* t, int w, int h, const SDL_Color& tint) {
-  if (SDL_SetRenderTarget(core_->r, t) != 0) return 0;
-  constexpr int kBandPixels = 1 << 17;
-  const int rows = std::clamp(kBandPixels / w, 1, h);
-  std::vector<uint32_t>& px = core_->tinting;
-  px.resize(static_cast<size_t>(w) * rows);
-  int y = 0;
-  for (; y < h; y += rows) {
-    const SDL_Rect band{0, y, w, std::min(rows, h - y)};
-    if (SDL_RenderReadPixels(core_->r, &band, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4) != 0) break;
-    MultiplyTint(px.data(), static_cast<size_t>(w) * band.h, tint.r, tint.g, tint.b, tint.a);
-    SDL_UpdateTexture(t, &band, px.data(), w * 4);
-  }
-  return std::min(y, h);
 }
 
 void Renderer::DrawRect(const DrawCommand& c) {

@@ -133,8 +133,6 @@ class Renderer {
   // says whether the copy carries the tint.
   SDL_Texture* ScaledVariant(SpriteTexture& st, int w, int h, const SDL_Color& tint, bool* baked);
   SDL_Texture* MakeVariant(SpriteTexture& st, int w, int h, const SDL_Color& tint, uint32_t key);
-  // Multiplies the tint into a copy's pixels, band by band from the top; the rows done.
-  int TintRows(SDL_Texture* t, int w, int h, const SDL_Color& tint);
   // Blends a copy made at its drawn size with its tint straight into the offscreen frame, as
   // SDL would but side by side on the workers; false where it cannot (SDL draws it then).
   bool BlendTintedIntoFrame(SDL_Texture* copy, const SDL_Rect& d, const SDL_Color& tint);
