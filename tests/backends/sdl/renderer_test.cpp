@@ -649,6 +649,28 @@ TEST_F(RendererTest, APictureShownAgainAfterAFrameWithoutItIsCopiedAtOnceAndLook
   }
 }
 
+// A faded, tinted picture's second frame takes its tint from the untinted copy the first
+// frame made; the copy must come out as one scaled afresh and then tinted.
+TEST_F(RendererTest, ATintTakenFromTheUntintedCopyMatchesACopyMadeAfresh) {
+  Pixels src = Quadrants();
+  for (int i = 0; i < 16 * 16; i++) src.rgba[i * 4 + 3] = static_cast<unsigned char>(255 - i);
+  SceneObject* o = Add("Pic", {960, 540}, {700, 500});
+  Image* img = AddImage(o, src);
+  img->color = {0.12f, 0.3f, 0.4f, 0.9f};
+  auto in_place = Renderer::Offscreen(480, 270);
+  for (int f = 0; f < 3; f++) in_place->Draw(BuildDrawList(engine_.scenes));
+  EXPECT_EQ(in_place->stats().scaled_copies, 2u) << "untinted at first sight, tinted the frame after";
+
+  // Afresh: first seen at another size, so no untinted copy of this one is ever made.
+  auto afresh = Renderer::Offscreen(480, 270);
+  o->size = {300, 200};
+  afresh->Draw(BuildDrawList(engine_.scenes));
+  o->size = {700, 500};
+  for (int f = 0; f < 3; f++) afresh->Draw(BuildDrawList(engine_.scenes));
+  EXPECT_EQ(afresh->stats().scaled_copies, 2u);
+  EXPECT_TRUE(in_place->ReadPixels().rgba == afresh->ReadPixels().rgba);
+}
+
 // Unchanged leading layers are drawn once into a cache and copied; every frame must look
 // exactly as if drawn from scratch by a fresh renderer.
 TEST_F(RendererTest, UnchangedLeadingLayersAreCachedAndLookTheSame) {
