@@ -115,6 +115,7 @@ struct SpriteTexture {
   uint64_t uploaded = 0;  // renderer frame of the last upload
   uint64_t drawn = 0;     // renderer frame it was last drawn in
   uint64_t copied_new = 0;  // frame a copy was made in as soon as the picture was uploaded
+  uint64_t asked = 0;       // renderer frame it was last drawn at a size or tint of its own
   // Software renderer, video: the size it was last scaled to as drawn, and in which frame.
   int scaled_w = 0, scaled_h = 0;
   uint64_t scaled_frame = 0;
@@ -892,10 +893,12 @@ void Renderer::DrawImage(const DrawCommand& c) {
       use = tex->tex;
       baked = false;
     }
-    SDL_SetTextureBlendMode(use, col.a == 255 && tex->opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    const bool blend = col.a < 255 || !tex->opaque;
+    if (core_->touching) core_->touching->Add(d.x, d.y, d.x + d.w, d.y + d.h);
+    if (blend && !baked && use != tex->tex && BlendTintedIntoFrame(use, d, col)) return;
+    SDL_SetTextureBlendMode(use, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     SDL_SetTextureColorMod(use, baked ? 255 : col.r, baked ? 255 : col.g, baked ? 255 : col.b);
     SDL_SetTextureAlphaMod(use, baked ? 255 : col.a);
-    if (core_->touching) core_->touching->Add(d.x, d.y, d.x + d.w, d.y + d.h);
     SDL_RenderCopy(core_->r, use, nullptr, &d);
     if (c.sprite->streaming() && col.a == 255 && tex->opaque)
       for (size_t k = 0; k < core_->covers.size(); k++) {
@@ -905,6 +908,48 @@ void Renderer::DrawImage(const DrawCommand& c) {
     return;
   }
   DrawQuad(*core_, tex->tex, px, c.color, tex->opaque);
+}
+
+bool Renderer::BlendTintedIntoFrame(SDL_Texture* copy, const SDL_Rect& d, const SDL_Color& tint) {
+  Core& core = *core_;
+  SDL_Surface* frame = core.surface;
+  if (!frame || SDL_MUSTLOCK(frame) || frame->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+  if ((tint.r & tint.g & tint.b & tint.a) == 255 || SDL_GetRenderTarget(core.r) != nullptr) return false;
+  int w = 0, h = 0;
+  Uint32 format = 0;
+  if (SDL_QueryTexture(copy, &format, nullptr, &w, &h) != 0 || w != d.w || h != d.h ||
+      format != SDL_PIXELFORMAT_ARGB8888)
+    return false;
+  SDL_Rect on{};  // the part inside the frame
+  const SDL_Rect whole{0, 0, frame->w, frame->h};
+  if (!SDL_IntersectRect(&d, &whole, &on)) return true;
+  SDL_RenderFlush(core.r);  // what is drawn before it is under it
+  if (SDL_SetRenderTarget(core.r, copy) != 0) return false;
+  constexpr int kBandPixels = 1 << 17;
+  const int rows = std::clamp(kBandPixels / on.w, 1, on.h);
+  std::vector<uint32_t>& px = core.tinting;
+  px.resize(static_cast<size_t>(on.w) * rows);
+  int y = 0;
+  for (; y < on.h; y += rows) {
+    const int n = std::min(rows, on.h - y);
+    const SDL_Rect band{on.x - d.x, on.y - d.y + y, on.w, n};
+    if (SDL_RenderReadPixels(core.r, &band, SDL_PIXELFORMAT_ARGB8888, px.data(), on.w * 4) != 0) break;
+    auto* top = static_cast<unsigned char*>(frame->pixels) + static_cast<size_t>(on.y + y) * frame->pitch;
+    SharedWorkers().Run(static_cast<size_t>(n), [&](size_t row) {
+      auto* to = reinterpret_cast<uint32_t*>(top + row * frame->pitch) + on.x;
+      BlendTinted(to, px.data() + row * on.w, static_cast<size_t>(on.w), tint.r, tint.g, tint.b, tint.a);
+    });
+  }
+  SDL_SetRenderTarget(core.r, nullptr);
+  if (y < on.h) {  // what could not be read back SDL blends itself, each row once
+    const SDL_Rect from{on.x - d.x, on.y - d.y + y, on.w, on.h - y}, to{on.x, on.y + y, on.w, on.h - y};
+    SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(copy, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(copy, tint.a);
+    SDL_RenderCopy(core.r, copy, &from, &to);
+  }
+  stats_.tinted_blends++;
+  return true;
 }
 
 bool Renderer::BlitBox(const DrawCommand& c, Vec2 px[4], SDL_Rect* d) const {
@@ -992,8 +1037,12 @@ SDL_Texture* Renderer::ScaledVariant(SpriteTexture& st, int w, int h, const SDL_
   constexpr uint32_t kUntinted = 0xFFFFFFFF;
   const uint32_t key = (uint32_t{tint.r} << 24) | (uint32_t{tint.g} << 16) | (uint32_t{tint.b} << 8) | tint.a;
   *baked = true;
-  if (w <= 0 || h <= 0 || (w == st.w && h == st.h && key == kUntinted)) return nullptr;
   uint64_t frame = core_->frame;
+  // Not drawn in the frame before: it is a new screen's, as if uploaded now (a picture an
+  // earlier screen showed too, such as a week's background).
+  const bool appears = st.uploaded == frame || (st.asked != frame && st.asked + 1 != frame);
+  st.asked = frame;
+  if (w <= 0 || h <= 0 || (w == st.w && h == st.h && key == kUntinted)) return nullptr;
   for (auto& v : st.variants)
     if (v.w == w && v.h == h && v.tint == key) {
       v.used = frame;
@@ -1015,14 +1064,14 @@ SDL_Texture* Renderer::ScaledVariant(SpriteTexture& st, int w, int h, const SDL_
     st.seen.push_back({nullptr, w, h, frame, key});
   }
   if (stable) return MakeVariant(st, w, h, tint, key);
-  // A picture uploaded in this frame (a new screen's) is copied at once, scaled but not
+  // A picture new in this frame (a new screen's) is copied at once, scaled but not
   // tinted, and drawn with its tint: the direct blit scales into a scratch surface the
   // same way before it tints and blends, so the copy looks exactly like it. A picture
   // drawn without blending (opaque, not faded) takes the tint into the copy as well: the
   // direct blit tints it on its way in just as the copy is tinted.
   // One such copy per picture and frame: a new picture drawn at many sizes at once (stars
   // bursting out) is scaled as drawn instead.
-  if (st.uploaded != frame || (w == st.w && h == st.h)) return nullptr;
+  if (!appears || (w == st.w && h == st.h)) return nullptr;
   if (st.opaque && tint.a == 255) {
     if (st.copied_new == frame) return nullptr;
     st.copied_new = frame;

@@ -32,6 +32,7 @@ struct RenderStats {
   uint64_t partial_restores = 0;   // offscreen: frames that put back only what the last one drew over the cache
   uint64_t commands_kept = 0;      // offscreen: trailing commands left as the last frame drew them       // software renderer: fills left out under an opaque video picture
   uint64_t direct_blits = 0;       // offscreen: video pictures put in the frame from their pixels
+  uint64_t tinted_blends = 0;      // offscreen: tinted pictures blended into the frame by the renderer itself
   size_t text_cache_entries = 0;
   size_t commands = 0;  // in the last frame
 };
@@ -132,6 +133,9 @@ class Renderer {
   // says whether the copy carries the tint.
   SDL_Texture* ScaledVariant(SpriteTexture& st, int w, int h, const SDL_Color& tint, bool* baked);
   SDL_Texture* MakeVariant(SpriteTexture& st, int w, int h, const SDL_Color& tint, uint32_t key);
+  // Blends a copy made at its drawn size with its tint straight into the offscreen frame, as
+  // SDL would but side by side on the workers; false where it cannot (SDL draws it then).
+  bool BlendTintedIntoFrame(SDL_Texture* copy, const SDL_Rect& d, const SDL_Color& tint);
   // A video picture scaled as it is drawn: tells its player the size to deliver instead.
   void AskForDrawnSize(const Sprite& s, SpriteTexture& st, int w, int h);
 

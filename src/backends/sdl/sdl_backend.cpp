@@ -219,21 +219,23 @@ std::shared_ptr<Pixels> DecodePicture(const std::string& bytes) {
   using SurfacePtr = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
   SurfacePtr loaded(IMG_LoadTyped_RW(rw, 1, header->format == PictureFormat::Png ? "PNG" : "JPG"), &SDL_FreeSurface);
   if (!loaded || loaded->w != header->width || loaded->h != header->height) return nullptr;
-  SurfacePtr s(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0), &SDL_FreeSurface);
-  loaded.reset();
-  if (!s) return nullptr;
+  // Plain colours go straight into the picture's pixels; a palette or a transparent colour
+  // needs SDL's surface conversion, which turns them into alpha.
+  const bool plain = !SDL_ISPIXELFORMAT_INDEXED(loaded->format->format) && !SDL_HasColorKey(loaded.get());
+  SurfacePtr s(plain ? nullptr : SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0), &SDL_FreeSurface);
+  if (!plain) loaded.reset();
+  SDL_Surface* from = plain ? loaded.get() : s.get();
+  if (!from) return nullptr;
   try {
     auto p = std::make_shared<Pixels>();
-    p->width = s->w;
-    p->height = s->h;
-    size_t row = static_cast<size_t>(s->w) * 4;
-    p->rgba.resize(row * static_cast<size_t>(s->h));
-    SDL_LockSurface(s.get());
-    for (int y = 0; y < s->h; y++)
-      std::copy_n(static_cast<const unsigned char*>(s->pixels) + static_cast<size_t>(y) * s->pitch, row,
-                  p->rgba.data() + static_cast<size_t>(y) * row);
-    SDL_UnlockSurface(s.get());
-    return p;
+    p->width = from->w;
+    p->height = from->h;
+    p->rgba.resize(static_cast<size_t>(from->w) * 4 * static_cast<size_t>(from->h));
+    SDL_LockSurface(from);
+    const int done = SDL_ConvertPixels(from->w, from->h, from->format->format, from->pixels, from->pitch,
+                                       SDL_PIXELFORMAT_RGBA32, p->rgba.data(), from->w * 4);
+    SDL_UnlockSurface(from);
+    return done == 0 ? p : nullptr;
   } catch (const std::bad_alloc&) {
     return nullptr;
   }

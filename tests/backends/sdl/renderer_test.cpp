@@ -2,10 +2,12 @@
 // tolerant: positions are sampled away from edges, colours within a margin.
 #include "backends/sdl/renderer.h"
 
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -596,6 +598,79 @@ TEST_F(RendererTest, SoftwareRendererCopiesANewPictureAtOnceAndReusesCopiesOnlyF
   }
 }
 
+// A picture an earlier screen showed (a week's background on the game list, then tinted
+// full screen in the maze) comes back after a frame without it: it is copied at its new
+// size at once, and that frame must still look exactly like the direct blit.
+TEST_F(RendererTest, APictureShownAgainAfterAFrameWithoutItIsCopiedAtOnceAndLooksTheSame) {
+  struct Case {
+    Color tint;
+    bool opaque;
+    uint64_t blends;  // tinted copies the renderer blends itself
+    Vec2 centre = {960, 540};
+  };
+  const Case cases[] = {
+      {{1, 1, 1, 1}, false, 0},
+      {{0.12f, 0.3f, 0.4f, 0.9f}, false, 1},  // a dark, faded panel: blended with its tint
+      {{0.75f, 0.9f, 0.98f, 1}, true, 0},     // a tinted background: the tint goes into the copy
+      {{0.12f, 0.3f, 0.4f, 0.9f}, false, 1, {100, 1000}},  // hanging over the top left corner
+      {{0.12f, 0.3f, 0.4f, 0.9f}, false, 1, {1850, 80}},   // and the bottom right one
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tint.ToString());
+    Pixels src = Quadrants();
+    if (!c.opaque)
+      for (int i = 0; i < 16 * 16; i++) src.rgba[i * 4 + 3] = static_cast<unsigned char>(255 - i);
+    SceneObject* o = Add("Pic", c.centre, {300, 200});
+    Image* img = AddImage(o, src);
+    // The direct blit: the picture drawn the frame before at another size and tint.
+    auto reference = Renderer::Offscreen(480, 270);
+    reference->Draw(BuildDrawList(engine_.scenes));
+    o->size = {700, 500};
+    img->color = c.tint;
+    reference->Draw(BuildDrawList(engine_.scenes));
+    Pixels direct = reference->ReadPixels();
+
+    auto r = Renderer::Offscreen(480, 270);
+    o->size = {300, 200};
+    img->color = {1, 1, 1, 1};
+    r->Draw(BuildDrawList(engine_.scenes));
+    const uint64_t before = r->stats().scaled_copies;
+    o->SetActive(false);
+    r->Draw(BuildDrawList(engine_.scenes));  // a screen without it
+    o->SetActive(true);
+    o->size = {700, 500};
+    img->color = c.tint;
+    r->Draw(BuildDrawList(engine_.scenes));
+    EXPECT_EQ(r->stats().scaled_copies, before + 1) << "copied when it came back";
+    EXPECT_EQ(r->stats().tinted_blends, c.blends) << "a tinted, blended copy is blended by the renderer";
+    EXPECT_TRUE(r->ReadPixels().rgba == direct.rgba) << "and drawn exactly as the direct blit";
+    engine_.scenes.Destroy(o);
+    engine_.scenes.FlushDestroys();
+  }
+}
+
+// A faded, tinted picture's second frame takes its tint from the untinted copy the first
+// frame made; the copy must come out as one scaled afresh and then tinted.
+TEST_F(RendererTest, ATintTakenFromTheUntintedCopyMatchesACopyMadeAfresh) {
+  Pixels src = Quadrants();
+  for (int i = 0; i < 16 * 16; i++) src.rgba[i * 4 + 3] = static_cast<unsigned char>(255 - i);
+  SceneObject* o = Add("Pic", {960, 540}, {700, 500});
+  Image* img = AddImage(o, src);
+  img->color = {0.12f, 0.3f, 0.4f, 0.9f};
+  auto in_place = Renderer::Offscreen(480, 270);
+  for (int f = 0; f < 3; f++) in_place->Draw(BuildDrawList(engine_.scenes));
+  EXPECT_EQ(in_place->stats().scaled_copies, 2u) << "untinted at first sight, tinted the frame after";
+
+  // Afresh: first seen at another size, so no untinted copy of this one is ever made.
+  auto afresh = Renderer::Offscreen(480, 270);
+  o->size = {300, 200};
+  afresh->Draw(BuildDrawList(engine_.scenes));
+  o->size = {700, 500};
+  for (int f = 0; f < 3; f++) afresh->Draw(BuildDrawList(engine_.scenes));
+  EXPECT_EQ(afresh->stats().scaled_copies, 2u);
+  EXPECT_TRUE(in_place->ReadPixels().rgba == afresh->ReadPixels().rgba);
+}
+
 // Unchanged leading layers are drawn once into a cache and copied; every frame must look
 // exactly as if drawn from scratch by a fresh renderer.
 TEST_F(RendererTest, UnchangedLeadingLayersAreCachedAndLookTheSame) {
@@ -951,6 +1026,95 @@ TEST_F(RendererTest, ScreenshotIsAPngOfTheFrame) {
 TEST(DecodePicture, GarbageIsNull) {
   EXPECT_FALSE(DecodePicture(""));
   EXPECT_FALSE(DecodePicture("\x89PNG broken"));
+}
+
+// A PNG written byte by byte: colours with one of them marked transparent (a tRNS chunk),
+// which SDL_image's own writer never makes. Stored, not compressed.
+std::string RgbPngWithATransparentColour(int w, int h) {
+  auto be32 = [](std::string& out, uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<char>(v >> s));
+  };
+  auto chunk = [&](std::string& out, const char* type, const std::string& data) {
+    be32(out, static_cast<uint32_t>(data.size()));
+    std::string body = type + data;
+    out += body;
+    be32(out, SDL_crc32(0, body.data(), body.size()));
+  };
+  std::string raw;  // each row: filter 0, then R, G, B
+  for (int y = 0; y < h; y++) {
+    raw.push_back(0);
+    for (int x = 0; x < w * 3; x++) raw.push_back(static_cast<char>((x * 11 + y * 5) % 7 * 40));
+  }
+  uint32_t a = 1, b = 0;  // Adler-32 of the raw rows
+  for (unsigned char c : raw) {
+    a = (a + c) % 65521;
+    b = (b + a) % 65521;
+  }
+  const auto n = static_cast<uint16_t>(raw.size());
+  std::string idat = {'\x78', '\x01', '\x01', static_cast<char>(n & 0xFF), static_cast<char>(n >> 8),
+                      static_cast<char>(~n & 0xFF), static_cast<char>((~n >> 8) & 0xFF)};
+  idat += raw;
+  be32(idat, (b << 16) | a);
+  std::string ihdr, out = "\x89PNG\r\n\x1a\n";
+  be32(ihdr, static_cast<uint32_t>(w));
+  be32(ihdr, static_cast<uint32_t>(h));
+  ihdr += std::string{8, 2, 0, 0, 0};
+  chunk(out, "IHDR", ihdr);
+  chunk(out, "tRNS", std::string{0, 40, 0, static_cast<char>(200), 0, 80});  // a colour the rows use
+  chunk(out, "IDAT", idat);
+  chunk(out, "IEND", "");
+  return out;
+}
+
+std::string PngOf(Uint32 format) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 37, 23, SDL_BITSPERPIXEL(format), format);
+  if (!s) return "";
+  if (s->format->palette)
+    for (int i = 0; i < 256; i++) s->format->palette->colors[i] = {Uint8(i), Uint8(255 - i), Uint8(i * 7), Uint8(i | 1)};
+  auto* bytes = static_cast<unsigned char*>(s->pixels);
+  for (int y = 0; y < s->h; y++)
+    for (int x = 0; x < s->pitch; x++) bytes[y * s->pitch + x] = static_cast<unsigned char>(x * 11 + y * 5);
+  auto path = std::filesystem::temp_directory_path() / "brivo_sdl_kinds.png";
+  const bool saved = IMG_SavePNG(s, path.string().c_str()) == 0;
+  SDL_FreeSurface(s);
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::filesystem::remove(path);
+  return saved ? ss.str() : "";
+}
+
+// PNG files of each kind SDL_image hands back decode to the pixels SDL's own conversion of
+// the loaded picture gives: plain colours, alpha, a palette, a transparent colour.
+TEST(DecodePicture, EveryKindOfPngGivesWhatSdlsConversionGives) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"colours", PngOf(SDL_PIXELFORMAT_RGB24)},
+      {"colours and alpha", PngOf(SDL_PIXELFORMAT_RGBA32)},
+      {"a palette", PngOf(SDL_PIXELFORMAT_INDEX8)},
+      {"a transparent colour", RgbPngWithATransparentColour(37, 23)},
+  };
+  for (const auto& [what, file] : cases) {
+    SCOPED_TRACE(what);
+    SDL_Surface* loaded = IMG_Load_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1);
+    ASSERT_TRUE(loaded) << IMG_GetError();
+    SDL_Surface* want = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_TRUE(want);
+    auto px = DecodePicture(file);
+    ASSERT_TRUE(px);
+    int wrong = 0, clear = 0;
+    for (int y = 0; y < want->h; y++) {
+      const unsigned char* row = static_cast<unsigned char*>(want->pixels) + static_cast<size_t>(y) * want->pitch;
+      wrong += std::memcmp(px->rgba.data() + static_cast<size_t>(y) * want->w * 4, row,
+                           static_cast<size_t>(want->w) * 4) != 0;
+      for (int x = 0; x < want->w; x++) clear += row[x * 4 + 3] == 0;
+    }
+    EXPECT_EQ(wrong, 0) << "rows unlike SDL's conversion";
+    if (what == "a transparent colour") {
+      EXPECT_GT(clear, 0) << "the marked colour is see-through";
+    }
+    SDL_FreeSurface(want);
+  }
 }
 
 // Real PNG files: a picture larger than any screen shows is refused by the decoder itself.

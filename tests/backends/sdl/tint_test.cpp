@@ -43,5 +43,75 @@ TEST(MultiplyTint, MatchesSdlsTintedCopyWithoutBlending) {
   SDL_FreeSurface(dst);
 }
 
+// Every tint level against every channel value, on each channel: the quick division by
+// 255 must round down exactly as SDL's does.
+TEST(MultiplyTint, EveryLevelOnEveryValueMatchesSdl) {
+  constexpr int kW = 256;
+  SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, kW, 1, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, kW, 1, 32, SDL_PIXELFORMAT_ARGB8888);
+  ASSERT_TRUE(src && dst);
+  auto* s = static_cast<uint32_t*>(src->pixels);
+  // The channels carry different values, so a multiplier applied to the wrong one shows.
+  for (uint32_t v = 0; v < kW; v++) s[v] = v << 24 | (255 - v) << 16 | ((v * 7) & 0xFF) << 8 | ((v * 13) & 0xFF);
+  SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
+  int wrong = 0;
+  for (int level = 0; level < 256; level++) {
+    const auto m = static_cast<uint8_t>(level), other = static_cast<uint8_t>(255 - level);
+    SDL_SetSurfaceColorMod(src, m, other, static_cast<uint8_t>(level / 2));
+    SDL_SetSurfaceAlphaMod(src, m);
+    ASSERT_EQ(SDL_BlitSurface(src, nullptr, dst, nullptr), 0);
+    std::vector<uint32_t> mine(s, s + kW);
+    MultiplyTint(mine.data(), mine.size(), m, other, static_cast<uint8_t>(level / 2), m);
+    wrong += std::memcmp(mine.data(), dst->pixels, mine.size() * 4) != 0;
+  }
+  EXPECT_EQ(wrong, 0) << "tint levels whose result differs from SDL's";
+  SDL_FreeSurface(src);
+  SDL_FreeSurface(dst);
+}
+
+// A tinted picture blended by hand over what is drawn must look exactly like SDL's own
+// tinted, blended copy: the software renderer blends new screens' tinted panels that way.
+TEST(BlendTinted, MatchesSdlsTintedBlendedCopy) {
+  constexpr int kW = 256, kH = 64;
+  SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+  ASSERT_TRUE(src && dst);
+  // Every alpha along the first row, every channel value somewhere, under and over.
+  auto* s = static_cast<uint32_t*>(src->pixels);
+  std::vector<uint32_t> under(kW * kH);
+  uint32_t x = 12345;
+  for (int i = 0; i < kW * kH; i++) {
+    x = x * 1664525u + 1013904223u;
+    s[i] = i < kW ? (static_cast<uint32_t>(i) << 24 | (x & 0xFFFFFF)) : x;
+    x = x * 1664525u + 1013904223u;
+    under[i] = i % 3 ? x | 0xFF000000u : x;  // mostly opaque, as a frame is
+  }
+  struct Tint {
+    std::string what;
+    uint8_t r, g, b, a;
+  } tints[] = {
+      {"a dark, faded panel", 0x1f, 0x4e, 0x66, 0xe6},
+      {"faded, untinted", 255, 255, 255, 230},
+      {"tinted, not faded", 40, 100, 7, 255},
+      {"half faded", 200, 10, 0, 128},
+      {"invisible", 0, 0, 0, 0},
+  };
+  for (const Tint& t : tints) {
+    SCOPED_TRACE(t.what);
+    std::memcpy(dst->pixels, under.data(), under.size() * 4);
+    SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_BLEND);
+    SDL_SetSurfaceColorMod(src, t.r, t.g, t.b);
+    SDL_SetSurfaceAlphaMod(src, t.a);
+    ASSERT_EQ(SDL_BlitSurface(src, nullptr, dst, nullptr), 0);
+    std::vector<uint32_t> mine = under;
+    BlendTinted(mine.data(), s, mine.size(), t.r, t.g, t.b, t.a);
+    int wrong = 0;
+    for (size_t i = 0; i < mine.size(); i++) wrong += mine[i] != static_cast<uint32_t*>(dst->pixels)[i];
+    EXPECT_EQ(wrong, 0) << "pixels unlike SDL's";
+  }
+  SDL_FreeSurface(src);
+  SDL_FreeSurface(dst);
+}
+
 }  // namespace
 }  // namespace brivo::sdl
