@@ -263,9 +263,12 @@ async function screens(rate, tour) {
   await sleep(1000);
   const idle = await frames(tab, 5);
   rows.HomeScreen = idle;
-  // The same still screen with every audio context suspended: what its sound costs.
+  // The same still screen with every audio context suspended: what its sound costs. A touch
+  // on nothing again first, so the idle hand stays away.
   const suspend = (on) => tab.page.evaluate((on) => Promise.all(window.__bench.audio.map((c) => (on ? c.suspend() : c.resume()))), on);
+  await tab.tap(960, 1040);
   await suspend(true);
+  await sleep(1000);
   rows['HomeScreen, sound suspended'] = await frames(tab, 5);
   await suspend(false);
   // The play button held down, then slid off so nothing is chosen.
