@@ -1,7 +1,7 @@
 // A CPU profile of the page's main thread on one screen of the tour, at a DevTools CPU
-// throttle: the maze traced out and back, or the quiz's question playing. Writes the
+// throttle: the maze traced out and back, the quiz's question playing, or home standing still. Writes the
 // .cpuprofile (DevTools opens it) and prints the functions by self and total time.
-//   node profile.cjs APP_URL OUT_DIR maze|quiz [RATE] [TOP]
+//   node profile.cjs APP_URL OUT_DIR maze|quiz|home [RATE] [TOP]
 const fs = require('fs');
 const path = require('path');
 const { open, sleep } = require('../../tests/web/lib/browser.cjs');
@@ -13,6 +13,11 @@ const RATE = Number(rateArg), TOP = Number(topArg);
 async function toScreen(tab) {
   await tab.goto(appUrl);
   await tab.toHome();
+  if (screen === 'home') {
+    await tab.tap(960, 1040);  // a touch on nothing: sound runs, the idle hand stays away
+    await sleep(1000);
+    return;
+  }
   const go = async (name, x, y) => {
     const since = tab.mark();
     await tab.tap(x, y);
@@ -32,7 +37,9 @@ async function toScreen(tab) {
 
 // The screen's busy part, as web_bench.cjs measures it.
 async function busy(tab) {
-  if (screen === 'maze') {
+  if (screen === 'home') {
+    await sleep(5000);
+  } else if (screen === 'maze') {
     await traceOutAndBack(tab, mazeWalk(tab.log).walk.map(([x, y]) => cellPoint(x, y)), 4800);
   } else {
     await tab.tap(620, 560);

@@ -54,6 +54,14 @@ const HOOKS = () => {
     }
     return ctx;
   };
+  // Every audio context the page makes, so that a still screen can be measured without sound.
+  b.audio = [];
+  const Audio = window.AudioContext;
+  if (Audio) {
+    window.AudioContext = class extends Audio {
+      constructor(...a) { super(...a); b.audio.push(this); }
+    };
+  }
   for (const level of ['log', 'warn']) {
     const orig = console[level].bind(console);
     console[level] = (...a) => { b.log.push([performance.now(), a.join(' ')]); orig(...a); };
@@ -255,6 +263,14 @@ async function screens(rate, tour) {
   await sleep(1000);
   const idle = await frames(tab, 5);
   rows.HomeScreen = idle;
+  // The same still screen with every audio context suspended: what its sound costs. A touch
+  // on nothing again first, so the idle hand stays away.
+  const suspend = (on) => tab.page.evaluate((on) => Promise.all(window.__bench.audio.map((c) => (on ? c.suspend() : c.resume()))), on);
+  await tab.tap(960, 1040);
+  await suspend(true);
+  await sleep(1000);
+  rows['HomeScreen, sound suspended'] = await frames(tab, 5);
+  await suspend(false);
   // The play button held down, then slid off so nothing is chosen.
   const press = await touchToPressed(tab, 960, 270);
   await scene('WeekSelection', () => tab.tap(960, 270));
@@ -359,6 +375,8 @@ function reportLines(byRate, { app, empty, code, wasm, data }) {
   if (TOURS) {
     row('CPU, home standing still', (r) => { const f = r.sc.rows.HomeScreen; return [`${(f.cpu * 1000).toFixed(0)} ms/s`, `${(r.empty.idle.cpu * 1000).toFixed(0)} ms/s`, ratio(f.cpu, r.empty.idle.cpu)]; },
       `CPU time per second of the renderers and the GPU process (/proc), 5 s after a touch on nothing; GPU process alone: ${RATES.map((x) => `${(byRate[x].sc.rows.HomeScreen.gpuCpu * 1000).toFixed(0)}`).join(' / ')} ms/s`);
+    row('CPU, home still, sound suspended', (r) => { const f = r.sc.rows['HomeScreen, sound suspended']; return [`${(f.cpu * 1000).toFixed(0)} ms/s`, `${(r.empty.idle.cpu * 1000).toFixed(0)} ms/s`, ratio(f.cpu, r.empty.idle.cpu)]; },
+      'the same, every audio context of the page suspended: the rest is what the sound costs');
     row('Touch to pressed, home', (r) => [Number.isFinite(r.sc.press.frames) ? `${r.sc.press.frames} frames` : 'n/a', '', ms(r.sc.press.ms)],
       'animation frames from the touch on the play button to the first frame drawn with it pressed, the touch\'s own counting 1; time in the third column');
     row('Video, question playing', (r) => [`${r.sc.video.dropped} dropped`, `${r.sc.video.total} decoded`, r.sc.video.total ? `${(100 * r.sc.video.dropped / r.sc.video.total).toFixed(1)} %` : 'n/a'],

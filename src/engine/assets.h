@@ -123,10 +123,14 @@ struct PcmData {
   int sample_rate = 48000;
   int channels = 2;
   std::vector<float> samples;  // interleaved
+  // Samples the platform keeps itself (the browser's decoded buffer, which its own mixer
+  // plays): its handle (> 0) and length; `samples` then stays empty.
+  int outside = 0;
+  size_t outside_frames = 0;
   double Length() const {
-    return channels > 0 && sample_rate > 0
-               ? static_cast<double>(samples.size()) / channels / sample_rate
-               : 0.0;
+    if (channels <= 0 || sample_rate <= 0) return 0.0;
+    const double frames = outside ? static_cast<double>(outside_frames) : static_cast<double>(samples.size()) / channels;
+    return frames / sample_rate;
   }
 };
 

@@ -146,5 +146,32 @@ TEST_F(AudioPrefetch, PrefetchedClipGivesWhatFirstUseGives) {
   EXPECT_GE(calls->load(), 3);
 }
 
+// Samples the platform keeps itself (the browser's decoded buffer) count for a clip's length
+// as samples held here do: a voice of either ends after the same time.
+TEST_F(AudioPrefetch, SamplesKeptOutsideLastAsLongAsSamplesHeldHere) {
+  for (const bool outside : {false, true}) {
+    SCOPED_TRACE(outside ? "kept outside" : "held here");
+    Decoders().audio = [outside](const std::string&) -> std::shared_ptr<PcmData> {
+      auto pcm = std::make_shared<PcmData>();
+      pcm->sample_rate = 100;
+      pcm->channels = 2;
+      if (outside) {
+        pcm->outside = 7;
+        pcm->outside_frames = 150;
+      } else {
+        pcm->samples.assign(300, 0.5f);
+      }
+      return pcm;
+    };
+    auto clip = std::make_shared<AudioClip>("clip", std::make_shared<const std::string>("bytes"));
+    EXPECT_DOUBLE_EQ(clip->length(), 1.5);
+    const int voice = Mixer().Play(clip, 1, false);
+    RunFor(1.4);
+    EXPECT_TRUE(Mixer().IsPlaying(voice));
+    RunFor(0.2);
+    EXPECT_FALSE(Mixer().IsPlaying(voice));
+  }
+}
+
 }  // namespace
 }  // namespace brivo

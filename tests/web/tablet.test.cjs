@@ -74,6 +74,24 @@ function installSpies() {
       });
       return node;
     }
+    // The browser's own mixer hands the page whole buffers: the loudest sample of any one
+    // that plays while sound runs.
+    createBufferSource(...a) {
+      const node = super.createBufferSource(...a);
+      const start = node.start;
+      node.start = (...s) => {
+        const heard = () => {
+          const b = node.buffer;
+          for (let c = 0; b && c < b.numberOfChannels; c++) {
+            for (const v of b.getChannelData(c)) if (Math.abs(v) > (__tablet.loudest || 0)) __tablet.loudest = Math.abs(v);
+          }
+        };
+        if (this.state === 'running') heard();
+        else this.addEventListener('statechange', () => { if (this.state === 'running') heard(); }, { once: true });
+        return start.apply(node, s);
+      };
+      return node;
+    }
   };
 }
 
@@ -161,7 +179,7 @@ async function openApp(browser, log) {
   };
   const tap = (x, y) => page.touchscreen.tap(...toPage(x, y));
   const sound = () => inPage(cdp, () => {
-    const ctx = window.Module && Module.SDL2 && Module.SDL2.audioContext;
+    const ctx = window.Module && ((Module.brivoMixer && Module.brivoMixer.ctx) || (Module.SDL2 && Module.SDL2.audioContext));
     return ctx ? ctx.state : 'none';
   });
   const spies = () => inPage(cdp, () => ({ ...window.__tablet, fullscreenElement: !!document.fullscreenElement }));
@@ -188,7 +206,7 @@ async function introStarts(t) {
   await tap(960, 540);
   await waitFor('intro starts on the first touch', 5);
   const intro = Date.now() - touched;
-  await waitUntil('sound running after the first touch', () => Module.SDL2.audioContext.state === 'running', 3);
+  await waitUntil('sound running after the first touch', () => (Module.brivoMixer ? Module.brivoMixer.ctx : Module.SDL2.audioContext).state === 'running', 3);
   console.log(`tablet: intro ${intro} ms and sound ${Date.now() - touched} ms after the touch (within the polling)`);
   // The sounds the intro and the home screen play are decoded by the browser (the mixer
   // has nothing to play otherwise): some clips with samples, none refused, and the mixer

@@ -14,9 +14,9 @@
 #include "engine/log.h"
 #include "engine/touch_answer.h"
 #include "backends/sdl/sdl_backend.h"
-#include "backends/sdl/sdl_mixer.h"
 #include "backends/browser/html_video.h"
 #include "backends/browser/web_audio_decoder.h"
+#include "backends/browser/web_audio_mixer.h"
 #include "screens/home_screen.h"
 
 namespace brivo {
@@ -117,7 +117,9 @@ std::unique_ptr<Backend> MakeBackend(const AppOptions& o, bool* headless) {
     return nullptr;
   }
   *headless = false;
-  SetMixer(sdl::SdlMixer::Open(engine.clock));
+  // Sound through the page's own audio graph: a playing sound costs the main thread nothing.
+  // Without one the run's silent mixer stays, ending clips after their length.
+  if (auto mixer = web::WebAudioMixer::Open()) SetMixer(std::move(mixer));
   // The partner page opens in a new tab (SDL's address opener in the browser).
   ProgramMenuScript::open_url() = [](const std::string& url) { return sdl::OpenUrl(url); };
   // The canvas is shown when control goes back to the page, after every frame (Asyncify).

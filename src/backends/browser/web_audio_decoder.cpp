@@ -7,6 +7,7 @@
 
 #include "engine/assets.h"
 #include "engine/log.h"
+#include "backends/browser/web_audio_mixer.h"
 
 namespace brivo::web {
 namespace {
@@ -33,7 +34,7 @@ EM_ASYNC_JS(int, brivo_decode_audio, (const char* data, int size, int rate), {
     });
     var channels = [];
     for (var c = 0; c < buffer.numberOfChannels; c++) channels.push(buffer.getChannelData(c));
-    Module.brivoPcm = { rate: buffer.sampleRate, channels: channels, ms: performance.now() - started };
+    Module.brivoPcm = { buffer: buffer, rate: buffer.sampleRate, channels: channels, ms: performance.now() - started };
     return buffer.length;
   } catch (e) {
     Module.brivoAudioError = String((e && e.message) || e || "decoding failed");
@@ -55,6 +56,15 @@ EM_JS(void, brivo_take_decoded, (float* out, int frames), {
     for (var i = 0; i < frames; i++) HEAPF32[base + i * n + c] = src[i];
   }
   Module.brivoPcm = null;
+});
+
+// Keeps the decoded buffer in the page for the browser's mixer; its handle.
+EM_JS(int, brivo_keep_decoded, (), {
+  var s = Module.brivoSounds || (Module.brivoSounds = { next: 1, bufs: {} });
+  var id = s.next++;
+  s.bufs[id] = Module.brivoPcm.buffer;
+  Module.brivoPcm = null;
+  return id;
 });
 
 // What the browser tests read: clips decoded, their frames, the slowest decoding (ms, with
@@ -98,8 +108,10 @@ std::shared_ptr<PcmData> Decode(const std::string& bytes) {
     brivo_count_decoded(0);
     return nullptr;
   }
-  pcm->samples.resize(static_cast<size_t>(frames) * pcm->channels);
   brivo_count_decoded(frames);
+  if (DecodedSoundStaysInBrowser())
+    return KeptSound(brivo_keep_decoded(), pcm->sample_rate, pcm->channels, static_cast<size_t>(frames));
+  pcm->samples.resize(static_cast<size_t>(frames) * pcm->channels);
   brivo_take_decoded(pcm->samples.data(), frames);
   return pcm;
 }
