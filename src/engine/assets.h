@@ -40,6 +40,22 @@ class PictureSource {
   // Into memory instead (a renderer without such textures): width * height * 4 bytes, R, G,
   // B, A, top row first; false when there is no picture.
   virtual bool CopyRgba(int width, int height, unsigned char* rgba) const = 0;
+
+  // A picture may come as the decoder gave it, a full-size luma plane and half-size colour
+  // planes (odd sizes round up), and is converted where it is drawn: I420 is Y, then U,
+  // then V; NV12 is Y, then U and V interleaved. WriteBoundTexture then writes the planes
+  // into the planes' textures the renderer has bound (unit 0 luma, 1 and 2 colour), and
+  // CopyPlanes replaces CopyRgba.
+  enum class Layout { Rgba, I420, Nv12 };
+  // How the planes' colours convert (limited range unless Jpeg, which is BT.601 full).
+  enum class Matrix { Bt601, Bt709, Jpeg };
+  virtual Layout layout() const { return Layout::Rgba; }
+  virtual Matrix matrix() const { return Matrix::Bt601; }
+  // PlanesSize(width, height) bytes, tightly packed.
+  virtual bool CopyPlanes(int /*width*/, int /*height*/, unsigned char* /*planes*/) const { return false; }
+  static size_t PlanesSize(int width, int height) {
+    return static_cast<size_t>(width) * height + 2 * static_cast<size_t>((width + 1) / 2) * ((height + 1) / 2);
+  }
 };
 
 struct Pixels {

@@ -240,17 +240,35 @@ async function playQuestion(browser, name, { broken = false, noVideoFrame = fals
       const b = await shot('question-2');
       await sleep(700);
       const c = await shot('question-3');
-      const how = await page.evaluate(() => Object.values(Module.brivoVideo.items).some((i) => i.framed) ? 'as VideoFrames' : 'through a canvas');
+      // VideoFrames are copied as the decoder's planes where it gives I420 or NV12 in a colour
+      // matrix the renderer converts (the clips are untagged: BT.601), else as R, G, B, A.
+      const { how, format, planes } = await page.evaluate(() => {
+        const items = Object.values(Module.brivoVideo.items);
+        const playing = items.find((i) => !i.v.paused && !i.v.muted);
+        let format = 'none';
+        if (playing && typeof VideoFrame !== 'undefined') {
+          const f = new VideoFrame(playing.v);
+          const cs = f.colorSpace || {};
+          format = `${f.format} (matrix ${cs.matrix}, full range ${cs.fullRange})`;
+          f.close();
+        }
+        if (!items.some((i) => i.framed)) return { how: 'through a canvas', format, planes: '' };
+        return { how: 'as VideoFrames', format, planes: playing && playing.framed ? playing.kind || 'GPU frames' : '' };
+      });
       // The clip's sound comes from its element, which plays unmuted.
       const heard = await page.evaluate(() => Object.values(Module.brivoVideo.items).filter((i) => !i.v.paused && !i.v.muted).length);
       if (heard !== 1) throw new Error(`${name}: ${heard} elements play with sound, not the question alone`);
       const moved = [changed(a, b), changed(b, c)];
-      console.log(`video: ${name}: pictures copied ${how}; ${colours(a)} colours in the picture, ${moved.map((m) => (m * 100).toFixed(1) + '%').join(' and ')} of it changed`);
+      console.log(`video: ${name}: pictures copied ${how}${planes ? ` as ${planes}` : ''} (the decoder's: ${format}); ` +
+                  `${colours(a)} colours in the picture, ${moved.map((m) => (m * 100).toFixed(1) + '%').join(' and ')} of it changed, ` +
+                  `mean colour ${meanColour(a).map((v) => v.toFixed(1)).join(', ')}`);
       if (colours(a) < 8) throw new Error('the video area shows no picture (a flat fill)');
       // Week 7's clips are sky and water: red and blue swapped would show as orange.
       const [r, , bl] = meanColour(a);
       if (bl <= r) throw new Error(`the picture's colours are off (mean red ${r.toFixed(0)}, blue ${bl.toFixed(0)})`);
       if ((how === 'as VideoFrames') === noVideoFrame) throw new Error(`${name}: pictures copied ${how}`);
+      const planar = /^(I420|NV12) \(matrix (null|smpte170m|bt470bg), full range (null|false)\)$/.exec(format);
+      if (planar && planes !== planar[1]) throw new Error(`${name}: ${format} pictures copied as ${planes}, not as their planes`);
       if (moved.some((m) => m < 0.01)) throw new Error('the video pictures do not move on');
       if (!noVideoFrame && !lastGame) await afterContextLoss(page, shot, sleep);
     }

@@ -6,15 +6,20 @@
 #include "backends/browser/element_playback.h"
 
 // The elements live in a table on the page (Module.brivoVideo), by id. Each new picture on
-// show is taken out as a VideoFrame and copied, R, G, B, A, into a buffer of the element's
-// (WebCodecs, off the heap); the renderer has it written from there into the WebGL texture
-// that draws it. A frame that lives only on the GPU (no format to read) is written into the
-// texture by the browser itself, as reading it back would cost more. Where the browser can
-// do neither, the picture goes through a canvas when the player asks for it.
+// show is taken out as a VideoFrame and copied into a buffer of the element's (WebCodecs, off
+// the heap): as the decoder's planes where the renderer can convert them as it draws (I420 or
+// NV12, in a colour matrix it knows), else converted to R, G, B, A by the browser. The
+// renderer has it written from there into the WebGL texture that draws it. A frame that lives
+// only on the GPU (no format to read) is written into the texture by the browser itself, as
+// reading it back would cost more. Where the browser can do neither, the picture goes through
+// a canvas when the player asks for it.
 EM_JS(int, brivo_video_open, (const unsigned char* data, int size, int width, int height), {
   var table = Module.brivoVideo;
   if (!table) {
-    table = Module.brivoVideo = { next: 1, items: {}, frames: typeof VideoFrame !== "undefined" };
+    // matrix: the colour matrix of every planar picture (one for all, as the renderer draws
+    // them all with one), taken from the first; planar: no planar copy has failed.
+    table = Module.brivoVideo = { next: 1, items: {}, frames: typeof VideoFrame !== "undefined",
+                                  planar: true, matrix: -1 };
     // A hidden page gets no frames: its clips wait where they are instead of playing on
     // (and ending) unseen.
     document.addEventListener("visibilitychange", function() {
@@ -27,12 +32,75 @@ EM_JS(int, brivo_video_open, (const unsigned char* data, int size, int width, in
     });
   }
   var v = document.createElement("video");
+  // kind: what the buffers hold for the picture on show ("rgba", "I420", "NV12"; "" when
+  // it is the GPU frame in `frame`).
   var item = { v: v, url: "", presented: 0, error: 0, playing: false, w: width, h: height, buf: null,
-               frame: null, framed: false, busy: false, again: false, viaCanvas: false, uploads: 0 };
+               planes: null, kind: "", frame: null, framed: false, busy: false, again: false, viaCanvas: false,
+               uploads: 0 };
   v.preload = "auto";
   v.playsInline = true;
   v.setAttribute("playsinline", "");
   v.disablePictureInPicture = true;
+  var cw = (width + 1) >> 1, ch = (height + 1) >> 1;
+  // The planar kind a frame is copied as, or "" for R, G, B, A. The matrices are those the
+  // desktop converts by: BT.709 when tagged so, else BT.601 (full range only when tagged).
+  var planarKind = function(f) {
+    if (!table.planar || (f.format !== "I420" && f.format !== "NV12")) return "";
+    var cs = f.colorSpace || {};
+    var m = cs.matrix === "bt709" ? (cs.fullRange ? -1 : 1)
+          : !cs.matrix || cs.matrix === "smpte170m" || cs.matrix === "bt470bg" ? (cs.fullRange ? 2 : 0) : -1;
+    if (m < 0) return "";
+    if (table.matrix < 0) table.matrix = m;
+    return m === table.matrix ? f.format : "";
+  };
+  // Whether the planes came packed as the textures take them (odd sizes rounded up).
+  var packed = function(kind, layout) {
+    var ys = width * height;
+    if (kind === "NV12")
+      return layout.length === 2 && layout[0].offset === 0 && layout[0].stride === width &&
+             layout[1].offset === ys && layout[1].stride === 2 * cw;
+    return layout.length === 3 && layout[0].offset === 0 && layout[0].stride === width &&
+           layout[1].offset === ys && layout[1].stride === cw &&
+           layout[2].offset === ys + cw * ch && layout[2].stride === cw;
+  };
+  var done = function(f, kind) {
+    f.close();
+    item.busy = false;
+    item.kind = kind;
+    item.framed = true;
+    item.presented++;
+    if (item.again) { item.again = false; shown(); }
+  };
+  var copyRgba = function(f) {
+    if (!item.buf) item.buf = new Uint8Array(item.w * item.h * 4);
+    f.copyTo(item.buf, { format: "RGBA", colorSpace: "srgb" }).then(function() { done(f, "rgba"); }, function() {
+      f.close();
+      item.busy = false;
+      table.frames = false;
+      item.framed = false;
+      item.presented++;
+    });
+  };
+  var copyPlanes = function(f, kind) {
+    var size = width * height + 2 * cw * ch;
+    if (!item.planes) item.planes = new Uint8Array(size);
+    var fail = function() {
+      // Not as the textures take them: R, G, B, A from now on, this picture too.
+      table.planar = false;
+      copyRgba(f);
+    };
+    var p;
+    try {
+      p = f.allocationSize() === size ? f.copyTo(item.planes) : null;
+    } catch (e) {
+      p = null;
+    }
+    if (!p) { fail(); return; }
+    p.then(function(layout) {
+      if (packed(kind, layout)) done(f, kind);
+      else fail();
+    }, fail);
+  };
   var shown = function() {
     if (!item.v || v.readyState < 2) return;
     if (!table.frames || item.viaCanvas) { item.presented++; return; }
@@ -57,25 +125,15 @@ EM_JS(int, brivo_video_open, (const unsigned char* data, int size, int width, in
     item.frame = null;
     if (f.format === null) {
       item.frame = f;
+      item.kind = "";
       item.framed = true;
       item.presented++;
       return;
     }
-    if (!item.buf) item.buf = new Uint8Array(item.w * item.h * 4);
     item.busy = true;
-    f.copyTo(item.buf, { format: "RGBA", colorSpace: "srgb" }).then(function() {
-      f.close();
-      item.busy = false;
-      item.framed = true;
-      item.presented++;
-      if (item.again) { item.again = false; shown(); }
-    }, function() {
-      f.close();
-      item.busy = false;
-      table.frames = false;
-      item.framed = false;
-      item.presented++;
-    });
+    var kind = planarKind(f);
+    if (kind) copyPlanes(f, kind);
+    else copyRgba(f);
   };
   v.addEventListener("loadeddata", shown);
   v.addEventListener("seeked", shown);
@@ -188,15 +246,44 @@ EM_JS(int, brivo_video_direct, (int id), {
   return item && item.framed && !item.viaCanvas && Module.brivoVideo.frames ? 1 : 0;
 });
 
-// Writes the picture on show into the texture bound on SDL's WebGL context; 0 when it could
-// not (it is then copied, and so are the element's later pictures).
+// How the picture on show comes: 0 R, G, B, A; 1 I420 planes; 2 NV12 planes (PictureSource's
+// Layout), plus four times the planes' matrix (its Matrix).
+EM_JS(int, brivo_video_layout, (int id), {
+  var item = Module.brivoVideo.items[id];
+  if (!item || (item.kind !== "I420" && item.kind !== "NV12")) return 0;
+  return (item.kind === "I420" ? 1 : 2) + 4 * Module.brivoVideo.matrix;
+});
+
+// Writes the picture on show into the texture bound on SDL's WebGL context (planes: into the
+// planes' textures SDL binds, luma on unit 0, colour on 1 and 2); 0 when it could not (it is
+// then copied, and so are the element's later pictures).
 EM_JS(int, brivo_video_upload, (int id), {
   var item = Module.brivoVideo.items[id];
   if (!item || !item.framed || item.viaCanvas || typeof GLctx === "undefined" || !GLctx) return 0;
-  var gl = GLctx;
+  // A copy still on its way after a GPU frame: nothing here to write yet.
+  if (!item.frame && !item.kind) return 0;
+  var gl = GLctx, w = item.w, h = item.h;
   try {
-    if (item.frame) gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, gl.RGBA, gl.UNSIGNED_BYTE, item.frame);
-    else gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, item.w, item.h, gl.RGBA, gl.UNSIGNED_BYTE, item.buf);
+    if (item.frame) {
+      gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, gl.RGBA, gl.UNSIGNED_BYTE, item.frame);
+    } else if (item.kind === "rgba") {
+      gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, w, h, gl.RGBA, gl.UNSIGNED_BYTE, item.buf);
+    } else {
+      var p = item.planes, ys = w * h, cw = (w + 1) >> 1, ch = (h + 1) >> 1, cs = cw * ch;
+      try {
+        gl.activeTexture(gl.TEXTURE1);
+        if (item.kind === "NV12") {
+          gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, cw, ch, gl.LUMINANCE_ALPHA, gl.UNSIGNED_BYTE, p.subarray(ys, ys + 2 * cs));
+        } else {
+          gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, cw, ch, gl.LUMINANCE, gl.UNSIGNED_BYTE, p.subarray(ys, ys + cs));
+          gl.activeTexture(gl.TEXTURE2);
+          gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, cw, ch, gl.LUMINANCE, gl.UNSIGNED_BYTE, p.subarray(ys + cs, ys + 2 * cs));
+        }
+      } finally {
+        gl.activeTexture(gl.TEXTURE0);
+      }
+      gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, w, h, gl.LUMINANCE, gl.UNSIGNED_BYTE, p.subarray(0, ys));
+    }
     item.uploads++;
   } catch (e) {
     item.viaCanvas = true;
@@ -206,12 +293,20 @@ EM_JS(int, brivo_video_upload, (int id), {
   return 1;
 });
 
+// The picture on show as planes (brivo_video_layout's), PlanesSize bytes; 0 when it is not.
+EM_JS(int, brivo_video_copy_planes, (int id, unsigned char* planes), {
+  var item = Module.brivoVideo.items[id];
+  if (!item || !item.framed || item.viaCanvas || (item.kind !== "I420" && item.kind !== "NV12")) return 0;
+  HEAPU8.set(item.planes, planes);
+  return 1;
+});
+
 // The picture on show as R, G, B, A bytes (the copied one, else through a 2D canvas); 0 when
 // there is none yet.
 EM_JS(int, brivo_video_copy, (int id, int width, int height, unsigned char* pixels), {
   var item = Module.brivoVideo.items[id];
   if (!item || !item.v) return 0;
-  if (item.framed && !item.frame && item.buf && !item.viaCanvas) {
+  if (item.framed && item.kind === "rgba" && !item.viaCanvas) {
     HEAPU8.set(item.buf, pixels);
     return 1;
   }
@@ -239,6 +334,11 @@ class ElementPicture : public PictureSource {
   bool WriteBoundTexture() const override { return brivo_video_upload(id_) != 0; }
   bool CopyRgba(int width, int height, unsigned char* rgba) const override {
     return brivo_video_copy(id_, width, height, rgba) != 0;
+  }
+  Layout layout() const override { return static_cast<Layout>(brivo_video_layout(id_) & 3); }
+  Matrix matrix() const override { return static_cast<Matrix>(brivo_video_layout(id_) >> 2); }
+  bool CopyPlanes(int, int, unsigned char* planes) const override {
+    return brivo_video_copy_planes(id_, planes) != 0;
   }
 
  private:

@@ -110,7 +110,7 @@ struct SpriteTexture {
   SDL_Texture* tex = nullptr;
   uint64_t version = 0;
   int w = 0, h = 0;
-  Uint32 format = SDL_PIXELFORMAT_ARGB8888;  // R, G, B, A bytes for a picture that writes itself
+  Uint32 format = SDL_PIXELFORMAT_ARGB8888;  // R, G, B, A bytes or planes for a picture that writes itself
   bool opaque = false;  // no transparent pixel: drawn without blending when untinted by alpha
   uint64_t uploaded = 0;  // renderer frame of the last upload
   uint64_t drawn = 0;     // renderer frame it was last drawn in
@@ -315,17 +315,58 @@ bool Drawable(const Pixels* p) {
          (p->source || p->rgba.size() >= static_cast<size_t>(p->width) * p->height * 4);
 }
 
+// The texture a picture from a source is written into: R, G, B, A bytes, or its planes,
+// which SDL converts as it draws (a shader on a GPU).
+Uint32 SourceFormat(const PictureSource& s) {
+  switch (s.layout()) {
+    case PictureSource::Layout::I420: return SDL_PIXELFORMAT_IYUV;
+    case PictureSource::Layout::Nv12: return SDL_PIXELFORMAT_NV12;
+    case PictureSource::Layout::Rgba: break;
+  }
+  return SDL_PIXELFORMAT_ABGR8888;
+}
+
+SDL_YUV_CONVERSION_MODE ConversionMode(PictureSource::Matrix m) {
+  switch (m) {
+    case PictureSource::Matrix::Bt709: return SDL_YUV_CONVERSION_BT709;
+    case PictureSource::Matrix::Jpeg: return SDL_YUV_CONVERSION_JPEG;
+    case PictureSource::Matrix::Bt601: break;
+  }
+  return SDL_YUV_CONVERSION_BT601;
+}
+
+void UpdatePlanes(SDL_Texture* tex, PictureSource::Layout layout, int w, int h, const unsigned char* planes) {
+  const int cw = (w + 1) / 2, ch = (h + 1) / 2;
+  const unsigned char* y = planes;
+  const unsigned char* u = y + static_cast<size_t>(w) * h;
+  if (layout == PictureSource::Layout::Nv12)
+    SDL_UpdateNVTexture(tex, nullptr, y, w, u, 2 * cw);
+  else
+    SDL_UpdateYUVTexture(tex, nullptr, y, w, u, cw, u + static_cast<size_t>(cw) * ch, cw);
+}
+
 // A picture from a source writes itself into its bound texture (WebGL: the browser's own
 // upload, no copy through memory); into memory where the renderer binds none or it could not.
 void UploadFromSource(Renderer::Core& core, SpriteTexture& entry, const Pixels& p) {
+  const PictureSource& s = *p.source;
+  const PictureSource::Layout layout = s.layout();
+  // One mode for every planar picture: SDL reads it when it draws them (the source sees to
+  // it that all of its planar pictures share one).
+  if (layout != PictureSource::Layout::Rgba) SDL_SetYUVConversionMode(ConversionMode(s.matrix()));
   bool written = false;
   if (SDL_GL_BindTexture(entry.tex, nullptr, nullptr) == 0) {
-    written = p.source->WriteBoundTexture();
+    written = s.WriteBoundTexture();
     SDL_GL_UnbindTexture(entry.tex);
   }
   if (written) return;
+  if (layout != PictureSource::Layout::Rgba) {
+    core.upload.resize(PictureSource::PlanesSize(p.width, p.height));
+    if (s.CopyPlanes(p.width, p.height, core.upload.data()))
+      UpdatePlanes(entry.tex, layout, p.width, p.height, core.upload.data());
+    return;
+  }
   core.upload.resize(static_cast<size_t>(p.width) * p.height * 4);
-  if (p.source->CopyRgba(p.width, p.height, core.upload.data()))
+  if (s.CopyRgba(p.width, p.height, core.upload.data()))
     SDL_UpdateTexture(entry.tex, nullptr, core.upload.data(), p.width * 4);
 }
 
@@ -343,7 +384,7 @@ SpriteTexture* TextureFor(const std::shared_ptr<Renderer::Core>& core, const Spr
   if (!Drawable(p)) return nullptr;
   if (mine) cached->DropVariants();
   SpriteTexture* entry = cached;
-  const Uint32 format = p->source ? SDL_PIXELFORMAT_ABGR8888 : SDL_PIXELFORMAT_ARGB8888;
+  const Uint32 format = p->source ? SourceFormat(*p->source) : Uint32{SDL_PIXELFORMAT_ARGB8888};
   if (!mine || cached->w != p->width || cached->h != p->height || !cached->tex || cached->format != format) {
     auto fresh = std::make_shared<SpriteTexture>();
     fresh->owner = core;

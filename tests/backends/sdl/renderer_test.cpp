@@ -398,6 +398,123 @@ TEST_F(RendererTest, APictureFromASourceIsCopiedWhereNoTextureCanBeBoundAndLooks
   EXPECT_EQ(source->copies, 1);
 }
 
+// A picture that comes as a decoder's planes (a browser's video frame copied as it is): the
+// renderer converts it as it draws, in the matrix the source names, and it looks as its
+// R, G, B conversion drawn from memory. Colours stand in 2 x 2 blocks, so the half-size
+// colour planes lose nothing; odd sizes round those planes up.
+class PlanarSource : public PictureSource {
+ public:
+  PlanarSource(const Pixels& rgb, Layout layout, Matrix matrix) : layout_(layout), matrix_(matrix) {
+    Encode(rgb);
+  }
+  bool WriteBoundTexture() const override { return false; }
+  bool CopyRgba(int, int, unsigned char*) const override {
+    rgba_asked = true;
+    return false;
+  }
+  Layout layout() const override { return layout_; }
+  Matrix matrix() const override { return matrix_; }
+  bool CopyPlanes(int w, int h, unsigned char* planes) const override {
+    if (w != w_ || h != h_) return false;
+    std::copy(planes_.begin(), planes_.end(), planes);
+    return true;
+  }
+  mutable bool rgba_asked = false;
+
+ private:
+  // Studio-range Y'CbCr (full range for Jpeg) of each pixel, as an encoder writes it.
+  void Encode(const Pixels& rgb) {
+    w_ = rgb.width;
+    h_ = rgb.height;
+    const double kr = matrix_ == Matrix::Bt709 ? 0.2126 : 0.299, kb = matrix_ == Matrix::Bt709 ? 0.0722 : 0.114;
+    const bool full = matrix_ == Matrix::Jpeg;
+    const int cw = (w_ + 1) / 2, ch = (h_ + 1) / 2;
+    planes_.assign(PlanesSize(w_, h_), 0);
+    auto byte = [](double v) { return static_cast<unsigned char>(std::clamp(std::lround(v), 0L, 255L)); };
+    for (int y = 0; y < h_; y++)
+      for (int x = 0; x < w_; x++) {
+        const Rgba c = At(rgb, x, y);
+        const double r = c.r / 255.0, g = c.g / 255.0, b = c.b / 255.0;
+        const double luma = kr * r + (1 - kr - kb) * g + kb * b;
+        const double cb = (b - luma) / (2 * (1 - kb)), cr = (r - luma) / (2 * (1 - kr));
+        planes_[static_cast<size_t>(y) * w_ + x] = byte(full ? 255 * luma : 16 + 219 * luma);
+        const size_t at = static_cast<size_t>(y / 2) * cw + x / 2;
+        const unsigned char u = byte(128 + (full ? 255 : 224) * cb), v = byte(128 + (full ? 255 : 224) * cr);
+        unsigned char* colour = planes_.data() + static_cast<size_t>(w_) * h_;
+        if (layout_ == Layout::Nv12) {
+          colour[2 * at] = u;
+          colour[2 * at + 1] = v;
+        } else {
+          colour[at] = u;
+          colour[static_cast<size_t>(cw) * ch + at] = v;
+        }
+      }
+  }
+
+  Layout layout_;
+  Matrix matrix_;
+  int w_ = 0, h_ = 0;
+  std::vector<unsigned char> planes_;
+};
+
+TEST_F(RendererTest, APictureFromPlanesDrawsAsItsColoursDo) {
+  using Layout = PictureSource::Layout;
+  using Matrix = PictureSource::Matrix;
+  struct Case {
+    const char* what;
+    Layout layout;
+    Matrix matrix;
+    int w, h;
+  };
+  const Case cases[] = {
+      {"I420, BT.601", Layout::I420, Matrix::Bt601, 16, 10},
+      {"I420, BT.709", Layout::I420, Matrix::Bt709, 16, 10},
+      {"I420, full range", Layout::I420, Matrix::Jpeg, 16, 10},
+      {"NV12, BT.601", Layout::Nv12, Matrix::Bt601, 16, 10},
+      {"NV12, BT.709", Layout::Nv12, Matrix::Bt709, 16, 10},
+      {"I420, odd width and height", Layout::I420, Matrix::Bt601, 15, 9},
+      {"NV12, odd width and height", Layout::Nv12, Matrix::Bt709, 15, 9},
+  };
+  const Rgba palette[] = {{200, 30, 40, 255},  {40, 190, 60, 255},   {50, 70, 210, 255}, {230, 220, 60, 255},
+                          {120, 120, 120, 255}, {30, 180, 200, 255}, {210, 60, 190, 255}, {240, 240, 240, 255}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pixels rgb = Blank(c.w, c.h);
+    for (int y = 0; y < c.h; y++)
+      for (int x = 0; x < c.w; x++) Put(rgb, x, y, palette[(x / 2 + 3 * (y / 2)) % 8]);
+    rgb.opaque = true;
+    SetUp();
+    SceneObject* o = Add("Video", {960, 540}, {1600, 1000});
+    auto target = std::make_shared<RenderTexture>("video", c.w, c.h);
+    o->AddComponent<Image>()->sprite = target;
+    auto source = std::make_shared<PlanarSource>(rgb, c.layout, c.matrix);
+    auto r = Renderer::Offscreen(480, 270);
+    auto show = [&](bool planes) {
+      ASSERT_TRUE(target->Refill([&](Pixels& p) {
+        p = planes ? Pixels{} : rgb;
+        if (planes) {
+          p.width = c.w;
+          p.height = c.h;
+          p.opaque = true;
+          p.source = source;
+        }
+        return true;
+      }));
+      r->Draw(BuildDrawList(engine_.scenes));
+    };
+    show(false);
+    const Pixels plain = r->ReadPixels();
+    show(true);
+    const Pixels planar = r->ReadPixels();
+    EXPECT_FALSE(source->rgba_asked) << "planes are drawn as planes";
+    int worst = 0;
+    for (size_t i = 0; i < plain.rgba.size(); i++) worst = std::max(worst, std::abs(plain.rgba[i] - planar.rgba[i]));
+    EXPECT_LE(worst, 3) << "largest difference in a colour level";
+    show(false);
+    EXPECT_EQ(r->ReadPixels().rgba, plain.rgba) << "back to pixels in memory on the same picture";
+  }
+}
+
 // A video picture the software renderer scales as it draws asks its player for pictures of
 // the drawn size, in pixels, once that size held for two frames; never while it grows or
 // shrinks, never when drawn as it is, never beyond the output.
