@@ -117,7 +117,14 @@ std::unique_ptr<Backend> MakeBackend(const AppOptions& o, bool* headless) {
     return nullptr;
   }
   *headless = false;
-  SetMixer(sdl::SdlMixer::Open(engine.clock));
+  // The sound device opens once the first frame is shown: no sound plays before a first
+  // touch anyway (the browser's rule), and opening it held up the first frame.
+  auto mixer = sdl::SdlMixer::Later(engine.clock);
+  web::AfterFirstFrame([device = mixer.get()] {
+    device->OpenDevice();
+    return true;
+  });
+  SetMixer(std::move(mixer));
   // The partner page opens in a new tab (SDL's address opener in the browser).
   ProgramMenuScript::open_url() = [](const std::string& url) { return sdl::OpenUrl(url); };
   // The canvas is shown when control goes back to the page, after every frame (Asyncify).
