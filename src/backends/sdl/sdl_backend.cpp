@@ -209,6 +209,39 @@ bool SdlBackend::RebuildRenderer() {
   return renderer_ != nullptr;
 }
 
+namespace {
+
+// The decoder's rows into RGBA bytes. Pictures come as RGBA or RGB (PNG, JPEG) nearly
+// always: those are copied straight across, without SDL's conversion and its extra copy of
+// the whole picture; any other layout goes through the conversion.
+bool CopyRgba(SDL_Surface* s, Pixels& p) {
+  const size_t w = static_cast<size_t>(s->w), row = w * 4;
+  const Uint32 format = s->format->format;
+  if (format != SDL_PIXELFORMAT_RGBA32 && format != SDL_PIXELFORMAT_RGB24) return false;
+  p.width = s->w;
+  p.height = s->h;
+  p.rgba.resize(row * static_cast<size_t>(s->h));
+  SDL_LockSurface(s);
+  for (int y = 0; y < s->h; y++) {
+    const auto* in = static_cast<const unsigned char*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
+    unsigned char* out = p.rgba.data() + static_cast<size_t>(y) * row;
+    if (format == SDL_PIXELFORMAT_RGBA32) {
+      std::copy_n(in, row, out);
+      continue;
+    }
+    for (size_t x = 0; x < w; x++, in += 3, out += 4) {
+      out[0] = in[0];
+      out[1] = in[1];
+      out[2] = in[2];
+      out[3] = 255;
+    }
+  }
+  SDL_UnlockSurface(s);
+  return true;
+}
+
+}  // namespace
+
 std::shared_ptr<Pixels> DecodePicture(const std::string& bytes) {
   if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX)) return nullptr;
   // Only what the header says is a picture of a size a screen can show reaches the loader.
@@ -219,20 +252,12 @@ std::shared_ptr<Pixels> DecodePicture(const std::string& bytes) {
   using SurfacePtr = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
   SurfacePtr loaded(IMG_LoadTyped_RW(rw, 1, header->format == PictureFormat::Png ? "PNG" : "JPG"), &SDL_FreeSurface);
   if (!loaded || loaded->w != header->width || loaded->h != header->height) return nullptr;
-  SurfacePtr s(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0), &SDL_FreeSurface);
-  loaded.reset();
-  if (!s) return nullptr;
   try {
     auto p = std::make_shared<Pixels>();
-    p->width = s->w;
-    p->height = s->h;
-    size_t row = static_cast<size_t>(s->w) * 4;
-    p->rgba.resize(row * static_cast<size_t>(s->h));
-    SDL_LockSurface(s.get());
-    for (int y = 0; y < s->h; y++)
-      std::copy_n(static_cast<const unsigned char*>(s->pixels) + static_cast<size_t>(y) * s->pitch, row,
-                  p->rgba.data() + static_cast<size_t>(y) * row);
-    SDL_UnlockSurface(s.get());
+    if (CopyRgba(loaded.get(), *p)) return p;
+    SurfacePtr s(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0), &SDL_FreeSurface);
+    loaded.reset();
+    if (!s || !CopyRgba(s.get(), *p)) return nullptr;
     return p;
   } catch (const std::bad_alloc&) {
     return nullptr;

@@ -2,9 +2,12 @@
 // tolerant: positions are sampled away from edges, colours within a margin.
 #include "backends/sdl/renderer.h"
 
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -951,6 +954,49 @@ TEST_F(RendererTest, ScreenshotIsAPngOfTheFrame) {
 TEST(DecodePicture, GarbageIsNull) {
   EXPECT_FALSE(DecodePicture(""));
   EXPECT_FALSE(DecodePicture("\x89PNG broken"));
+}
+
+// Pictures of each layout a file may hold, odd-sized (rows padded in memory), decode to the
+// bytes SDL's own conversion to RGBA gives.
+TEST(DecodePicture, EveryLayoutGivesWhatSdlsConversionGives) {
+  struct Case {
+    const char* name;
+    Uint32 format;
+    bool jpeg;
+  } cases[] = {{"rgba", SDL_PIXELFORMAT_RGBA32, false}, {"rgb", SDL_PIXELFORMAT_RGB24, false},
+               {"argb", SDL_PIXELFORMAT_ARGB8888, false}, {"palette", SDL_PIXELFORMAT_INDEX8, false},
+               {"jpeg", SDL_PIXELFORMAT_RGB24, true}};
+  auto path = std::filesystem::temp_directory_path() / "brivo_sdl_layout.img";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, 7, 5, 32, c.format);
+    ASSERT_TRUE(src);
+    if (src->format->palette) {
+      SDL_Color colours[4] = {{250, 10, 20, 255}, {5, 200, 30, 255}, {40, 50, 240, 255}, {90, 91, 92, 255}};
+      SDL_SetPaletteColors(src->format->palette, colours, 0, 4);
+    }
+    auto* px = static_cast<unsigned char*>(src->pixels);
+    for (int i = 0; i < src->pitch * src->h; i++) px[i] = static_cast<unsigned char>(src->format->palette ? i % 4 : i * 37 + 11);
+    ASSERT_EQ(c.jpeg ? IMG_SaveJPG(src, path.string().c_str(), 90) : IMG_SavePNG(src, path.string().c_str()), 0);
+    SDL_FreeSurface(src);
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    SDL_Surface* loaded = IMG_Load(path.string().c_str());
+    ASSERT_TRUE(loaded);
+    SDL_Surface* want = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_TRUE(want);
+    auto got = DecodePicture(ss.str());
+    ASSERT_TRUE(got);
+    ASSERT_EQ(got->width, 7);
+    ASSERT_EQ(got->height, 5);
+    for (int y = 0; y < 5; y++)
+      EXPECT_EQ(0, std::memcmp(got->rgba.data() + y * 7 * 4, static_cast<const unsigned char*>(want->pixels) + y * want->pitch, 7 * 4))
+          << "row " << y;
+    SDL_FreeSurface(want);
+  }
+  std::filesystem::remove(path);
 }
 
 // Real PNG files: a picture larger than any screen shows is refused by the decoder itself.
