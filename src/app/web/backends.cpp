@@ -79,7 +79,7 @@ class ChangedFramesOnly {
     std::vector<DrawCommand> list = BuildDrawList(engine.scenes);
     const int w = sdl.renderer().width(), h = sdl.renderer().height();
     if (lost) shown_.Forget();
-    const bool changed = shown_.Changed(list, w, h);
+    const bool changed = shown_.Changed(list, w, h) || sdl.renderer().LeftOutHidden();
     if (changed) {
       sdl.Present(list);
       shown_.Keep(std::move(list), w, h);
