@@ -250,7 +250,10 @@ std::shared_ptr<Pixels> DecodePicture(const std::string& bytes) {
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!rw) return nullptr;
   using SurfacePtr = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
-  SurfacePtr loaded(IMG_LoadTyped_RW(rw, 1, header->format == PictureFormat::Png ? "PNG" : "JPG"), &SDL_FreeSurface);
+  // The two loaders by name: SDL_image's loader by type would link every format it knows
+  // (SVG, XCF, ...) into the browser's code.
+  SurfacePtr loaded(header->format == PictureFormat::Png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw), &SDL_FreeSurface);
+  SDL_RWclose(rw);
   if (!loaded || loaded->w != header->width || loaded->h != header->height) return nullptr;
   try {
     auto p = std::make_shared<Pixels>();
