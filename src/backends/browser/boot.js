@@ -29,8 +29,9 @@ var compiled = (WebAssembly.compileStreaming
 });
 Module.instantiateWasm = function (imports, done) {
   compiled.then(function (module) {
-    return WebAssembly.instantiate(module, imports).then(function (instance) { done(instance, module); });
-  }).catch(function (e) { Module.onAbort(String(e)); });
+    return WebAssembly.instantiate(module, imports).then(function (instance) { return [instance, module]; });
+  }).then(function (made) { done(made[0], made[1]); },  // the app starts from here: its faults are its own
+    function (e) { Module.onAbort(String(e)); });
   return {};  // the exports come through done()
 };
 // The preloaded resources start arriving too (the app's script reads them by XHR).
