@@ -1,7 +1,9 @@
 // A CPU profile of the page's main thread on one screen of the tour, at a DevTools CPU
-// throttle: the maze traced out and back, the quiz's question playing, or home standing still. Writes the
-// .cpuprofile (DevTools opens it) and prints the functions by self and total time.
-//   node profile.cjs APP_URL OUT_DIR maze|quiz|home [RATE] [TOP]
+// throttle: the maze traced out and back, the quiz's question playing, home standing still,
+// or the start-up from navigation to the home screen's first frame (cold: a new profile;
+// warm: the page again). Writes the .cpuprofile (DevTools opens it) and prints the functions
+// by self and total time.
+//   node profile.cjs APP_URL OUT_DIR maze|quiz|home|cold|warm [RATE] [TOP]
 const fs = require('fs');
 const path = require('path');
 const { open, sleep } = require('../../tests/web/lib/browser.cjs');
@@ -74,17 +76,45 @@ function summary(profile) {
   '', 'self:', ...rows(self), '', 'total:', ...rows(total)].join('\n');
 }
 
+// The start-up: from navigation until the frame after the first WebGL draw (as web_bench.cjs
+// counts it); its time is printed with the profile.
+const START = process.argv[4] === 'cold' || process.argv[4] === 'warm';
+const firstDrawHook = () => {
+  const getContext = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
+    const ctx = getContext.call(this, type, ...rest);
+    if (ctx && /webgl/.test(type) && !ctx.__hooked) {
+      ctx.__hooked = true;
+      const clear = ctx.clear;
+      ctx.clear = function (...a) {
+        if (!window.__firstFrame) requestAnimationFrame(() => { window.__firstFrame = window.__firstFrame || performance.now(); });
+        return clear.apply(this, a);
+      };
+    }
+    return ctx;
+  };
+};
+
+async function startUp(tab) {
+  await tab.page.goto(appUrl);
+  for (let i = 0; i < 9000 && !(await tab.page.evaluate(() => window.__firstFrame)); i++) await sleep(20);
+  return tab.page.evaluate(() => window.__firstFrame);
+}
+
 async function main() {
   fs.mkdirSync(out, { recursive: true });
   const tab = await open(null, out, { name: `profile-${screen}-${RATE}x` });
   try {
     const cdp = await tab.page.target().createCDPSession();
     if (RATE > 1) await cdp.send('Emulation.setCPUThrottlingRate', { rate: RATE });
-    await toScreen(tab);
+    if (START) await tab.page.evaluateOnNewDocument(firstDrawHook);
+    if (screen === 'warm') { await startUp(tab); await sleep(5000); await tab.page.goto('about:blank'); }
+    if (!START) await toScreen(tab);
     await cdp.send('Profiler.enable');
     await cdp.send('Profiler.setSamplingInterval', { interval: 250 });
     await cdp.send('Profiler.start');
-    await busy(tab);
+    const first = START ? await startUp(tab) : await busy(tab);
+    if (START) console.log(`web profile: first drawn frame ${first.toFixed(0)} ms after navigation`);
     const { profile } = await cdp.send('Profiler.stop');
     const file = path.join(out, `${screen}-${RATE}x.cpuprofile`);
     fs.writeFileSync(file, JSON.stringify(profile));

@@ -1,5 +1,7 @@
 #include "engine/registry.h"
 
+#include <utility>
+
 #include "engine/engine_context.h"
 #include "engine/log.h"
 
@@ -119,7 +121,10 @@ Registry& Registry::Get() {
 
 const ComponentInfo* Registry::Find(const std::string& name) const {
   auto it = classes_.find(name);
-  return it == classes_.end() ? nullptr : it->second.get();
+  if (it == classes_.end()) return nullptr;
+  ComponentInfo& info = *it->second;
+  if (auto describe = std::exchange(info.describe, nullptr)) describe(info);
+  return &info;
 }
 
 std::vector<std::string> Registry::Names() const {

@@ -192,6 +192,9 @@ struct ComponentInfo {
   std::function<bool(const Component&)> is_instance;
   std::vector<FieldInfo> fields;
   std::vector<OpInfo> ops;
+  // Fills fields and ops; run by the registry when the class is first looked up (a start
+  // that shows one screen describes only its classes).
+  void (*describe)(ComponentInfo&) = nullptr;
 
   const FieldInfo* FindField(const std::string& n) const;
   const OpInfo* FindOp(const std::string& n) const;
@@ -253,8 +256,10 @@ class Registry {
       throw std::logic_error(std::string("Registry: base not registered: ") + base_name);
     if constexpr (!std::is_abstract_v<T>) info->create = [] { return std::make_unique<T>(); };
     info->is_instance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
-    ClassBuilder<T> b(*info);
-    T::Describe(b);
+    info->describe = [](ComponentInfo& i) {
+      ClassBuilder<T> b(i);
+      T::Describe(b);
+    };
     Add(std::move(info));
   }
   // Abstract or non-component bases used only to group fields and operations.
@@ -265,6 +270,7 @@ class Registry {
   // Describe cannot name without an include cycle. Adding it twice (tests) is harmless.
   template <class T, class F>
   void AddField(const std::string& class_name, const std::string& field_name, F T::*member) {
+    Find(class_name);  // its own fields first, as they were described
     auto it = classes_.find(class_name);
     if (it == classes_.end())
       throw std::logic_error("Registry: cannot add field " + field_name + " to unregistered " + class_name);
@@ -273,6 +279,7 @@ class Registry {
     ClassBuilder<T>(*it->second).Field(field_name, member);
   }
 
+  // The class, described on first look-up.
   const ComponentInfo* Find(const std::string& name) const;
   std::vector<std::string> Names() const;
 

@@ -28,6 +28,19 @@ class Counter : public ComponentOf<Counter> {
   void Add(int n) { value += n; }
 };
 
+// A class that counts how often it is described, and whose last field comes from AddField.
+class Described : public ComponentOf<Described> {
+ public:
+  static constexpr const char* kTypeName = "Described";
+  static inline int described = 0;
+  template <class B>
+  static void Describe(B& b) {
+    described++;
+    b.Field("A", &Described::a).Field("B", &Described::b);
+  }
+  int a = 0, b = 0, c = 0;
+};
+
 class SceneFileTest : public test::EngineTest {
  protected:
   void SetUp() override {
@@ -72,6 +85,23 @@ TEST_F(SceneFileTest, BuildsTreePrefabsReferencesAndBindings) {
   EXPECT_EQ(counter->other.get(), canvas->Find("T2"));
   canvas->Find("Btn")->GetComponent<Button>()->Click();
   EXPECT_EQ(counter->value, 13);
+}
+
+// Classes are described when first looked up, once, with the fields in the order they were
+// declared (a field added from outside after its own), and a scene sets them all.
+TEST_F(SceneFileTest, ClassesAreDescribedOnceWhenFirstLookedUp) {
+  Described::described = 0;
+  Registry::Get().Register<Described>("");
+  EXPECT_EQ(Described::described, 0) << "a start-up must not describe every class";
+  Registry::Get().AddField<Described>("Described", "C", &Described::c);
+  auto scene = Load(R"({"objects": [{"name": "X", "components": [{"type": "Described", "A": 1, "B": 2, "C": 3}]}]})");
+  auto* d = scene->Root(0)->GetComponent<Described>();
+  ASSERT_TRUE(d);
+  EXPECT_EQ(std::vector<int>({d->a, d->b, d->c}), std::vector<int>({1, 2, 3}));
+  const ComponentInfo* info = Registry::Get().Find("Described");
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->FieldNames(), std::vector<std::string>({"A", "B", "C"}));
+  EXPECT_EQ(Described::described, 1);
 }
 
 TEST_F(SceneFileTest, RefusesBadFilesNamingFilePathAndExpectation) {

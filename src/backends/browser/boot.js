@@ -12,23 +12,61 @@ var Module = {
   locateFile: function (name) { return BRIVO_FILES[name] || name; },
   print: function (text) { console.log(text); },
   printErr: function (text) { console.warn(text); },
-  setStatus: function (text) { statusBox.textContent = text; statusBox.hidden = !text; },
   onAbort: function (what) { statusBox.hidden = false; statusBox.textContent = 'Erro: ' + what; }
 };
-// The big files start arriving at once, while the page checks its service worker and waits
-// for its turn (one tab at a time, below); the app's own requests then take these.
-['brivo.js', 'brivo.wasm', 'brivo.data'].forEach(function (name) {
-  var link = document.createElement('link');
-  link.rel = 'preload';
-  link.href = Module.locateFile(name);
-  link.as = name === 'brivo.js' ? 'script' : 'fetch';
-  if (link.as === 'fetch') link.crossOrigin = 'anonymous';  // as the app's fetch and XHR ask
-  document.head.appendChild(link);
+// The app's code is fetched and compiled at once, beside the page's checks below (the
+// browser compiles a streamed module while its bytes arrive); the app's script then takes
+// that module instead of fetching its own. A server that does not send application/wasm
+// gets the plain way: the bytes fetched again and compiled whole.
+var wasmUrl = Module.locateFile('brivo.wasm');
+var compiled = (WebAssembly.compileStreaming
+  ? WebAssembly.compileStreaming(fetch(wasmUrl, { credentials: 'same-origin' }))
+  : Promise.reject(new Error('no streaming compile'))
+).catch(function () {
+  return fetch(wasmUrl, { credentials: 'same-origin' })
+    .then(function (r) { return r.arrayBuffer(); })
+    .then(function (bytes) { return WebAssembly.compile(bytes); });
 });
+Module.instantiateWasm = function (imports, done) {
+  compiled.then(function (module) {
+    return WebAssembly.instantiate(module, imports).then(function (instance) { return [instance, module]; });
+  }).then(function (made) { done(made[0], made[1]); },  // the app starts from here: its faults are its own
+    function (e) { Module.onAbort(String(e)); });
+  return {};  // the exports come through done()
+};
+// The preloaded resources start arriving too (the app's script reads them by XHR).
+var preload = document.createElement('link');
+preload.rel = 'preload';
+preload.href = Module.locateFile('brivo.data');
+preload.as = 'fetch';
+preload.crossOrigin = 'anonymous';  // as the app's XHR asks
+document.head.appendChild(preload);
+// The app's script runs beside the checks below, but its main() waits for them: until then
+// a run dependency holds it (the script's own status lines stay off the screen meanwhile).
+var turn = { held: true, release: null };
+Module.setStatus = function (text) {
+  if (turn.held) return;
+  statusBox.textContent = text;
+  statusBox.hidden = !text;
+};
+Module.preRun = [function () {
+  if (!turn.held) return;
+  Module.addRunDependency('brivo-turn');
+  turn.release = function () { Module.removeRunDependency('brivo-turn'); };
+}];
+function takeTurn() {
+  turn.held = false;
+  if (turn.release) turn.release();
+}
+(function loadScript() {
+  var script = document.createElement('script');
+  script.src = Module.locateFile('brivo.js');
+  document.body.appendChild(script);
+})();
 // Offline play comes from the service worker (sw.js). A newer build waiting to take over
-// does so before the app starts, and the page starts again under it (what was fetched so far
-// came through the old worker, whole from its build). Only that check is waited for (the
-// browser's own records); registering, which fetches sw.js to look for a newer build, goes
+// does so before the app's main() runs, and the page starts again under it (what was
+// fetched so far came through the old worker, whole from its build). Only that check is
+// waited for (the browser's own records); registering, which fetches sw.js to look for a newer build, goes
 // on beside the app's start: a build it finds waits for the next page load.
 (async function start() {
   if ('serviceWorker' in navigator) {
@@ -48,13 +86,11 @@ var Module = {
   }
   // One tab plays at a time: two would each save their own progress over the other's
   // stars. A second tab waits, and starts when the first one closes.
-  var load = function () {
-    var script = document.createElement('script');
-    script.src = BRIVO_FILES['brivo.js'] || 'brivo.js';
-    document.body.appendChild(script);
+  var play = function () {
+    takeTurn();
     return new Promise(function () {});  // held for as long as this page lives
   };
-  if (!navigator.locks) { load(); return; }
+  if (!navigator.locks) { play(); return; }
   var waiting = setTimeout(function () {
     statusBox.hidden = false;
     statusBox.textContent = 'A app já está aberta noutro separador: feche-o para jogar aqui.';
@@ -62,6 +98,6 @@ var Module = {
   navigator.locks.request('brivo-app', function () {
     clearTimeout(waiting);
     statusBox.textContent = 'A carregar…';
-    return load();
+    return play();
   });
 })();

@@ -578,7 +578,38 @@ void Renderer::KeepFrame() {
   if (core.lean && core.shown % kTextureSweepFrames == 0) ReleaseUnusedTextures(core, stats_);
 }
 
+namespace {
+
+// The last plain opaque rectangle that covers the whole w x h picture, 0 when none: what
+// comes before it cannot show.
+size_t LastFullCover(const std::vector<DrawCommand>& list, int w, int h) {
+  const PixelMap map = PixelMap::For(w, h);
+  for (size_t i = list.size(); i-- > 1;) {
+    const DrawCommand& c = list[i];
+    if (c.kind != DrawCommand::Kind::Rect || c.color.a < 1) continue;
+    Vec2 px[4];
+    for (int k = 0; k < 4; k++) px[k] = map.ToPixels(c.corners[k]);
+    const bool upright = px[0].x == px[3].x && px[1].x == px[2].x && px[0].y == px[1].y && px[2].y == px[3].y;
+    const float x0 = std::min(px[0].x, px[1].x), x1 = std::max(px[0].x, px[1].x);
+    const float y0 = std::min(px[0].y, px[3].y), y1 = std::max(px[0].y, px[3].y);
+    if (upright && x0 <= 0 && y0 <= 0 && x1 >= static_cast<float>(w) && y1 >= static_cast<float>(h)) return i;
+  }
+  return 0;
+}
+
+}  // namespace
+
 void Renderer::Draw(const std::vector<DrawCommand>& list) {
+  // A new renderer's first frame shows as soon as it can: what an opaque rectangle over the
+  // whole picture hides there (a screen's intro over it) is neither decoded nor drawn, and
+  // the next frame draws everything (LeftOutHidden asks for it where frames are skipped).
+  const size_t cover = stats_.frames == 0 ? LastFullCover(list, width(), height()) : 0;
+  left_out_hidden_ = cover > 0;
+  if (cover == 0) return DrawFrame(list);
+  DrawFrame(std::vector<DrawCommand>(list.begin() + static_cast<std::ptrdiff_t>(cover), list.end()));
+}
+
+void Renderer::DrawFrame(const std::vector<DrawCommand>& list) {
   Core& core = *core_;
   core.frame = ++stats_.frames;
   core.last_draw = ++core.shown;

@@ -51,6 +51,9 @@ class Renderer {
 
   // Clears, draws the commands in order and the black bars. Does not present.
   void Draw(const std::vector<DrawCommand>& list);
+  // The last Draw left out commands an opaque cover hid: the next frame must be drawn even
+  // when its list is the same.
+  bool LeftOutHidden() const { return left_out_hidden_; }
   // Window only: shows what Draw drew.
   void Present();
   // Waits until the GPU has drawn the frame (for timing; the software renderer is done
@@ -90,6 +93,7 @@ class Renderer {
  private:
   Renderer() = default;
   void Init();
+  void DrawFrame(const std::vector<DrawCommand>& list);
   void PrepareUploads(const std::vector<DrawCommand>& list);
   void DrawCommands(const std::vector<DrawCommand>& list, size_t from, size_t to);
   // Offscreen, over the same cache: the commands after it, the unchanged ones at the end that
@@ -141,6 +145,7 @@ class Renderer {
 
   std::shared_ptr<Core> core_;
   bool software_ = false;
+  bool left_out_hidden_ = false;
   RenderStats stats_;
 };
 

@@ -209,6 +209,39 @@ bool SdlBackend::RebuildRenderer() {
   return renderer_ != nullptr;
 }
 
+namespace {
+
+// The decoder's rows into RGBA bytes. Pictures come as RGBA or RGB (PNG, JPEG) nearly
+// always: those are copied straight across, without SDL's conversion and its extra copy of
+// the whole picture; any other layout goes through the conversion.
+bool CopyRgba(SDL_Surface* s, Pixels& p) {
+  const size_t w = static_cast<size_t>(s->w), row = w * 4;
+  const Uint32 format = s->format->format;
+  if (format != SDL_PIXELFORMAT_RGBA32 && format != SDL_PIXELFORMAT_RGB24) return false;
+  p.width = s->w;
+  p.height = s->h;
+  p.rgba.resize(row * static_cast<size_t>(s->h));
+  SDL_LockSurface(s);
+  for (int y = 0; y < s->h; y++) {
+    const auto* in = static_cast<const unsigned char*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
+    unsigned char* out = p.rgba.data() + static_cast<size_t>(y) * row;
+    if (format == SDL_PIXELFORMAT_RGBA32) {
+      std::copy_n(in, row, out);
+      continue;
+    }
+    for (size_t x = 0; x < w; x++, in += 3, out += 4) {
+      out[0] = in[0];
+      out[1] = in[1];
+      out[2] = in[2];
+      out[3] = 255;
+    }
+  }
+  SDL_UnlockSurface(s);
+  return true;
+}
+
+}  // namespace
+
 std::shared_ptr<Pixels> DecodePicture(const std::string& bytes) {
   if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX)) return nullptr;
   // Only what the header says is a picture of a size a screen can show reaches the loader.
@@ -217,17 +250,23 @@ std::shared_ptr<Pixels> DecodePicture(const std::string& bytes) {
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!rw) return nullptr;
   using SurfacePtr = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
-  SurfacePtr loaded(IMG_LoadTyped_RW(rw, 1, header->format == PictureFormat::Png ? "PNG" : "JPG"), &SDL_FreeSurface);
+  // The two loaders by name: SDL_image's loader by type would link every format it knows
+  // (SVG, XCF, ...) into the browser's code.
+  SurfacePtr loaded(header->format == PictureFormat::Png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw), &SDL_FreeSurface);
+  SDL_RWclose(rw);
   if (!loaded || loaded->w != header->width || loaded->h != header->height) return nullptr;
-  // Plain colours go straight into the picture's pixels; a palette or a transparent colour
-  // needs SDL's surface conversion, which turns them into alpha.
+  // Plain colours go straight into the picture's pixels (RGBA and RGB, nearly every picture,
+  // by a plain copy); a palette or a transparent colour needs SDL's surface conversion,
+  // which turns them into alpha.
   const bool plain = !SDL_ISPIXELFORMAT_INDEXED(loaded->format->format) && !SDL_HasColorKey(loaded.get());
-  SurfacePtr s(plain ? nullptr : SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0), &SDL_FreeSurface);
-  if (!plain) loaded.reset();
-  SDL_Surface* from = plain ? loaded.get() : s.get();
-  if (!from) return nullptr;
   try {
     auto p = std::make_shared<Pixels>();
+    if (plain && CopyRgba(loaded.get(), *p)) return p;
+    SurfacePtr s(plain ? nullptr : SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0), &SDL_FreeSurface);
+    if (!plain) loaded.reset();
+    SDL_Surface* from = plain ? loaded.get() : s.get();
+    if (!from) return nullptr;
+    if (CopyRgba(from, *p)) return p;
     p->width = from->w;
     p->height = from->h;
     p->rgba.resize(static_cast<size_t>(from->w) * 4 * static_cast<size_t>(from->h));

@@ -22,29 +22,41 @@ SdlMixer::SdlMixer(const Clock& clock, Clocking clocking) : clock_(clock), clock
 int64_t SdlMixer::EngineFrames() const { return std::llround(clock_.NowSeconds() * kRate); }
 
 std::unique_ptr<SdlMixer> SdlMixer::Open(const Clock& clock) {
-  auto mixer = std::make_unique<SdlMixer>(clock, Clocking::Device);
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+  auto mixer = Later(clock);
+  mixer->OpenDevice();
+  return mixer;
+}
+
+std::unique_ptr<SdlMixer> SdlMixer::Later(const Clock& clock) {
+  return std::make_unique<SdlMixer>(clock, Clocking::Device);
+}
+
+void SdlMixer::OpenDevice() {
+  if (device_tried_ || clocking_ != Clocking::Device) return;
+  device_tried_ = true;
+  auto silent = [this] {
     Log::Info("Audio device could not be opened: ", SDL_GetError(), "; playing silently");
-    mixer->clocking_ = Clocking::EngineClock;
-    return mixer;
-  }
+    std::lock_guard<std::mutex> lock(m_);
+    clock_frames_ = EngineFrames();  // what waited starts now, silently
+    clocking_ = Clocking::EngineClock;
+  };
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return silent();
   SDL_AudioSpec want{}, have{};
   want.freq = kRate;
   want.format = AUDIO_F32SYS;
   want.channels = kChannels;
   want.samples = 1024;
   want.callback = &SdlMixer::Callback;
-  want.userdata = mixer.get();
+  want.userdata = this;
   // No allowed changes: SDL converts to whatever the hardware takes.
   SDL_AudioDeviceID dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (dev == 0) {
-    Log::Info("Audio device could not be opened: ", SDL_GetError(), "; playing silently");
+    silent();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    mixer->clocking_ = Clocking::EngineClock;
-    return mixer;
+    return;
   }
-  mixer->device_ = dev;  // opened paused: the first voice starts it
-  return mixer;
+  device_ = dev;  // opened paused: a voice kept starts it
+  RunDevice(VoiceCount() > 0);
 }
 
 SdlMixer::~SdlMixer() {

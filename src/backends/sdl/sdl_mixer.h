@@ -37,6 +37,10 @@ class SdlMixer : public AudioMixer {
   // silently on the engine clock, so clips still end after their length.
   // The clock is the engine's: with Clocking::EngineClock the mix follows it.
   static std::unique_ptr<SdlMixer> Open(const Clock& clock);
+  // The same mixer with its device opened later, by OpenDevice(), for a start that must not
+  // wait for the device. Voices played before then wait, whole, and start when the device does.
+  static std::unique_ptr<SdlMixer> Later(const Clock& clock);
+  void OpenDevice();  // once; later calls do nothing
   explicit SdlMixer(const Clock& clock, Clocking clocking = Clocking::Manual);
   ~SdlMixer() override;  // closes the device first: the callback never sees a dead mixer
   SdlMixer(const SdlMixer&) = delete;
@@ -91,6 +95,7 @@ class SdlMixer : public AudioMixer {
   const Clock& clock_;
   Clocking clocking_;
   uint32_t device_ = 0;
+  bool device_tried_ = false;  // main thread only
   bool device_running_ = false;  // main thread only
   mutable std::mutex m_;
   std::vector<Voice> voices_;

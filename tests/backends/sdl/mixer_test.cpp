@@ -330,6 +330,33 @@ TEST_F(MixerTest, LoopingClipsPlayFromAStreamSampleForSample) {
   Run(m, 301);
   m.Update();
   EXPECT_FALSE(m.IsPlaying(once));
+
+TEST_F(MixerTest, VoicesBeforeALaterDeviceWaitWholeAndStartWithIt) {
+  const char* had = std::getenv("SDL_AUDIODRIVER");
+  const std::string before = had ? had : "";
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  auto m = SdlMixer::Later(engine_.clock);
+  engine_.clock.BeginFrame();
+  auto tap = Clip("0.1x4800");  // a tenth of a second
+  int v = m->Play(tap, 1, false);
+  int music = m->Play(Clip("0.1x700"), 1, true);
+  engine_.clock.AdvanceTo(Clock::SecondsToTicks(5));
+  m->Update();
+  EXPECT_EQ(m->device(), 0u);
+  EXPECT_TRUE(m->IsPlaying(v)) << "a short sound must not end unheard before the device opens";
+  m->OpenDevice();
+  if (had) {
+    ::setenv("SDL_AUDIODRIVER", before.c_str(), 1);
+  } else {
+    ::unsetenv("SDL_AUDIODRIVER");
+  }
+  if (m->clocking() != SdlMixer::Clocking::Device) GTEST_SKIP() << "no audio device here";
+  ASSERT_NE(m->device(), 0u);
+  EXPECT_EQ(SDL_GetAudioDeviceStatus(m->device()), SDL_AUDIO_PLAYING) << "the waiting voices start it";
+  const uint32_t device = m->device();
+  m->OpenDevice();
+  EXPECT_EQ(m->device(), device) << "opened once";
+  EXPECT_TRUE(m->IsPlaying(music));
 }
 
 TEST(SdlMixerDevice, OpensOrFallsBackToSilence) {

@@ -2,12 +2,13 @@
 // tolerant: positions are sampled away from edges, colours within a margin.
 #include "backends/sdl/renderer.h"
 
+#include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -1140,6 +1141,67 @@ TEST_F(RendererTest, ScreenshotIsAPngOfTheFrame) {
   EXPECT_FALSE(r->SavePng("/nonexistent-dir/x.png"));
 }
 
+// A new renderer's first frame leaves out what a plain opaque rectangle over the whole
+// picture hides: those pictures are not decoded yet, the pixels are those of a frame that
+// drew everything, and the next frame draws everything.
+TEST_F(RendererTest, FirstFrameLeavesOutWhatAWholeCoverHides) {
+  struct Case {
+    const char* name;
+    Vec2 centre, size;
+    float alpha;
+    bool left_out;
+  } cases[] = {{"opaque, the whole screen", {960, 540}, {1920, 1080}, 1, true},
+               {"larger than the screen", {960, 540}, {2600, 1500}, 1, true},
+               {"nearly opaque", {960, 540}, {1920, 1080}, 0.97f, false},
+               {"short of the right edge", {940, 540}, {1880, 1080}, 1, false}};
+  int decoded = 0;
+  Decoders().picture = [&decoded](const std::string& bytes) {
+    decoded++;
+    return DecodePicture(bytes);
+  };
+  auto png = [](Uint8 r, Uint8 g, Uint8 b) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, r, g, b, 255));
+    auto path = std::filesystem::temp_directory_path() / "brivo_cover.png";
+    IMG_SavePNG(s, path.string().c_str());
+    SDL_FreeSurface(s);
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::filesystem::remove(path);
+    return ss.str();
+  };
+  const std::string red = png(255, 0, 0), blue = png(0, 0, 255);
+  auto picture = [this](const char* name, Vec2 centre, Vec2 size, const std::string& bytes) {
+    Add(name, centre, size)->AddComponent<Image>()->sprite =
+        std::make_shared<Sprite>(name, std::make_shared<const std::string>(bytes));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    scene_ = &engine_.scenes.SetActiveScene(std::make_unique<Scene>("T"));
+    picture("Under", {960, 540}, {1920, 1080}, red);
+    Image* cover = Add("Cover", c.centre, c.size)->AddComponent<Image>();
+    cover->color = {0, 1, 0, c.alpha};
+    picture("Over", {300, 300}, {200, 200}, blue);
+    const auto list = BuildDrawList(engine_.scenes);
+    decoded = 0;
+    auto r = Renderer::Offscreen(320, 180);
+    r->Draw(list);
+    EXPECT_EQ(r->LeftOutHidden(), c.left_out);
+    EXPECT_EQ(decoded, c.left_out ? 1 : 2) << "the hidden picture waits for the next frame";
+    const Pixels first = r->ReadPixels();
+    r->Draw(list);
+    EXPECT_FALSE(r->LeftOutHidden());
+    EXPECT_EQ(decoded, 2);
+    auto all = Renderer::Offscreen(320, 180);
+    all->Draw({});  // its next frame draws the whole list
+    all->Draw(list);
+    const Pixels want = all->ReadPixels();
+    EXPECT_EQ(MaxDifference(first, want), 0);
+    EXPECT_EQ(MaxDifference(r->ReadPixels(), want), 0);
+  }
+}
+
 TEST(DecodePicture, GarbageIsNull) {
   EXPECT_FALSE(DecodePicture(""));
   EXPECT_FALSE(DecodePicture("\x89PNG broken"));
@@ -1232,6 +1294,48 @@ TEST(DecodePicture, EveryKindOfPngGivesWhatSdlsConversionGives) {
     }
     SDL_FreeSurface(want);
   }
+
+// Pictures of each layout a file may hold, odd-sized (rows padded in memory), decode to the
+// bytes SDL's own conversion to RGBA gives.
+TEST(DecodePicture, EveryLayoutGivesWhatSdlsConversionGives) {
+  struct Case {
+    const char* name;
+    Uint32 format;
+    bool jpeg;
+  } cases[] = {{"rgba", SDL_PIXELFORMAT_RGBA32, false}, {"rgb", SDL_PIXELFORMAT_RGB24, false},
+               {"argb", SDL_PIXELFORMAT_ARGB8888, false}, {"palette", SDL_PIXELFORMAT_INDEX8, false},
+               {"jpeg", SDL_PIXELFORMAT_RGB24, true}};
+  auto path = std::filesystem::temp_directory_path() / "brivo_sdl_layout.img";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, 7, 5, 32, c.format);
+    ASSERT_TRUE(src);
+    if (src->format->palette) {
+      SDL_Color colours[4] = {{250, 10, 20, 255}, {5, 200, 30, 255}, {40, 50, 240, 255}, {90, 91, 92, 255}};
+      SDL_SetPaletteColors(src->format->palette, colours, 0, 4);
+    }
+    auto* px = static_cast<unsigned char*>(src->pixels);
+    for (int i = 0; i < src->pitch * src->h; i++) px[i] = static_cast<unsigned char>(src->format->palette ? i % 4 : i * 37 + 11);
+    ASSERT_EQ(c.jpeg ? IMG_SaveJPG(src, path.string().c_str(), 90) : IMG_SavePNG(src, path.string().c_str()), 0);
+    SDL_FreeSurface(src);
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    SDL_Surface* loaded = IMG_Load(path.string().c_str());
+    ASSERT_TRUE(loaded);
+    SDL_Surface* want = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_TRUE(want);
+    auto got = DecodePicture(ss.str());
+    ASSERT_TRUE(got);
+    ASSERT_EQ(got->width, 7);
+    ASSERT_EQ(got->height, 5);
+    for (int y = 0; y < 5; y++)
+      EXPECT_EQ(0, std::memcmp(got->rgba.data() + y * 7 * 4, static_cast<const unsigned char*>(want->pixels) + y * want->pitch, 7 * 4))
+          << "row " << y;
+    SDL_FreeSurface(want);
+  }
+  std::filesystem::remove(path);
 }
 
 // Real PNG files: a picture larger than any screen shows is refused by the decoder itself.
