@@ -718,11 +718,7 @@ void Renderer::DrawOverCache(const std::vector<DrawCommand>& list, size_t from) 
       if ((j == n || !core.skip[j]) && core.drawn[k].Meets(core.drawn[j])) apart = false;
   }
   if (apart) return;
-  SDL_RenderCopy(core.r, core.restore.from, nullptr, nullptr);
-  start();
-  core.skip.assign(n, 0);
-  core.covers.clear();
-  draw();
+  DrawWholeOverCache(list, from);
 }
 
 void Renderer::PutBackAllBut(const std::vector<DrawCommand>& list, size_t from, SDL_Texture* cache,
