@@ -43,9 +43,10 @@ inline const char* kBackgroundScene = R"({"objects": [{"name": "Canvas", "pivot"
   "children": [{"name": "Background", "pos": [960, 540], "size": [1920, 1080],
     "components": [{"type": "Image", "Sprite": "Backgrounds/memory", "RaycastTarget": false}]}]}]})";
 
-enum class Drawing { kNone, kSoftware, kWindow };
+// kList: the frame's draw list built and dropped, what the browser pays before it draws.
+enum class Drawing { kNone, kSoftware, kWindow, kList };
 inline const char* DrawingName(Drawing d) {
-  return d == Drawing::kNone ? "step" : d == Drawing::kSoftware ? "software" : "window";
+  return d == Drawing::kNone ? "step" : d == Drawing::kSoftware ? "software" : d == Drawing::kList ? "list" : "window";
 }
 
 class Rig {
@@ -117,6 +118,8 @@ class Rig {
       if (!offscreen_) offscreen_ = sdl::Renderer::Offscreen(1920, 1080);
       if (!offscreen_) return *why = "no software renderer", false;
       loop.draw = [this] { offscreen_->Draw(BuildDrawList(engine_->scenes)); };
+    } else if (d == Drawing::kList) {
+      loop.draw = [this] { listed_ += BuildDrawList(engine_->scenes).size(); };
     } else if (d == Drawing::kWindow) {
       if (!WindowUp(why)) return false;
       loop.before_frame = [this] {
@@ -214,6 +217,7 @@ class Rig {
   std::string data_, week_pack_, pack_in_use_;
   HomeGameManager* manager_ = nullptr;
   std::unique_ptr<sdl::Renderer> offscreen_;
+  size_t listed_ = 0;  // commands listed by kList, so the lists are not left unbuilt
   std::unique_ptr<ScriptRunner> script_;
   bool window_up_ = false;
   std::string error_;

@@ -367,6 +367,9 @@ void Register() {
                                      modes[m], Floor::kNone)
             ->UseManualTime()->Iterations(frames[m])->Unit(benchmark::kMillisecond);
   }
+  // The traced maze's draw list alone: the browser builds it for every frame it draws.
+  benchmark::RegisterBenchmark("BM_Screen/PathTracing/list", BM_Screen, &kVariants[0], Drawing::kList, Floor::kNone)
+      ->UseManualTime()->Iterations(180)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_SaveFrame", BM_SaveFrame)
       ->Arg(0)->Arg(1)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 }

@@ -232,7 +232,10 @@ void SceneObject::SetRotation(Quat world) {
 }
 
 Vec3 SceneObject::TransformPoint(Vec3 local) const {
-  Vec3 p = localPosition + localRotation.Rotate(local.Mul(localScale));
+  // Most objects are not turned, and every drawn corner of every frame comes through here.
+  const Vec3 scaled = local.Mul(localScale);
+  const bool turned = localRotation.x != 0 || localRotation.y != 0 || localRotation.z != 0 || localRotation.w != 1;
+  Vec3 p = localPosition + (turned ? localRotation.Rotate(scaled) : scaled);
   return parent_ ? parent_->TransformPoint(p) : p;
 }
 

@@ -29,6 +29,14 @@ void DirtyRects::Add(float x0, float y0, float x1, float y1) {
   auto clampl = [](double v) { return static_cast<long>(std::clamp(v, -1e9, 1e9)); };
   Box b{clampl(std::floor(std::min(x0, x1))) - kMargin, clampl(std::floor(std::min(y0, y1))) - kMargin,
         clampl(std::ceil(std::max(x0, x1))) + kMargin, clampl(std::ceil(std::max(y0, y1))) + kMargin};
+  Put(b);
+}
+
+void DirtyRects::Add(const DirtyRects& other) {
+  for (const Box& b : other.boxes_) Put(b);
+}
+
+void DirtyRects::Put(Box b) {
   auto area = [](const Box& r) { return static_cast<double>(r.x1 - r.x0) * static_cast<double>(r.y1 - r.y0); };
   // Taken into a box it mostly overlaps or continues; the grown box may then reach others.
   for (size_t i = 0; i < boxes_.size();) {

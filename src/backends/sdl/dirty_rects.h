@@ -19,6 +19,7 @@ class DirtyRects {
   void Clear() { boxes_.clear(); }
   // Any box in pixels; taken to whole pixels with a margin, as blits and fills round.
   void Add(float x0, float y0, float x1, float y1);
+  void Add(const DirtyRects& other);  // its boxes as they are
   // The boxes, each within a w x h output; overlapping boxes are merged where that copies
   // little more than the two apart.
   std::vector<PixelBox> Within(int w, int h) const;
@@ -35,6 +36,7 @@ class DirtyRects {
   struct Box {
     long x0, y0, x1, y1;  // half-open
   };
+  void Put(Box b);
   std::vector<Box> boxes_;
 };
 

@@ -75,6 +75,11 @@ struct Renderer::Core {
   std::vector<PixelBox> covers;    // opaque video pictures this frame draws: nothing put back under them
   std::vector<char> painted;       // per cover: drawn as foreseen
   bool kept_changed = false;       // a command left as drawn would now be drawn otherwise
+  // Over the same cache: where this frame differs from the last (what changed, came or went),
+  // and per command after the cache the boxes it covers.
+  DirtyRects damage;
+  std::vector<DirtyRects> spans;
+  std::vector<char> again;  // per command after the cache: drawn again, clipped
   std::vector<PixelBox> bare, parts;
   std::vector<DrawCommand> last;  // the previous frame's commands
   std::vector<uint64_t> last_versions;  // their sprites' pixel versions
@@ -473,6 +478,10 @@ bool SameCommand(const DrawCommand& a, const DrawCommand& b, uint64_t b_version)
 // after the first copy only what was drawn over it is put back: one layer is worth it.
 constexpr size_t kMinCachedLayers = 2;
 constexpr size_t kMinCachedLayersOffscreen = 1;
+// Over the same cache, a frame differing in more boxes than this, or over more than a quarter
+// of the screen, is drawn the usual way.
+constexpr size_t kMaxDamageBoxes = 16;
+constexpr size_t kNone = static_cast<size_t>(-1);  // no command of the last frame
 // A cache is redrawn to take in more layers at most this often.
 constexpr uint64_t kLayerGrowFrames = 30;
 // Frames the layers must stand still before they are cached: a new screen's first frames
@@ -548,27 +557,31 @@ void Renderer::DrawCommands(const std::vector<DrawCommand>& list, size_t from, s
   Core& core = *core_;
   const bool noting = core.touching != nullptr;
   for (size_t i = from; i < to; i++) {
-    const DrawCommand& c = list[i];
     if (noting) {
       if (core.skip[i - from]) {
-        KeepAsDrawn(c);
+        KeepAsDrawn(list[i]);
         continue;
       }
       core.touching = &core.drawn[i - from];
     }
-    switch (c.kind) {
-      case DrawCommand::Kind::Image:
-        if (c.sprite) DrawImage(c);
-        else if (HiddenBehindVideo(list, i, to)) stats_.hidden_fills++;
-        else DrawRect(c);
-        break;
-      case DrawCommand::Kind::Rect:
-        if (HiddenBehindVideo(list, i, to)) stats_.hidden_fills++;
-        else DrawRect(c);
-        break;
-      case DrawCommand::Kind::Text: DrawText(c); break;
-      case DrawCommand::Kind::Line: DrawLine(c); break;
-    }
+    DrawOne(list, i, to);
+  }
+}
+
+void Renderer::DrawOne(const std::vector<DrawCommand>& list, size_t i, size_t to) {
+  const DrawCommand& c = list[i];
+  switch (c.kind) {
+    case DrawCommand::Kind::Image:
+      if (c.sprite) DrawImage(c);
+      else if (HiddenBehindVideo(list, i, to)) stats_.hidden_fills++;
+      else DrawRect(c);
+      break;
+    case DrawCommand::Kind::Rect:
+      if (HiddenBehindVideo(list, i, to)) stats_.hidden_fills++;
+      else DrawRect(c);
+      break;
+    case DrawCommand::Kind::Text: DrawText(c); break;
+    case DrawCommand::Kind::Line: DrawLine(c); break;
   }
 }
 
@@ -743,6 +756,10 @@ void Renderer::DrawOverCache(const std::vector<DrawCommand>& list, size_t from) 
   core.carry.assign(n, 0);
   core.covers.clear();
   bool kept = false;
+  if (core.over_same_cache && RedrawDamage(list, from)) {
+    stats_.partial_restores++;
+    return;
+  }
   if (core.over_same_cache) {
     PutBackAllBut(list, from, core.restore.from, core.skip);
     stats_.partial_restores++;
@@ -774,11 +791,7 @@ void Renderer::DrawOverCache(const std::vector<DrawCommand>& list, size_t from) 
       if ((j == n || !core.skip[j]) && core.drawn[k].Meets(core.drawn[j])) apart = false;
   }
   if (apart) return;
-  SDL_RenderCopy(core.r, core.restore.from, nullptr, nullptr);
-  start();
-  core.skip.assign(n, 0);
-  core.covers.clear();
-  draw();
+  DrawWholeOverCache(list, from);
 }
 
 void Renderer::PutBackAllBut(const std::vector<DrawCommand>& list, size_t from, SDL_Texture* cache,
@@ -888,17 +901,8 @@ size_t Renderer::MapComing(const std::vector<DrawCommand>& list, size_t from, si
         d = core.last_drawn[j - lf];
       else
         tail = 0;
-    } else if (c.kind == DrawCommand::Kind::Line) {
-      const float hw = core.map.Length(c.thickness) * 0.5f;
-      for (size_t k = 0; k < c.points.size(); k++) {
-        const Vec2 a = core.map.ToPixels(c.points[k]), b = core.map.ToPixels(c.points[k + 1 < c.points.size() ? k + 1 : k]);
-        d.Add(std::min(a.x, b.x) - hw, std::min(a.y, b.y) - hw, std::max(a.x, b.x) + hw, std::max(a.y, b.y) + hw);
-      }
     } else {
-      Vec2 px[4];
-      for (int k = 0; k < 4; k++) px[k] = core.map.ToPixels(c.corners[k]);
-      d.Add(std::min({px[0].x, px[1].x, px[2].x, px[3].x}), std::min({px[0].y, px[1].y, px[2].y, px[3].y}),
-            std::max({px[0].x, px[1].x, px[2].x, px[3].x}), std::max({px[0].y, px[1].y, px[2].y, px[3].y}));
+      Foresee(c, 0, d);
     }
   }
   return tail;
@@ -927,6 +931,164 @@ void Renderer::ChooseKept(size_t coming, size_t tail) {
         }
     }
   }
+}
+
+void Renderer::Foresee(const DrawCommand& c, size_t first_point, DirtyRects& d) const {
+  const PixelMap& map = core_->map;
+  if (c.kind == DrawCommand::Kind::Line) {
+    // As DrawLine notes it: a box per segment, each round end within it.
+    const float hw = map.Length(c.thickness) * 0.5f;
+    for (size_t k = first_point; k < c.points.size(); k++) {
+      const Vec2 a = map.ToPixels(c.points[k]), b = map.ToPixels(c.points[k + 1 < c.points.size() ? k + 1 : k]);
+      d.Add(std::min(a.x, b.x) - hw, std::min(a.y, b.y) - hw, std::max(a.x, b.x) + hw, std::max(a.y, b.y) + hw);
+    }
+    return;
+  }
+  Vec2 px[4];
+  for (int k = 0; k < 4; k++) px[k] = map.ToPixels(c.corners[k]);
+  d.Add(std::min({px[0].x, px[1].x, px[2].x, px[3].x}), std::min({px[0].y, px[1].y, px[2].y, px[3].y}),
+        std::max({px[0].x, px[1].x, px[2].x, px[3].x}), std::max({px[0].y, px[1].y, px[2].y, px[3].y}));
+}
+
+namespace {
+
+// A line that only gained or lost points at its end (a traced path): each segment and each
+// round end is drawn on its own, so the part both share draws the same pixels. The first
+// point from which they differ; 0 when they are not such a pair.
+size_t GrownFrom(const DrawCommand& a, const DrawCommand& b) {
+  if (a.kind != DrawCommand::Kind::Line || b.kind != DrawCommand::Kind::Line || a.thickness != b.thickness ||
+      !(a.color == b.color) || a.points.size() == b.points.size())
+    return 0;
+  const size_t shared = std::min(a.points.size(), b.points.size());
+  for (size_t i = 0; i < shared; i++)
+    if (a.points[i].x != b.points[i].x || a.points[i].y != b.points[i].y) return 0;
+  return shared;
+}
+
+}  // namespace
+
+bool Renderer::WeighChange(const DrawCommand& c, size_t k, DirtyRects& span) {
+  Core& core = *core_;
+  const size_t lf = core.last_from;
+  span.Clear();
+  if (c.kind == DrawCommand::Kind::Image && c.sprite && c.sprite->streaming()) return false;
+  if (k != kNone && SameCommand(c, core.last[lf + k], core.last_versions[lf + k])) {
+    span = core.last_drawn[k];
+    return true;
+  }
+  if (c.kind == DrawCommand::Kind::Text) return false;  // its box is known only once drawn
+  Foresee(c, 0, span);
+  const size_t grown = k != kNone ? GrownFrom(c, core.last[lf + k]) : 0;
+  if (grown > 0) {
+    // The segment into the first point they differ at, and all after it, in either line.
+    Foresee(c, grown - 1, core.damage);
+    Foresee(core.last[lf + k], grown - 1, core.damage);
+    return true;
+  }
+  if (k != kNone) core.damage.Add(core.last_drawn[k]);
+  core.damage.Add(span);
+  return true;
+}
+
+bool Renderer::MapDamage(const std::vector<DrawCommand>& list, size_t from) {
+  Core& core = *core_;
+  const size_t lf = core.last_from;
+  if (lf != from || lf > core.last.size()) return false;
+  const size_t n = list.size() - from, m = core.last.size() - lf;
+  if (core.last_drawn.size() != m + 1) return false;
+  // Paired by place from the start, and from the end over the commands both end with.
+  size_t tail = 0;
+  while (tail < n && tail < m &&
+         SameCommand(list[from + n - 1 - tail], core.last[lf + m - 1 - tail], core.last_versions[lf + m - 1 - tail]))
+    tail++;
+  core.damage.Clear();
+  core.spans.resize(n);
+  for (size_t i = 0; i < n; i++) {
+    const size_t k = i >= n - tail ? i - (n - tail) + (m - tail) : i < m - tail ? i : kNone;
+    if (!WeighChange(list[from + i], k, core.spans[i])) return false;
+  }
+  for (size_t k = n - tail; k < m - tail; k++) core.damage.Add(core.last_drawn[k]);  // gone
+  return true;
+}
+
+bool Renderer::ClipExact(const DrawCommand& c) const {
+  // SDL clips fills, plain triangles and unscaled blits to the pixel; a scaled blit samples
+  // its picture from where the clipped part starts, and a text is a scaled block too.
+  if (c.kind == DrawCommand::Kind::Line || c.kind == DrawCommand::Kind::Rect) return true;
+  if (c.kind == DrawCommand::Kind::Text) return false;
+  if (!c.sprite || !HasArea(c)) return true;
+  auto* st = static_cast<SpriteTexture*>(c.sprite->backend_cache.get());
+  if (c.sprite->streaming() || !st || st->owner.lock() != core_ || st->version != c.sprite->version() || !st->tex)
+    return false;
+  Vec2 px[4];
+  for (int i = 0; i < 4; i++) px[i] = core_->map.ToPixels(c.corners[i]);
+  SDL_Rect d;
+  if (!BlitBox(c, px, &d)) return false;
+  const SDL_Color col = ToSdl(c.color);
+  if (col.a == 0 || d.w <= 0 || d.h <= 0) return true;
+  const uint32_t key = (uint32_t{col.r} << 24) | (uint32_t{col.g} << 16) | (uint32_t{col.b} << 8) | col.a;
+  if (d.w == st->w && d.h == st->h && key == 0xFFFFFFFF) return true;
+  for (const auto& v : st->variants)
+    if (v.w == d.w && v.h == d.h && v.tint == key) return true;
+  return false;  // a copy may be made for it now
+}
+
+bool Renderer::RedrawDamage(const std::vector<DrawCommand>& list, size_t from) {
+  Core& core = *core_;
+  if (!MapDamage(list, from)) return false;
+  const size_t n = list.size() - from, m = core.last.size() - core.last_from;
+  const std::vector<PixelBox> boxes = core.damage.Within(core.layers.w, core.layers.h);
+  long area = 0;
+  for (const PixelBox& b : boxes) area += long{b.w} * b.h;
+  if (boxes.size() > kMaxDamageBoxes || area > long{core.layers.w} * core.layers.h / 4) return false;
+  core.again.assign(n, 0);
+  for (size_t i = 0; i < n; i++) {
+    if (!core.spans[i].Meets(core.damage)) continue;
+    if (!ClipExact(list[from + i])) return false;
+    core.again[i] = 1;
+  }
+  // Each box afresh from the cache, with whatever covers it drawn again, clipped to it.
+  core.touching = nullptr;
+  DirtyRects box;
+  for (const PixelBox& b : boxes) {
+    const SDL_Rect r{b.x, b.y, b.w, b.h};
+    SDL_RenderSetClipRect(core.r, &r);
+    SDL_RenderCopy(core.r, core.restore.from, &r, &r);
+    box.Clear();
+    box.Add(static_cast<float>(b.x), static_cast<float>(b.y), static_cast<float>(b.x + b.w), static_cast<float>(b.y + b.h));
+    for (size_t i = 0; i < n; i++)
+      if (core.again[i] && core.spans[i].Meets(box)) DrawOne(list, from + i, list.size());
+    if (core.last_drawn[m].Meets(box)) DrawBars();
+  }
+  SDL_RenderSetClipRect(core.r, nullptr);
+  core.kept_changed = false;
+  for (size_t i = 0; i < n; i++)
+    if (!core.again[i]) KeepAsDrawn(list[from + i]);
+  if (core.kept_changed) {
+    DrawWholeOverCache(list, from);  // a copy made just now: drawn from it everywhere
+    return true;
+  }
+  core.drawn.resize(n + 1);
+  for (size_t i = 0; i < n; i++) core.drawn[i] = core.spans[i];
+  core.drawn[n] = core.last_drawn[m];
+  stats_.commands_kept += static_cast<uint64_t>(std::count(core.again.begin(), core.again.end(), 0));
+  stats_.clipped_redraws++;
+  return true;
+}
+
+void Renderer::DrawWholeOverCache(const std::vector<DrawCommand>& list, size_t from) {
+  Core& core = *core_;
+  const size_t n = list.size() - from;
+  SDL_RenderCopy(core.r, core.restore.from, nullptr, nullptr);
+  core.drawn.resize(n + 1);
+  for (DirtyRects& d : core.drawn) d.Clear();
+  core.skip.assign(n, 0);
+  core.covers.clear();
+  core.touching = &core.drawn[0];
+  DrawCommands(list, from, list.size());
+  core.touching = &core.drawn[n];
+  DrawBars();
+  core.touching = nullptr;
 }
 
 void Renderer::RememberCommands(const std::vector<DrawCommand>& list) {

@@ -31,6 +31,7 @@ struct RenderStats {
   uint64_t hidden_fills = 0;
   uint64_t partial_restores = 0;   // offscreen: frames that put back only what the last one drew over the cache
   uint64_t commands_kept = 0;      // offscreen: trailing commands left as the last frame drew them       // software renderer: fills left out under an opaque video picture
+  uint64_t clipped_redraws = 0;    // offscreen: frames drawn again only where they differ from the last
   uint64_t direct_blits = 0;       // offscreen: video pictures put in the frame from their pixels
   uint64_t tinted_blends = 0;      // offscreen: tinted pictures blended into the frame by the renderer itself
   size_t text_cache_entries = 0;
@@ -96,6 +97,18 @@ class Renderer {
   void DrawFrame(const std::vector<DrawCommand>& list);
   void PrepareUploads(const std::vector<DrawCommand>& list);
   void DrawCommands(const std::vector<DrawCommand>& list, size_t from, size_t to);
+  void DrawOne(const std::vector<DrawCommand>& list, size_t i, size_t to);
+  // Offscreen, over the same cache: puts back and draws again, clipped, only where this frame
+  // differs from the last (a traced path's new end); false, with nothing drawn, when that
+  // could not give the pixels of the whole frame.
+  bool RedrawDamage(const std::vector<DrawCommand>& list, size_t from);
+  bool MapDamage(const std::vector<DrawCommand>& list, size_t from);  // core.damage, core.spans
+  // One command's boxes, and what it adds to the damage against the last frame's command k.
+  bool WeighChange(const DrawCommand& c, size_t k, DirtyRects& span);
+  bool ClipExact(const DrawCommand& c) const;  // drawn clipped, the same pixels as drawn whole
+  void DrawWholeOverCache(const std::vector<DrawCommand>& list, size_t from);
+  // Where a command other than a text draws; a line from its point first_point on.
+  void Foresee(const DrawCommand& c, size_t first_point, DirtyRects& d) const;
   // Offscreen, over the same cache: the commands after it, the unchanged ones at the end that
   // share no pixel with the rest left as the last frame drew them (a text, buttons).
   void DrawOverCache(const std::vector<DrawCommand>& list, size_t from);

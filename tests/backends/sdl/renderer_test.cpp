@@ -1023,6 +1023,59 @@ TEST_F(RendererTest, FramesLeftAsDrawnLookAsAFullRedrawWithScaledAndTintedPictur
   EXPECT_GE(r->stats().scaled_copies, 3u);
 }
 
+// A finger tracing a maze over cached layers: the path's line grows and shrinks at its end,
+// a dot per cell comes and goes, a translucent marker follows the head. Each frame is drawn
+// again only where it differs from the last, and must look as the full redraw's does:
+// through turns, a rest, back-tracking, a judged colour and a fresh start.
+TEST_F(RendererTest, ATracedPathDrawnOnlyWhereItChangedLooksAsAFullRedraw) {
+  Pixels background = Blank(480, 270);
+  for (int y = 0; y < 270; y++)
+    for (int x = 0; x < 480; x++) Put(background, x, y, {(x * 3) % 256, (y * 2) % 256, (x + y) % 256, 255});
+  AddImage(Add("Background", {960, 540}, {1920, 1080}), background);
+  AddImage(Add("Board", {960, 500}, {1600, 700}), Solid(400, 175, {20, 60, 90, 200}));
+  Pixels dot = Quadrants();
+  for (int i = 0; i < 16 * 16; i++) dot.rgba[i * 4 + 3] = static_cast<unsigned char>(96 + i / 2);
+  Image* head = AddImage(Add("Head", {0, 0}, {128, 128}), dot);
+  head->color = {1, 0.6f, 0.2f, 0.63f};
+  auto* line = Add("Line", {0, 0}, {0, 0})->AddComponent<Polyline>();
+  line->thickness = 38;
+  line->color = {1, 0.55f, 0.1f, 1};
+  SceneObject* dots = Add("Dots", {0, 0}, {0, 0});
+  std::vector<SceneObject*> pool;
+  for (int i = 0; i < 16; i++) {
+    pool.push_back(Add("Dot", {0, 0}, {30, 30}, dots));
+    AddImage(pool.back(), dot);
+  }
+  AddImage(Add("Badge", {1750, 980}, {120, 120}), Solid(30, 30, {255, 255, 0, 160}));
+  // Cells of the path frame by frame: out with turns, a rest, back, out another way, then
+  // judged, then started afresh.
+  const std::vector<std::vector<int>> moves = {{0}, {0, 1}, {0, 1, 2}, {0, 1, 2, 12}, {0, 1, 2, 12, 22},
+                                               {0, 1, 2, 12, 22, 23}, {0, 1, 2, 12, 22, 23}, {0, 1, 2, 12},
+                                               {0, 1}, {0, 1, 11}, {0, 1, 11, 21}, {0, 1, 11, 21, 31},
+                                               {0, 1, 11, 21, 31, 32}, {0, 1, 11, 21, 31, 32}, {}, {0},
+                                               {0, 10}, {0, 10, 11}, {0, 10, 11, 12}, {0, 10, 11, 12, 13}};
+  auto centre = [](int cell) { return Vec2{260.0f + 160.0f * static_cast<float>(cell % 10), 800.0f - 160.0f * static_cast<float>(cell / 10)}; };
+  auto r = Renderer::Offscreen(480, 270);
+  FullRedraw full(480, 270);
+  for (size_t f = 0; f < 12 + 2 * moves.size(); f++) {
+    SCOPED_TRACE(f);
+    const std::vector<int>& path = moves[f < 12 ? 0 : (f - 12) / 2 % moves.size()];  // each held two frames
+    line->points.clear();
+    for (int cell : path) line->points.push_back(centre(cell));
+    for (size_t i = 0; i < pool.size(); i++) {
+      pool[i]->SetActive(i < path.size());
+      if (i < path.size()) pool[i]->localPosition = {centre(path[i]).x, centre(path[i]).y, 0};
+    }
+    head->object().SetActive(!path.empty());
+    if (!path.empty()) head->object().localPosition = {centre(path.back()).x, centre(path.back()).y, 0};
+    line->color = f >= 37 && f < 40 ? Color{0.24f, 0.73f, 0.31f, 1} : Color{1, 0.55f, 0.1f, 1};
+    const std::vector<DrawCommand> list = BuildDrawList(engine_.scenes);
+    r->Draw(list);
+    ASSERT_TRUE(r->ReadPixels().rgba == full.Draw(list).rgba);
+  }
+  EXPECT_GE(r->stats().clipped_redraws, 30u) << "most frames drawn only where they changed";
+}
+
 TEST_F(RendererTest, SpriteOutlivesItsRendererAndMovesToAnother) {
   SceneObject* o = Add("Pic", {960, 540}, {800, 450});
   AddImage(o, Solid(4, 4, {0, 255, 0, 255}));
