@@ -330,6 +330,7 @@ TEST_F(MixerTest, LoopingClipsPlayFromAStreamSampleForSample) {
   Run(m, 301);
   m.Update();
   EXPECT_FALSE(m.IsPlaying(once));
+}
 
 TEST_F(MixerTest, VoicesBeforeALaterDeviceWaitWholeAndStartWithIt) {
   const char* had = std::getenv("SDL_AUDIODRIVER");

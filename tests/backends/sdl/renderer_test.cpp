@@ -1347,6 +1347,7 @@ TEST(DecodePicture, EveryKindOfPngGivesWhatSdlsConversionGives) {
     }
     SDL_FreeSurface(want);
   }
+}
 
 // Pictures of each layout a file may hold, odd-sized (rows padded in memory), decode to the
 // bytes SDL's own conversion to RGBA gives.
