@@ -185,6 +185,24 @@ void OpenRedrawnBackground(Rig& rig) {
   rig.per_frame = [img] { img->color.a = img->color.a == 1.0f ? std::nextafter(1.0f, 0.0f) : 1.0f; };
 }
 
+// The frames' median and p99, the scene it ended on and, for a trace, the path's length.
+void Report(benchmark::State& state, Rig& rig, const ScreenCase* screen, Drawing drawing,
+            const std::vector<double>& ms) {
+  Stats s = Summary(ms);
+  state.counters["median_ms"] = s.median;
+  state.counters["p99_ms"] = s.p99;
+  Scene* now = rig.engine().scenes.ActiveScene();
+  std::string label = DrawingName(drawing);
+  if (drawing == Drawing::kWindow) label += Cat(" ", rig.WindowName());
+  if (screen && screen->trace) {
+    auto* script = rig.engine().scenes.Find("PathGameScript");
+    auto* game = script ? script->GetComponent<PathGame>() : nullptr;
+    state.counters["path_cells"] = game ? static_cast<double>(game->current_path_nodes().size()) : 0;
+  }
+  if (screen && (!now || now->name() != screen->Scene())) label += Cat(", left for ", now ? now->name() : "none");
+  state.SetLabel(label);
+}
+
 // One second after the load goes untimed (first uploads, text rasterising, the intro's
 // first sounds); then every frame is timed. The Google Benchmark time is the mean.
 void BM_Screen(benchmark::State& state, const ScreenCase* screen, Drawing drawing, Floor floor) {
@@ -228,19 +246,7 @@ void BM_Screen(benchmark::State& state, const ScreenCase* screen, Drawing drawin
   }
   rig.per_frame = nullptr;
   Input::Get().Push({InputEvent::Type::PointerUp, {}, {}, {}});
-  Stats s = Summary(ms);
-  state.counters["median_ms"] = s.median;
-  state.counters["p99_ms"] = s.p99;
-  Scene* now = rig.engine().scenes.ActiveScene();
-  std::string label = DrawingName(drawing);
-  if (drawing == Drawing::kWindow) label += Cat(" ", rig.WindowName());
-  if (screen && screen->trace) {
-    auto* script = rig.engine().scenes.Find("PathGameScript");
-    auto* game = script ? script->GetComponent<PathGame>() : nullptr;
-    state.counters["path_cells"] = game ? static_cast<double>(game->current_path_nodes().size()) : 0;
-  }
-  if (screen && (!now || now->name() != screen->Scene())) label += Cat(", left for ", now ? now->name() : "none");
-  state.SetLabel(label);
+  Report(state, rig, screen, drawing, ms);
   rig.Script("");
   rig.SetDrawing(Drawing::kNone, &why);
   rig.UsePack(false, &why);
