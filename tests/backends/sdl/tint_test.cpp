@@ -12,6 +12,19 @@
 namespace brivo::sdl {
 namespace {
 
+struct Tint {
+  std::string what;
+  uint8_t r, g, b, a;
+};
+
+// SDL's own tinted copy of src onto dst, blended or not: what the hand-made one must match.
+void SdlTintedCopy(SDL_Surface* src, SDL_Surface* dst, const Tint& t, SDL_BlendMode mode) {
+  SDL_SetSurfaceBlendMode(src, mode);
+  SDL_SetSurfaceColorMod(src, t.r, t.g, t.b);
+  SDL_SetSurfaceAlphaMod(src, t.a);
+  ASSERT_EQ(SDL_BlitSurface(src, nullptr, dst, nullptr), 0);
+}
+
 TEST(MultiplyTint, MatchesSdlsTintedCopyWithoutBlending) {
   constexpr int kW = 64, kH = 64;
   SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -20,10 +33,7 @@ TEST(MultiplyTint, MatchesSdlsTintedCopyWithoutBlending) {
   // Every channel value appears: a rounding slip shows somewhere.
   auto* s = static_cast<uint32_t*>(src->pixels);
   for (uint32_t i = 0; i < kW * kH; i++) s[i] = ((i * 7) & 0xFF) << 24 | (i & 0xFF) << 16 | ((i * 3) & 0xFF) << 8 | ((255 - i) & 0xFF);
-  struct Tint {
-    std::string what;
-    uint8_t r, g, b, a;
-  } tints[] = {
+  const Tint tints[] = {
       {"a blue-grey background", 0xbf, 0xe6, 0xfa, 0xff},
       {"faded, untinted", 255, 255, 255, 230},
       {"dark and half faded", 40, 100, 7, 128},
@@ -31,10 +41,7 @@ TEST(MultiplyTint, MatchesSdlsTintedCopyWithoutBlending) {
   };
   for (const Tint& t : tints) {
     SCOPED_TRACE(t.what);
-    SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
-    SDL_SetSurfaceColorMod(src, t.r, t.g, t.b);
-    SDL_SetSurfaceAlphaMod(src, t.a);
-    ASSERT_EQ(SDL_BlitSurface(src, nullptr, dst, nullptr), 0);
+    ASSERT_NO_FATAL_FAILURE(SdlTintedCopy(src, dst, t, SDL_BLENDMODE_NONE));
     std::vector<uint32_t> mine(s, s + kW * kH);
     MultiplyTint(mine.data(), mine.size(), t.r, t.g, t.b, t.a);
     EXPECT_EQ(std::memcmp(mine.data(), dst->pixels, mine.size() * 4), 0);
@@ -86,10 +93,7 @@ TEST(BlendTinted, MatchesSdlsTintedBlendedCopy) {
     x = x * 1664525u + 1013904223u;
     under[i] = i % 3 ? x | 0xFF000000u : x;  // mostly opaque, as a frame is
   }
-  struct Tint {
-    std::string what;
-    uint8_t r, g, b, a;
-  } tints[] = {
+  const Tint tints[] = {
       {"a dark, faded panel", 0x1f, 0x4e, 0x66, 0xe6},
       {"faded, untinted", 255, 255, 255, 230},
       {"tinted, not faded", 40, 100, 7, 255},
@@ -99,10 +103,7 @@ TEST(BlendTinted, MatchesSdlsTintedBlendedCopy) {
   for (const Tint& t : tints) {
     SCOPED_TRACE(t.what);
     std::memcpy(dst->pixels, under.data(), under.size() * 4);
-    SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_BLEND);
-    SDL_SetSurfaceColorMod(src, t.r, t.g, t.b);
-    SDL_SetSurfaceAlphaMod(src, t.a);
-    ASSERT_EQ(SDL_BlitSurface(src, nullptr, dst, nullptr), 0);
+    ASSERT_NO_FATAL_FAILURE(SdlTintedCopy(src, dst, t, SDL_BLENDMODE_BLEND));
     std::vector<uint32_t> mine = under;
     BlendTinted(mine.data(), s, mine.size(), t.r, t.g, t.b, t.a);
     int wrong = 0;
