@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
@@ -1207,7 +1208,7 @@ TEST_F(RendererTest, FirstFrameLeavesOutWhatAWholeCoverHides) {
                {"larger than the screen", {960, 540}, {2600, 1500}, 1, true},
                {"nearly opaque", {960, 540}, {1920, 1080}, 0.97f, false},
                {"short of the right edge", {940, 540}, {1880, 1080}, 1, false}};
-  int decoded = 0;
+  std::atomic<int> decoded = 0;  // pictures decode on the worker pool
   Decoders().picture = [&decoded](const std::string& bytes) {
     decoded++;
     return DecodePicture(bytes);
