@@ -37,9 +37,15 @@ ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" ${CTEST_ARGS:-}
 [ "$WEB_TESTS" != 0 ] || exit 0
 t0=$(date +%s)
 if ! wait "$web_deps"; then
+  # Once more in the foreground: what was installed or built is kept, so this is quick, and
+  # a step that failed only beside the build (seen once, with nothing logged) gets its chance.
   tail -40 "$BUILD_DIR.web-deps.log"
-  echo "test: the browser's tools or libraries could not be installed (BRIVO_WEB_TESTS=0 skips the browser tests)" >&2
-  exit 1
+  echo "test: the browser's tools and libraries failed beside the build; once more on their own"
+  if ! JOBS=$JOBS bash scripts/web.sh --deps-only >>"$BUILD_DIR.web-deps.log" 2>&1; then
+    tail -40 "$BUILD_DIR.web-deps.log"
+    echo "test: the browser's tools or libraries could not be installed (BRIVO_WEB_TESTS=0 skips the browser tests)" >&2
+    exit 1
+  fi
 fi
 grep -E "^web( deps)?: (reused|built|installing)" "$BUILD_DIR.web-deps.log" | sed 's/^/test: /' || true
 if [ ! -d "$BUILD_DIR/content/server/Android" ] || [ ! -f "$BUILD_DIR/pack-keys/dev.public" ]; then

@@ -15,6 +15,8 @@
 # once per machine, into a cache outside the clone (scripts/web_deps.sh says where).
 set -euo pipefail
 shopt -s inherit_errexit
+# A step that fails says which: some fail without a word of their own.
+trap 'echo "web: failed (exit $?) at line $LINENO: $BASH_COMMAND" >&2' ERR
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 BUILD_DIR=${BUILD_DIR:-build/web}
